@@ -1,0 +1,75 @@
+// The resource archive: its directory is read once; entries are looked up by exact name and
+// read into ArchiveBuffer, or written out to a file.
+#include <cstring>
+
+#include "shell/uMain.h"
+
+namespace {
+int32_t ReadInt32(TBinaryFile& f) {
+  uint8_t b[4];
+  f.Read(b, 4);
+  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+}
+}  // namespace
+
+void TForm1::OpenArchive() {
+  ArchiveFile.Reset(ArchiveFileName);
+  uint8_t identification[4];
+  ArchiveFile.Read(identification, 4);  // any four bytes will do
+  ArchiveCount = ReadInt32(ArchiveFile);
+  ArchiveDirOffset = ReadInt32(ArchiveFile);
+  if (ArchiveCount < 0 || ArchiveCount > ArchiveDirSlots) {
+    const int32_t count = ArchiveCount;
+    ArchiveCount = 0;
+    throw Exception("The archive " + std::string(ArchiveFileName) + " is damaged: its directory claims " +
+                    std::to_string(count) + " entries, and it can hold 0 to " +
+                    std::to_string(ArchiveDirSlots));
+  }
+  ArchiveFile.Seek(ArchiveDirOffset);
+  for (int32_t k = 1; k <= ArchiveCount; ++k) {
+    TArchiveEntry& e = ArchiveDir[k];
+    e.Offset = ReadInt32(ArchiveFile);
+    e.Size = ReadInt32(ArchiveFile);
+    uint8_t name[8];
+    ArchiveFile.Read(name, 8);
+    // A NUL byte is skipped; it does not end the name.
+    e.Name.clear();
+    for (uint8_t c : name)
+      if (c != 0) e.Name.push_back(static_cast<char>(c));
+  }
+}
+
+int32_t TForm1::ReadEntry(const std::string& name) {
+  int32_t offset = 0, size = 0;
+  for (int32_t k = 1; k <= ArchiveCount; ++k) {
+    if (ArchiveDir[k].Name == name) {
+      offset = ArchiveDir[k].Offset;
+      size = ArchiveDir[k].Size;
+    }
+  }
+  if (offset == 0 && size == 0) {
+    // The game's one fatal error: without its data it cannot go on.
+    App.ShowMessage("Nem tal\xC3\xA1lom a k\xC3\xB6vetkez\xC5\x91 bejegyz\xC3\xA9st : " + name);
+    App.Halt(0);
+  }
+  if (size < 0 || size > ArchiveBufferSize)
+    throw Exception("The archive " + std::string(ArchiveFileName) + " is damaged: its entry " + name +
+                    " claims " + std::to_string(size) + " bytes, and an entry can hold 0 to " +
+                    std::to_string(ArchiveBufferSize));
+  ArchiveFile.Seek(offset);
+  ArchiveFile.Read(ArchiveBuffer.data(), static_cast<size_t>(size));
+  return size;
+}
+
+void TForm1::ExtractEntry(const std::string& entry, const std::string& fileName) {
+  const int32_t n = ReadEntry(entry);
+  TBinaryFile out;
+  out.Rewrite(fileName);
+  out.Write(ArchiveBuffer.data(), static_cast<size_t>(n));
+  out.Close();
+}
+
+void TForm1::CloseArchive() {
+  if (ArchiveFile.IsOpen()) ArchiveFile.Close();
+}

@@ -1,0 +1,64 @@
+// The level file: 17 lines per level, a header "x,NAME,ENEMY" and 16 rows of cell codes.
+#include "data/Strings.h"
+#include "shell/uMain.h"
+
+namespace {
+const char* const RowBandSprites[4] = {"t_sarga", "t_zold", "t_piros", "t_kek"};
+}
+
+void TForm1::LoadLevel(uint8_t n) {
+  bool created = false;
+  if (!FileExists(LevelFileName)) {
+    ExtractEntry("PALYAK", LevelFileName);
+    created = true;
+  }
+  TTextReader f;
+  f.Reset(LevelFileName);
+  if (n > 1)
+    for (int i = 0; i < (n - 1) * 17; ++i) f.ReadLine();
+
+  const std::string header = f.ReadLine();
+  LevelName = TrimBlanks(FieldOf(header, ",", 2));
+  const std::string e = TrimBlanks(FieldOf(header, ",", 3));
+  if (e == "D") EnemyKind = 1;
+  else if (e == "C") EnemyKind = 2;
+  else if (e == "T") EnemyKind = 3;
+  else if (e == "N") EnemyKind = 0;
+
+  HitsLeft = 0;
+  for (int r = 1; r <= WallRows; ++r) {
+    const std::string line = TrimBlanks(f.ReadLine());
+    for (int c = 1; c <= WallColumns; ++c) {
+      TTegla& cell = Bricks[c][r];
+      cell.X = 32 * c;
+      cell.Y = 16 * (r + 2);
+      cell.ShineFrame = NoShine;
+      cell.ShineTicks = 0;
+      const char code = static_cast<size_t>(c) <= line.size() ? line[static_cast<size_t>(c - 1)] : '\0';
+      if (code == 'F') {
+        cell.State = CellUnbreakable;
+        cell.Hits = 0;
+        cell.Sprite = "t_fekete";
+      } else if (code == '1') {
+        cell.State = CellBreakable;
+        cell.Hits = 1;
+        cell.Sprite = RowBandSprites[(r - 1) / 4];
+      } else if (code >= '2' && code <= '9') {
+        cell.State = CellBreakable;
+        cell.Hits = static_cast<uint8_t>(code - '0');
+        cell.Sprite = "t_szurke";
+      } else {
+        // "." and every code the game does not know, or a cell the row does not reach: empty.
+        // Keeping the previous level's cell here would leave hits that can never be taken.
+        cell.State = CellEmpty;
+        cell.Hits = 0;
+        cell.Sprite.clear();
+      }
+      HitsLeft = static_cast<uint16_t>(HitsLeft + cell.Hits);
+    }
+  }
+  f.Close();
+  // Only the default level file is a temporary copy; a copy under another name stays, so later
+  // loads read it without extracting it again.
+  if (created && LowerCaseAscii(LevelFileName) == LowerCaseAscii("Palyak.DAT")) DeleteFile(LevelFileName);
+}

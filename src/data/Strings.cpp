@@ -1,0 +1,40 @@
+#include "data/Strings.h"
+
+std::string TrimBlanks(const std::string& s) {
+  size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  size_t last = s.find_last_not_of(' ');
+  return s.substr(first, last - first + 1);
+}
+
+std::string FieldOf(const std::string& s, const std::string& delimiter, uint8_t n) {
+  // Positions count from 1, in 8 bits: a longer string is taken by its first 255 characters.
+  const size_t len = s.size() < 255 ? s.size() : 255;
+  size_t count = 1, start = 0, stop = len + 1;
+  for (size_t i = 1; i <= len; ++i) {
+    if (delimiter.size() != 1 || s[i - 1] != delimiter[0]) continue;
+    ++count;
+    if (count == n) start = i;
+    if (count == static_cast<size_t>(n) + 1) stop = i;
+  }
+  if (stop <= start + 1) return {};
+  return s.substr(start, stop - start - 1);
+}
+
+std::string UpperCaseAscii(const std::string& s) {
+  std::string r = s;
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return r;
+}
+
+std::string LowerCaseAscii(const std::string& s) {
+  std::string r = s;
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return r;
+}
+
+std::string PadLeft(const std::string& s, size_t width, char pad) {
+  return s.size() >= width ? s : std::string(width - s.size(), pad) + s;
+}

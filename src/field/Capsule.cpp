@@ -1,0 +1,45 @@
+// The falling capsule: fire paddle, extra balls or wide paddle when caught.
+#include "shell/uMain.h"
+
+void TForm1::SpawnCapsule(uint8_t kind, int32_t x, int32_t y) {
+  Capsule.Kind = kind;
+  Capsule.X = x;
+  Capsule.Y = y;
+  Capsule.Frame = 1;
+  Capsule.Ticks = 0;
+  Capsule.Prefix = kind == 1 ? "hordo_p" : kind == 2 ? "hordo_l" : "hordo_k";
+}
+
+void TForm1::RemoveCapsule() { Capsule.Kind = 0; }
+
+void TForm1::MoveCapsule() {
+  if (Capsule.Kind == 0) return;
+  // It falls 3 pixels and steps its animation on every second call.
+  ++Capsule.Ticks;
+  if (Capsule.Ticks == 2) {
+    Capsule.Ticks = 0;
+    Capsule.Y += 3;
+    if (Capsule.Y >= 399) RemoveCapsule();
+    ++Capsule.Frame;
+    if (Capsule.Frame == 5) Capsule.Frame = 1;
+  }
+  DrawSprite(Capsule.Prefix + std::to_string(Capsule.Frame), Capsule.X, Capsule.Y);
+  if (Capsule.Kind == 0) return;
+  const bool caught = Capsule.X + 16 >= Paddle.X && Capsule.X <= Paddle.X + Paddle.Width &&
+                      Capsule.Y + 16 >= Paddle.Y && Capsule.Y <= Paddle.Y + 16;
+  if (!caught) return;
+  switch (Capsule.Kind) {
+    case 1: SetPaddle(PaddleFire, Paddle.X, Paddle.Y); break;
+    case 2: {
+      SetPaddle(PaddleNormal, Paddle.X, Paddle.Y);
+      uint8_t source = 1;
+      for (int i = 1; i <= 3; ++i)
+        if (Balls[i].Active == 1) source = static_cast<uint8_t>(i);
+      SplitBall(source);
+      break;
+    }
+    case 3: SetPaddle(PaddleWide, Paddle.X, Paddle.Y); break;
+    default: break;
+  }
+  RemoveCapsule();
+}

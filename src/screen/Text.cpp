@@ -1,0 +1,63 @@
+// Text in the bitmap font: 16 x 16 glyphs on filled boxes, in text cells of 16 x 16 pixels.
+#include <array>
+
+#include "shell/uMain.h"
+
+namespace {
+constexpr const char* FontAlphabet = " ABCDEFGHIJKLMNOPQRSTUVWXYZ=0123456789";
+constexpr int32_t FontWidth = 16, FontHeight = 608;
+constexpr TPixel FontKey = 0xFFFFFF;
+
+// Glyph number of every byte, -1 for the characters the font does not have.
+const std::array<int8_t, 256>& GlyphTable() {
+  static const std::array<int8_t, 256> table = [] {
+    std::array<int8_t, 256> t{};
+    t.fill(-1);
+    for (int g = 0; FontAlphabet[g] != '\0'; ++g) t[static_cast<uint8_t>(FontAlphabet[g])] = static_cast<int8_t>(g);
+    return t;
+  }();
+  return table;
+}
+}  // namespace
+
+void TForm1::LoadCharset() {
+  ExtractEntry("CHARSET", "CHARSET.BMP");
+  if (!DxCharSet.CanDraw()) return;  // no message, no retry; the file stays
+  DxCharSet.SetSurfaceHeight(FontHeight);
+  DxCharSet.SetSurfaceWidth(FontWidth);
+  const std::vector<uint8_t> bytes = ReadWholeFile("CHARSET.BMP");
+  try {
+    DxCharSet.LoadSurfaceFromBmp(bytes.data(), bytes.size());
+    if (DxCharSet.Surface().Width() != FontWidth || DxCharSet.Surface().Height() != FontHeight)
+      throw Exception("The font bitmap CHARSET.BMP must be 16 x 608 pixels, not " +
+                      std::to_string(DxCharSet.Surface().Width()) + " x " +
+                      std::to_string(DxCharSet.Surface().Height()));
+  } catch (...) {
+    DeleteFile("CHARSET.BMP");
+    throw;
+  }
+  DxCharSet.SetTransparentColor(FontKey);
+  DxCharSet.Canvas.Release();
+  DxCharSet.Flip();
+  CharsetLoaded = true;
+  DeleteFile("CHARSET.BMP");
+}
+
+void TForm1::DrawText(uint8_t column, uint8_t row, const std::string& text, TColor colour) {
+  const int32_t n = static_cast<int32_t>(text.size() < 255 ? text.size() : 255);
+  if (n == 0) return;
+  const int32_t x = 16 * column, y = 16 * (row - 1);
+  DXScreen.Canvas.Brush.Color = colour;
+  DXScreen.Canvas.FillRect({x, y, 16 * (column + n), 16 * row});
+  DXScreen.Canvas.Release();
+  // Until the font has loaded the boxes stand alone.
+  if (!CharsetLoaded) return;
+  const TSurface& font = DxCharSet.Surface();
+  TSurface& screen = DXScreen.Surface();
+  const auto& glyphs = GlyphTable();
+  for (int32_t i = 0; i < n; ++i) {
+    const int g = glyphs[static_cast<uint8_t>(text[static_cast<size_t>(i)])];
+    if (g < 0) continue;
+    screen.CopyRect(font, {0, 16 * g, 16, 16 * g + 16}, x + 16 * i, y, true, FontKey);
+  }
+}

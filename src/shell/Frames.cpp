@@ -1,0 +1,107 @@
+// The frame handler, the three game modes and the input polls of play.
+#include <string>
+
+#include "shell/uMain.h"
+
+namespace {
+// A command key acts once per press: when a reading finds it down and its latch clear. Acting
+// sets the latch; a reading that finds the key up clears it.
+bool Edge(TForm1& f, int vk) {
+  const bool down = f.DXInput1.Keyboard.Keys(vk);
+  if (down && !f.KeyLatch[vk]) {
+    f.KeyLatch[vk] = true;
+    return true;
+  }
+  if (!down) f.KeyLatch[vk] = false;
+  return false;
+}
+}  // namespace
+
+void TForm1::DXTimer1Timer(int32_t /*lagCount*/) {
+  if (!DXScreen.CanDraw()) return;
+  DXScreen.Fill(0);
+  switch (GameMode) {
+    case ModeTitle: TitleFrame(); break;
+    case ModePlay: PlayFrame(); break;
+    case ModePause: PauseFrame(); break;
+    default: break;
+  }
+}
+
+void TForm1::TitleFrame() {
+  DrawSprite("nyitokep", 0, 0);
+  DrawPanel();
+  DXInput1.Update();
+  const bool space = DXInput1.Keyboard.Keys(VkSpace);
+  if (space && !KeyLatch[VkSpace]) {
+    GameMode = ModePlay;
+    KeyLatch[VkSpace] = true;
+    StartLevel();
+  }
+  if (!space) KeyLatch[VkSpace] = false;
+  DXScreen.Canvas.Release();
+  DXScreen.Flip();
+}
+
+void TForm1::PlayFrame() {
+  MoveCapsule();
+  MoveEnemy();
+  DrawBricks();
+  PollInput();
+  PollInput();
+  MoveBalls();
+  MoveBullets();
+  LostBallRule();
+  PollInput();
+  DrawPaddle();
+  PollInput();
+  DrawPanel();
+  DrawText(0, 1, "FPS = " + std::to_string(DXTimer1.FrameRate()), Palette[113]);
+  DXScreen.Canvas.Release();
+  DXScreen.Flip();
+  LevelClearedRule();
+}
+
+void TForm1::PauseFrame() {
+  DrawBricks();
+  DrawPanel();
+  DrawPaddle();
+  DrawText(14, 22, "PAUSE", Palette[113]);
+  DXInput1.Update();
+  const bool p = DXInput1.Keyboard.Keys(VkP);
+  if (p && !KeyLatch[VkP]) {
+    GameMode = ModeBeforePause;
+    KeyLatch[VkP] = true;
+  }
+  if (!p) KeyLatch[VkP] = false;
+  DXScreen.Canvas.Release();
+  DXScreen.Flip();
+}
+
+void TForm1::PollInput() {
+  DXInput1.Update();
+  if (DXInput1.Left()) {
+    Paddle.X -= 2;
+    if (Paddle.X < 31) Paddle.X = 31;
+  }
+  if (DXInput1.Right()) {
+    Paddle.X += 2;
+    if (Paddle.X > 479 - Paddle.Width) Paddle.X = 479 - Paddle.Width;
+  }
+  if (Edge(*this, VkAdd)) {
+    ++LevelNumber;
+    if (LevelNumber == 33) LevelNumber = 32;
+    StartLevel();
+  }
+  if (Edge(*this, VkSubtract)) {
+    --LevelNumber;
+    if (LevelNumber == 0) LevelNumber = 1;
+    StartLevel();
+  }
+  if (Edge(*this, VkP)) {
+    ModeBeforePause = GameMode;
+    GameMode = ModePause;
+  }
+  if (Edge(*this, VkSpace) && Paddle.Kind == PaddleFire) FireBullets();
+  if (Edge(*this, VkEscape)) App.Terminate();
+}

@@ -1,0 +1,62 @@
+// The rules of a game: new game, level start, lost balls and lives, level advance.
+#include "shell/uMain.h"
+
+void TForm1::NewGame() {
+  // A game over in the same frame as the last brick hit must not move the new game on to
+  // level 2, so the cleared flag goes with everything else.
+  LevelCleared = false;
+  GameMode = ModeTitle;
+  Score = 0;
+  NewScoreSlot = 8;
+  static constexpr uint16_t StartPoints[8] = {7000, 6000, 5000, 4000, 3000, 2000, 1000, 0};
+  for (int i = 1; i <= 7; ++i) {
+    HighScores[i].Name = "VIRK  ";
+    HighScores[i].Points = StartPoints[i - 1];
+  }
+  HighScores[NewScoreSlot].Name = "PLAYER";
+  HighScores[NewScoreSlot].Points = Score;
+  ScoreColourShift = 0;
+  ScoreColourTicks = 0;
+  Lives = 5;
+  LevelNumber = 1;
+  UnlimitedLives = false;
+  LevelFileName = DefaultLevelFile;
+  ReadStartupFile();
+  StartLevel();
+  for (bool& latch : KeyLatch) latch = false;
+  LevelName.clear();
+}
+
+void TForm1::StartLevel() {
+  for (TBall& b : Balls) b.Active = 0;
+  for (TBullet& b : Bullets) b.Free = 1;
+  BallsInPlay = 0;
+  BulletsInFlight = 0;
+  // The ball is served from where the paddle stands before it is put back to its start.
+  ServeBall(1);
+  LostBall = 0;
+  SetPaddle(PaddleNormal, 207, 383);
+  LoadLevel(LevelNumber);
+  SpawnEnemy();
+  SpawnCapsule(1, 100, 100);
+}
+
+void TForm1::LostBallRule() {
+  if (LostBall == 0) return;
+  Balls[LostBall].Active = 0;
+  --BallsInPlay;
+  LostBall = 0;
+  if (!UnlimitedLives && BallsInPlay == 0) {
+    --Lives;
+    if (Lives == 0) NewGame();
+  }
+  if (BallsInPlay == 0) ServeBall(1);
+}
+
+void TForm1::LevelClearedRule() {
+  if (!LevelCleared) return;
+  LevelCleared = false;
+  ++LevelNumber;
+  if (LevelNumber == 33) LevelNumber = 1;
+  StartLevel();
+}

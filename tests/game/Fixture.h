@@ -1,0 +1,96 @@
+// A TForm1 on the off-screen platform in a fresh working directory, with a fixed random seed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "shell/uMain.h"
+
+namespace zxtest {
+
+std::string ReadFileBytes(const std::filesystem::path& p);
+void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes);
+
+// Builds an archive in memory: entries in order, the directory at the end.
+struct WadBuilder {
+  struct Entry {
+    std::string Name;  // up to 8 bytes, NUL padded
+    std::string Data;
+    int32_t Offset = -1;  // -1: where the data is written
+    int32_t Size = -1;    // -1: the data's length
+  };
+  std::vector<Entry> Entries;
+  std::string Identification = "PWAD";
+  int32_t CountOverride = -1;
+  int32_t DirOffsetOverride = -1;
+  WadBuilder& Add(const std::string& name, const std::string& data) {
+    Entries.push_back({name, data});
+    return *this;
+  }
+  std::string Build() const;
+};
+
+// The entries of the real archive, by name.
+std::string RealEntry(const std::string& name);
+
+// The working directory of one test, removed afterwards.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& Path() const { return Dir; }
+
+ private:
+  std::filesystem::path Dir, Old;
+};
+
+class GameTest : public ::testing::Test {
+ protected:
+  // Puts the real archive and an empty settings file into the working directory; a test that
+  // wants other files writes them before calling Start().
+  GameTest();
+  ~GameTest() override;
+
+  // Creates the window object (FormCreate runs) and shows the window.
+  void Start(bool show = true);
+  // The settings file's content.
+  void Settings(const std::string& text) { WriteFileBytes(Dir.Path() / "StartUp.Ini", text); }
+
+  TOffscreenBackend& Backend() { return *Off; }
+  TForm1& F() { return *Form; }
+
+  // One frame straight through the frame handler.
+  void Frame() { Form->DXTimer1Timer(1); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+  void Key(int vk, bool down) { Off->SetKey(vk, down); }
+  // Loads the font now instead of a second after start.
+  void LoadFont() { Form->Timer1Timer(); }
+
+  // Starts play on the current level (Space on the title screen) and releases Space again.
+  void BeginPlay();
+  // Empties the whole wall (HitsLeft 0), for tests that place their own bricks.
+  void ClearWall();
+  void PlaceBrick(int column, int row, uint8_t state, uint8_t hits, const std::string& sprite);
+
+  TPixel ScreenPixel(int x, int y) { return F().DXScreen.Surface().Pixel(x, y); }
+  TPixel ShownPixel(int x, int y) { return Off->LastPicture.Pixel(x, y); }
+  // Whether a sprite drawn at (x, y) shows on the back surface: every opaque pixel matches.
+  bool SpriteAt(const std::string& name, int x, int y);
+  std::vector<std::string> Boxes() const { return Off->BoxTexts; }
+
+  TempDir Dir;
+  TOffscreenBackend* Off = nullptr;
+  std::unique_ptr<TApplication> App;
+  std::unique_ptr<TForm1> Form;
+};
+
+}  // namespace zxtest
