@@ -1,0 +1,215 @@
+// Level checker: the game's line rules, its string helpers, each kind of
+// problem, the reachability rule, and robustness on arbitrary bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "LevelCheck.h"
+
+using namespace levelcheck;
+
+namespace {
+
+std::vector<std::string> Lines(std::string_view text, bool lf = false) {
+    std::istringstream in{std::string(text)};
+    std::vector<std::string> out;
+    for (auto& l : ReadLines(in, 1000, {lf}).lines) out.push_back(l.text);
+    return out;
+}
+
+// One clean level: three rows of one-hit bricks under an empty top row.
+std::vector<std::string> CleanLevel() {
+    std::vector<std::string> l = {"1,TEST,N"};
+    for (int r = 1; r <= 16; ++r) l.push_back(r >= 2 && r <= 4 ? "11111111111111" : "..............");
+    return l;
+}
+
+std::string Join(const std::vector<std::string>& lines, int levels = 32) {
+    std::string s;
+    for (int n = 0; n < levels; ++n)
+        for (const auto& l : lines) s += l + "\r\n";
+    return s;
+}
+
+std::set<ProblemKind> KindsOfLevel1(const std::string& text) {
+    std::set<ProblemKind> kinds;
+    const FileReport report = CheckLevelText(text);
+    for (const auto& p : report.levels[0].problems) kinds.insert(p.kind);
+    return kinds;
+}
+
+}  // namespace
+
+TEST(LevelCheckLines, FollowTheGameLineRules) {
+    struct Case {
+        std::string text;
+        bool lf;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"A\r\nB\r\n", false, {"A", "B"}},
+        {"A\rB", false, {"A", "B"}},              // CR alone ends a line
+        {"A\nB\r\n", false, {"A\nB"}},            // lone LF is an ordinary character
+        {"A\nB\n", true, {"A", "B"}},             // ... unless asked to end lines there
+        {"A\r\r\nB", false, {"A", "", "B"}},
+        {"A\r\nB\x1A\r\nC\r\n", false, {"A", "B"}},  // byte 26 ends the text
+        {"", false, {}},
+        {"\r\n", false, {""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Lines(c.text, c.lf), c.lines) << "text: " << c.text;
+}
+
+TEST(LevelCheckLines, StopAfterTheLinesTheGameReads) {
+    std::istringstream in(std::string(2000, 'x') + "\r\nB\r\nC\r\n");
+    TextLines t = ReadLines(in, 2, {});
+    ASSERT_EQ(t.lines.size(), 2u);
+    EXPECT_EQ(t.lines[0].length, 2000u);
+    EXPECT_EQ(t.lines[0].text.size(), kStoredLineLength);
+    EXPECT_TRUE(t.moreAfter);
+}
+
+TEST(LevelCheckStrings, TrimAndFieldsAsTheGameDoes) {
+    EXPECT_EQ(TrimBlanks("  A B  "), "A B");
+    EXPECT_EQ(TrimBlanks("\tA "), "\tA");  // only code 32 is a blank
+    EXPECT_EQ(TrimBlanks("   "), "");
+    struct Case {
+        std::string s;
+        int n;
+        std::string field;
+    };
+    const Case cases[] = {
+        {"1,START,N", 1, "1"},  {"1,START,N", 2, "START"}, {"1,START,N", 3, "N"},
+        {"1,START,N,x", 3, "N"}, {"NOCOMMA", 2, "NOCOMMA"}, {"1,ONE", 3, "1,ONE"},
+        {"1,,N", 2, ""},         {",A,", 3, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FieldOf(c.s, ',', c.n), c.field) << c.s << " field " << c.n;
+}
+
+TEST(LevelCheckProblems, EachMistakeIsNamed) {
+    struct Case {
+        const char* what;
+        int line;  // 0 = header, 1..16 = row
+        std::string replacement;
+        ProblemKind kind;
+    };
+    const Case cases[] = {
+        {"letter in a row", 3, "1111x111111111", ProblemKind::BadCell},
+        {"tab in a row", 3, "\t1111111111111", ProblemKind::BadCell},
+        {"15 cells", 2, "111111111111111", ProblemKind::LongRow},
+        {"13 cells", 16, ".............", ProblemKind::ShortRow},
+        {"empty header", 0, "   ", ProblemKind::MissingHeader},
+        {"lower-case enemy", 0, "1,TEST,d", ProblemKind::BadEnemy},
+        {"header with one comma", 0, "1,TEST", ProblemKind::BadEnemy},
+        {"lower-case name", 0, "1,Test,N", ProblemKind::BadName},
+        {"name with a dash", 0, "1,A-B,N", ProblemKind::BadName},
+        {"six-letter name", 0, "1,SIXSIX,N", ProblemKind::LongName},
+        {"line of 300", 5, std::string(300, '.'), ProblemKind::LongLine},
+        {"lone LF", 5, "..............\n", ProblemKind::LoneLineFeed},
+    };
+    for (const auto& c : cases) {
+        auto level = CleanLevel();
+        level[static_cast<std::size_t>(c.line)] = c.replacement;
+        EXPECT_TRUE(KindsOfLevel1(Join(level)).count(c.kind)) << c.what;
+    }
+    EXPECT_TRUE(KindsOfLevel1(Join(CleanLevel())).empty());
+}
+
+TEST(LevelCheckProblems, LevelWithNothingToBreak) {
+    auto level = CleanLevel();
+    for (int r = 2; r <= 4; ++r) level[static_cast<std::size_t>(r)] = "FFFFFF........";
+    EXPECT_EQ(KindsOfLevel1(Join(level)), std::set{ProblemKind::NothingToBreak});
+}
+
+TEST(LevelCheckProblems, CountsBricksAndHits) {
+    auto level = CleanLevel();
+    level[6] = "9.2...........";
+    auto report = CheckLevelText(Join(level));
+    EXPECT_EQ(report.levels[0].name, "TEST");
+    EXPECT_EQ(report.levels[0].enemy, "N");
+    EXPECT_EQ(report.levels[0].bricks, 42 + 2);
+    EXPECT_EQ(report.levels[0].hits, 42 + 11);
+}
+
+TEST(LevelCheckProblems, MissingLevelsAndExtraText) {
+    auto report = CheckLevelText(Join(CleanLevel(), 3));
+    EXPECT_EQ(report.levels.size(), 32u);
+    EXPECT_TRUE(report.levels[2].problems.empty());
+    ASSERT_EQ(report.levels[3].problems.size(), 1u);
+    EXPECT_EQ(report.levels[3].problems[0].kind, ProblemKind::MissingLevel);
+    EXPECT_EQ(report.ProblemCount(), 29u);
+
+    auto longer = CheckLevelText(Join(CleanLevel(), 33));
+    EXPECT_EQ(longer.ProblemCount(), 0u);
+    EXPECT_EQ(longer.notes.size(), 1u);  // the 33rd level is never read
+}
+
+TEST(LevelCheckReach, BricksBehindUnbreakableWalls) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;  // rows given from row 1, the rest empty
+        std::vector<std::pair<int, int>> walledOff;
+    };
+    const std::string e = "..............";
+    const Case cases[] = {
+        {"boxed in", {e, e, e, e, e, e, ".....FFFF.....", ".....F11F.....", ".....FFFF....."}, {{7, 8}, {8, 8}}},
+        {"box with a door", {e, e, e, e, e, e, ".....FF.F.....", ".....F11F.....", ".....FFFF....."}, {}},
+        {"a diagonal gap is no way in", {e, "F.FFFFFFFFFFFF", ".F1FFFFFFFFFFF", "FFFFFFFFFFFFFF"}, {{3, 3}}},
+        {"sealed between full rows", {"FFFFFFFFFFFFFF", "..11..........", "FFFFFFFFFFFFFF"}, {{3, 2}, {4, 2}}},
+        {"reached from above the grid", {"1.............", "1.............", "FFFFFFFFFFFFFF"}, {}},
+        {"bricks are a way through", {e, "FFFFF111FFFFFF", "FFFFF1F1FFFFFF", "FFFFF1F1FFFFFF", "FFFFFFF2FFFFFF"}, {}},
+        {"side walls are no way in",
+         {"FFFFFFFFFFFFFF", "1FFFFFFFFFFFFF", "FFFFFFFFFFFFFF"},
+         {{1, 2}}},
+    };
+    for (const auto& c : cases) {
+        Grid g(kRows, e);
+        std::copy(c.rows.begin(), c.rows.end(), g.begin());
+        EXPECT_EQ(WalledOffCells(g), c.walledOff) << c.what;
+    }
+}
+
+TEST(LevelCheckRobust, AnyBytesGiveAReport) {
+    std::mt19937 rng(1234);
+    for (int round = 0; round < 50; ++round) {
+        std::string bytes(static_cast<std::size_t>(rng() % 20000), '\0');
+        for (auto& b : bytes) b = static_cast<char>(rng() % 256);
+        auto report = CheckLevelText(bytes);
+        EXPECT_EQ(report.levels.size(), 32u);
+        EXPECT_FALSE(FormatReport(report).empty());
+    }
+    std::string huge(3 << 20, 'F');  // one line of 3 MiB
+    auto report = CheckLevelText(huge);
+    EXPECT_GT(report.ProblemCount(), 0u);
+}
+
+TEST(ShippedLevels, AreCleanVariedAndUseEveryCode) {
+    std::ifstream in(std::string(ZX_ASSETS_DIR) + "/levels.txt", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string text = s.str();
+    std::istringstream again(text);
+    auto report = CheckLevels(again, {true});
+    EXPECT_EQ(report.ProblemCount(), 0u) << FormatReport(report);
+    EXPECT_TRUE(report.notes.empty());
+    std::set<std::string> enemies, names;
+    for (const auto& l : report.levels) {
+        enemies.insert(l.enemy);
+        names.insert(l.name);
+    }
+    EXPECT_EQ(enemies, (std::set<std::string>{"C", "D", "N", "T"}));
+    EXPECT_EQ(names.size(), 32u);
+    for (char code : std::string("F.123456789"))
+        EXPECT_NE(text.find(code), std::string::npos) << "code " << code << " is never used";
+    // the later half asks for more hits than the first
+    int early = 0, late = 0;
+    for (int n = 0; n < 16; ++n) {
+        early += report.levels[static_cast<std::size_t>(n)].hits;
+        late += report.levels[static_cast<std::size_t>(n + 16)].hits;
+    }
+    EXPECT_GT(late, 2 * early);
+}
