@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -39,14 +40,14 @@ std::string WadBuilder::Build() const {
   const int32_t dir = static_cast<int32_t>(out.size());
   for (size_t i = 0; i < Entries.size(); ++i) {
     const Entry& e = Entries[i];
-    AppendInt32(out, e.Offset >= 0 ? e.Offset : places[i].first);
-    AppendInt32(out, e.Size >= 0 ? e.Size : places[i].second);
+    AppendInt32(out, e.Offset.value_or(places[i].first));
+    AppendInt32(out, e.Size.value_or(places[i].second));
     std::string name = e.Name.substr(0, 8);
     name.resize(8, '\0');
     out += name;
   }
-  PutInt32(out, 4, CountOverride >= 0 ? CountOverride : static_cast<int32_t>(Entries.size()));
-  PutInt32(out, 8, DirOffsetOverride >= 0 ? DirOffsetOverride : dir);
+  PutInt32(out, 4, CountOverride.value_or(static_cast<int32_t>(Entries.size())));
+  PutInt32(out, 8, DirOffsetOverride.value_or(dir));
   return out;
 }
 
@@ -97,12 +98,15 @@ GameTest::~GameTest() {
 }
 
 void GameTest::Start(bool show) {
+  Form.reset();
   auto backend = std::make_unique<TOffscreenBackend>();
   Off = backend.get();
   App = std::make_unique<TApplication>(std::move(backend), "zolbarix");
   Form = std::make_unique<TForm1>(*App);
   F().Randomize(12345);
-  if (show) ASSERT_TRUE(App->ShowMainForm(WindowCaption));
+  if (show) {
+    ASSERT_TRUE(App->ShowMainForm(WindowCaption));
+  }
 }
 
 void GameTest::BeginPlay() {
@@ -142,6 +146,30 @@ bool GameTest::SpriteAt(const std::string& name, int x, int y) {
       if (ScreenPixel(sx, sy) != p) return false;
     }
   return opaque > 0;
+}
+
+bool GameTest::ShownSpriteAt(const std::string& name, int x, int y) {
+  const TPictureCollectionItem& item = F().DXImageList1.Items.Find(name);
+  const TSurface& pic = item.Picture;
+  int opaque = 0;
+  for (int py = 0; py < pic.Height(); ++py)
+    for (int px = 0; px < pic.Width(); ++px) {
+      const TPixel p = pic.Pixel(px, py);
+      if (item.Transparent && p == item.TransparentColor) continue;
+      const int sx = x + px, sy = y + py;
+      if (sx < 0 || sy < 0 || sx >= 640 || sy >= 400) continue;
+      ++opaque;
+      if (ShownPixel(sx, sy) != p) return false;
+    }
+  return opaque > 0;
+}
+
+std::vector<int32_t> GameTest::PeekRandom(std::initializer_list<int32_t> ns) {
+  const uint32_t seed = F().RandSeed;
+  std::vector<int32_t> out;
+  for (int32_t n : ns) out.push_back(F().Random(n));
+  F().RandSeed = seed;
+  return out;
 }
 
 }  // namespace zxtest

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,15 +25,15 @@ struct WadBuilder {
   struct Entry {
     std::string Name;  // up to 8 bytes, NUL padded
     std::string Data;
-    int32_t Offset = -1;  // -1: where the data is written
-    int32_t Size = -1;    // -1: the data's length
+    std::optional<int32_t> Offset;  // default: where the data is written
+    std::optional<int32_t> Size;    // default: the data's length
   };
   std::vector<Entry> Entries;
   std::string Identification = "PWAD";
-  int32_t CountOverride = -1;
-  int32_t DirOffsetOverride = -1;
+  std::optional<int32_t> CountOverride;
+  std::optional<int32_t> DirOffsetOverride;
   WadBuilder& Add(const std::string& name, const std::string& data) {
-    Entries.push_back({name, data});
+    Entries.push_back({name, data, std::nullopt, std::nullopt});
     return *this;
   }
   std::string Build() const;
@@ -45,6 +47,8 @@ class TempDir {
  public:
   TempDir();
   ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
   const std::filesystem::path& Path() const { return Dir; }
 
  private:
@@ -86,6 +90,19 @@ class GameTest : public ::testing::Test {
   // Whether a sprite drawn at (x, y) shows on the back surface: every opaque pixel matches.
   bool SpriteAt(const std::string& name, int x, int y);
   std::vector<std::string> Boxes() const { return Off->BoxTexts; }
+
+  // Whether a sprite drawn at (x, y) shows in the last presented picture: every opaque pixel
+  // that lies on the display matches.
+  bool ShownSpriteAt(const std::string& name, int x, int y);
+  // One frame the way the frame timer runs it: an error ends the frame and shows in the error box.
+  void GuardedFrame() { App->Guard([this] { Frame(); }); }
+  // No falling capsule and no roaming enemy, so that frames move only balls, bullets and paddle.
+  void QuietField() {
+    F().Capsule.Kind = 0;
+    F().Enemy.Active = 0;
+  }
+  // The values the next calls Random(n) would give, one for each n in order, without using them up.
+  std::vector<int32_t> PeekRandom(std::initializer_list<int32_t> ns);
 
   TempDir Dir;
   TOffscreenBackend* Off = nullptr;
