@@ -1,0 +1,109 @@
+// Takes the README's screenshots: runs the game on the off-screen platform with a simple
+// autopilot and saves the title screen and a few levels in play as PNG pictures.
+//
+//   screenshots <ZOLBA_PC.WAD> <output folder> [level ...]
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Formats.h"
+#include "platform/Platform.h"
+#include "shell/uMain.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void SavePng(const TSurface& s, const fs::path& file) {
+  mkwad::Picture pic(s.Width(), s.Height());
+  for (int y = 0; y < s.Height(); ++y)
+    for (int x = 0; x < s.Width(); ++x) {
+      const TPixel p = s.Pixel(x, y);
+      pic.At(x, y) = {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)};
+    }
+  const mkwad::Bytes png = mkwad::EncodePng(pic);
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  std::printf("wrote %s\n", file.c_str());
+}
+
+// Steers the paddle under the lowest ball, a little off centre so the ball goes sideways.
+void Steer(TForm1& f, TOffscreenBackend& b) {
+  double target = -1, lowest = -1;
+  for (const TBall& ball : f.Balls)
+    if (ball.Active && ball.Y > lowest) {
+      lowest = ball.Y;
+      target = ball.X + 8;
+    }
+  const int centre = f.Paddle.X + f.Paddle.Width / 2 - 9;
+  b.SetKey(39, target >= 0 && target > centre + 3);
+  b.SetKey(37, target >= 0 && target < centre - 3);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: screenshots <ZOLBA_PC.WAD> <output folder> [level ...]\n");
+    return 2;
+  }
+  const fs::path wad = fs::absolute(argv[1]), outDir = fs::absolute(argv[2]);
+  std::vector<int> levels;
+  for (int i = 3; i < argc; ++i) levels.push_back(std::atoi(argv[i]));
+  if (levels.empty()) levels = {1, 8, 16, 32};
+
+  fs::create_directories(outDir);
+  const fs::path work = fs::temp_directory_path() / ("zolbarix-shots-" + std::to_string(::getpid()));
+  fs::create_directories(work);
+  fs::copy_file(wad, work / "ZOLBA_PC.WAD", fs::copy_options::overwrite_existing);
+  std::ofstream(work / "StartUp.Ini") << "unlim_lives ON\r\n";
+  fs::current_path(work);
+
+  int status = 0;
+  {
+    auto backendOwner = std::make_unique<TOffscreenBackend>();
+    TOffscreenBackend& backend = *backendOwner;
+    TApplication app(std::move(backendOwner), "zolbarix");
+    TForm1 form(app);
+    form.Randomize(2026);
+    if (form.StartupFailed || !app.ShowMainForm(WindowCaption)) {
+      std::fprintf(stderr, "screenshots: the game did not start\n");
+      return 1;
+    }
+    form.Timer1Timer();  // the font, without waiting a second
+    auto frame = [&] {
+      backend.Clock += 16;
+      app.ProcessOnce();
+    };
+    for (int i = 0; i < 70; ++i) frame();
+    SavePng(backend.LastPicture, outDir / "title.png");
+
+    for (int level : levels) {
+      form.LevelNumber = static_cast<uint8_t>(level);
+      form.GameMode = ModeTitle;
+      backend.SetKey(VkSpace, true);
+      frame();
+      backend.SetKey(VkSpace, false);
+      for (int i = 0; i < 900; ++i) {
+        Steer(form, backend);
+        frame();
+      }
+      backend.ReleaseAllKeys();
+      frame();
+      SavePng(backend.LastPicture, outDir / ("level" + std::to_string(level) + ".png"));
+    }
+    if (!backend.BoxTexts.empty()) {
+      std::fprintf(stderr, "screenshots: the game showed an error: %s\n", backend.BoxTexts[0].c_str());
+      status = 1;
+    }
+  }
+  fs::current_path(outDir);
+  fs::remove_all(work);
+  return status;
+}
