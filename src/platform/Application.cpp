@@ -1,0 +1,138 @@
+// The application object: title, component registry, message loop, error box.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "platform/Platform.h"
+
+namespace {
+
+// The loop never sleeps longer than this when no timer is due, so that it notices focus changes
+// on backends that do not wake up for them.
+constexpr uint64_t LongestNap = 50;
+
+std::string TitleFromPath(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.find('.');
+  if (dot != std::string::npos) name.resize(dot);
+  for (size_t i = 1; i < name.size(); ++i)
+    name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+  return name;
+}
+
+template <typename T>
+void Add(std::vector<T*>& list, T* item) {
+  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+
+template <typename T>
+void Remove(std::vector<T*>& list, T* item) {
+  list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+template <typename T>
+bool Contains(const std::vector<T*>& list, T* item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+}  // namespace
+
+TApplication::TApplication(std::unique_ptr<TBackend> backend, const std::string& programPath)
+    : Backend_(std::move(backend)), Title_(TitleFromPath(programPath)) {}
+
+void TApplication::Register(TDXDraw* d) { Add(Draws, d); }
+void TApplication::Register(TDXTimer* t) { Add(DXTimers, t); }
+void TApplication::Register(TTimer* t) { Add(Timers, t); }
+void TApplication::Unregister(TDXDraw* d) { Remove(Draws, d); }
+void TApplication::Unregister(TDXTimer* t) { Remove(DXTimers, t); }
+void TApplication::Unregister(TTimer* t) { Remove(Timers, t); }
+
+bool TApplication::ShowMainForm(const std::string& caption) {
+  if (!Backend_->OpenWindow(caption)) return false;
+  // A handler may create or destroy components: walk a copy, skip the ones that went away.
+  const std::vector<TDXDraw*> draws = Draws;
+  for (TDXDraw* d : draws)
+    if (Contains(Draws, d)) Guard([d] { d->Initialize(); });
+  return true;
+}
+
+void TApplication::CloseMainForm() {
+  const std::vector<TDXDraw*> draws = Draws;
+  for (TDXDraw* d : draws)
+    if (Contains(Draws, d)) Guard([d] { d->Finalize(); });
+  Backend_->CloseWindow();
+}
+
+bool TApplication::ProcessOnce() {
+  if (!Backend_->PumpEvents()) Terminate();
+  if (Terminated_) return false;
+
+  const bool active = Backend_->Active();
+  uint64_t now = Backend_->NowMs();
+  if (active && !WasActive) {
+    // Back in the foreground: the frame timers start afresh, no frames are made up.
+    for (TDXTimer* t : DXTimers)
+      if (t->ActiveOnly) t->Restart(now);
+  }
+  WasActive = active;
+
+  bool anyDue = false;
+  const std::vector<TTimer*> timers = Timers;
+  for (TTimer* t : timers) {
+    if (Terminated_) return false;
+    if (!Contains(Timers, t) || !t->Enabled() || now < t->NextDue()) continue;
+    anyDue = true;
+    Guard([t, now] { t->Idle(now); });
+  }
+
+  now = Backend_->NowMs();
+  const std::vector<TDXTimer*> dxTimers = DXTimers;
+  for (TDXTimer* t : dxTimers) {
+    if (Terminated_) return false;
+    if (!Contains(DXTimers, t) || !t->Enabled() || (t->ActiveOnly && !active)) continue;
+    if (now < t->NextDue()) continue;
+    anyDue = true;
+    Guard([t, now] { t->Idle(now); });
+  }
+  if (Terminated_) return false;
+
+  if (!anyDue) {
+    // Nothing to do: sleep until the next timer is due (or an event arrives).
+    now = Backend_->NowMs();
+    uint64_t until = now + LongestNap;
+    for (TTimer* t : Timers)
+      if (t->Enabled()) until = std::min(until, t->NextDue());
+    for (TDXTimer* t : DXTimers)
+      if (t->Enabled() && (active || !t->ActiveOnly)) until = std::min(until, t->NextDue());
+    if (until > now) Backend_->WaitUntil(until);
+  }
+  return !Terminated_;
+}
+
+void TApplication::Run() {
+  while (ProcessOnce()) {
+  }
+}
+
+void TApplication::Guard(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    ShowException(e);
+  }
+}
+
+void TApplication::ShowException(const std::exception& e) {
+  std::string text = e.what();
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
+    text += '.';
+  ShowMessage(text);
+}
+
+void TApplication::ShowMessage(const std::string& text) {
+  std::fputs(text.c_str(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+  Backend_->ShowErrorBox(Title_, text);
+}

@@ -1,0 +1,410 @@
+// The game's own thin layer over the display, the clock and the input devices.
+//
+// Everything the game draws goes into 32-bit software surfaces, in the window mode and in the
+// off-screen mode alike, so both modes produce the very same pixels. The classes carry the names
+// the game knows them by and offer only the operations the game uses. No SDL type crosses this
+// header; the SDL window lives behind TBackend in WindowBackend.cpp.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// A colour as the game's colour table holds it: byte 0 red, byte 1 green, byte 2 blue.
+// Byte 3 is ignored: a value is always taken by its three low bytes.
+using TColor = uint32_t;
+
+// A pixel of a surface: 0x00RRGGBB.
+using TPixel = uint32_t;
+
+inline TPixel ColorToPixel(TColor c) {
+  return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+// Every error the layer raises. The game's handler wrapper shows its message in the error box.
+class Exception : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Thrown by THalt-style immediate exits in the off-screen mode, so that a test can see the exit
+// code instead of losing its process. Deliberately not derived from std::exception: no handler
+// wrapper may swallow it.
+struct EProgramHalt {
+  int ExitCode;
+};
+
+// Half-open rectangle: Left <= x < Right, Top <= y < Bottom.
+struct TRect {
+  int32_t Left, Top, Right, Bottom;
+};
+
+class TSurface {
+ public:
+  TSurface() = default;
+  TSurface(int32_t width, int32_t height);
+
+  int32_t Width() const { return Width_; }
+  int32_t Height() const { return Height_; }
+  // Re-creates the surface at the new size, all black.
+  void SetSize(int32_t width, int32_t height);
+  const TPixel* Pixels() const { return Pixels_.data(); }
+  TPixel* Pixels() { return Pixels_.data(); }
+  // 0 outside the surface.
+  TPixel Pixel(int32_t x, int32_t y) const;
+
+  void Fill(TPixel p);
+  // Clipped to the surface.
+  void FillRect(const TRect& r, TPixel p);
+  // Copies the source rectangle src (clipped to the source) with its top-left corner at (x, y),
+  // clipped to this surface. With useKey, source pixels equal to key are skipped.
+  void CopyRect(const TSurface& from, const TRect& src, int32_t x, int32_t y, bool useKey,
+                TPixel key);
+
+ private:
+  int32_t Width_ = 0, Height_ = 0;
+  std::vector<TPixel> Pixels_;
+};
+
+// Decodes a Windows BMP (uncompressed 24 or 32 bits per pixel, or 1/4/8 bits with a colour table;
+// bottom-up or top-down) into a surface. Raises Exception("Bitmap image is not valid") for
+// anything else or for a damaged file; never reads past the given bytes.
+TSurface DecodeBmp(const uint8_t* data, size_t size);
+
+class TApplication;
+
+// The brush and the filled rectangle of a display's drawing context.
+class TCanvas {
+ public:
+  explicit TCanvas(TSurface& s) : Target(s) {}
+  struct {
+    TColor Color = 0;
+  } Brush;
+  void FillRect(const TRect& r) { Target.FillRect(r, ColorToPixel(Brush.Color)); }
+  // Ends drawing through the canvas. Software surfaces need nothing; kept because the frame
+  // order calls it.
+  void Release() {}
+
+ private:
+  TSurface& Target;
+};
+
+// A display: the visible game screen, or the hidden one that holds the font.
+class TDXDraw {
+ public:
+  TDXDraw(TApplication& app, int32_t width, int32_t height, bool visible);
+  TDXDraw(const TDXDraw&) = delete;
+  TDXDraw& operator=(const TDXDraw&) = delete;
+  ~TDXDraw();
+
+  // True once initialised (when the window is first shown) and until finalised.
+  bool CanDraw() const { return Initialized; }
+  TSurface& Surface() { return Surface_; }
+  TCanvas Canvas;
+  void Fill(TColor c) { Surface_.Fill(ColorToPixel(c)); }
+  // Presents the back surface: the visible display hands it to the backend (waiting for the
+  // vertical blank where there is one); a hidden display only counts the call.
+  void Flip();
+  int32_t FlipCount() const { return FlipCount_; }
+
+  // Surface size; setting either re-creates the surface.
+  void SetSurfaceWidth(int32_t w) { Surface_.SetSize(w, Surface_.Height()); }
+  void SetSurfaceHeight(int32_t h) { Surface_.SetSize(Surface_.Width(), h); }
+  // Re-creates the surface at the bitmap's size and copies the bitmap in.
+  void LoadSurfaceFromBmp(const uint8_t* data, size_t size);
+  // Colour key for copies from this surface.
+  void SetTransparentColor(TPixel key) {
+    Key_ = key;
+    HasKey_ = true;
+  }
+  bool HasTransparentColor() const { return HasKey_; }
+  TPixel TransparentColor() const { return Key_; }
+
+  // Hides the mouse pointer over the display (visible display only).
+  void HideCursor();
+
+  // Called by the application when the window is shown / destroyed.
+  void Initialize();
+  void Finalize();
+  std::function<void()> OnInitialize;
+  std::function<void()> OnFinalize;
+  bool Visible;
+
+ private:
+  TApplication& App;
+  bool Initialized = false;
+  TSurface Surface_;
+  TPixel Key_ = 0;
+  bool HasKey_ = false;
+  int32_t FlipCount_ = 0;
+};
+
+// The idle-driven frame timer.
+//   When at least Interval ms have passed since the previous event, an event is due: its time is
+//   recorded, the event count rises by one and, when at least 1000 ms have passed since the frame
+//   rate was last set, FrameRate := count * 1000 / elapsed (rounded to nearest, halves to even),
+//   count := 0 and that time := now. Then OnTimer runs. With ActiveOnly the timer stands still
+//   while the application is inactive, and on reactivation both times restart from now, so no
+//   frames are made up.
+class TDXTimer {
+ public:
+  explicit TDXTimer(TApplication& app);
+  TDXTimer(const TDXTimer&) = delete;
+  TDXTimer& operator=(const TDXTimer&) = delete;
+  ~TDXTimer();
+
+  uint32_t Interval = 1;
+  bool ActiveOnly = true;
+  void SetEnabled(bool on);
+  bool Enabled() const { return Enabled_; }
+  int32_t FrameRate() const { return FrameRate_; }
+  std::function<void(int32_t lagCount)> OnTimer;
+
+  // Driven by the application loop.
+  void Idle(uint64_t nowMs);
+  void Restart(uint64_t nowMs);
+  // The clock time at which the next event is due (meaningful while enabled).
+  uint64_t NextDue() const { return LastEvent + Interval; }
+
+ private:
+  TApplication& App;
+  bool Enabled_ = true;
+  uint64_t LastEvent = 0;
+  uint64_t RateTime = 0;
+  int32_t Count = 0;
+  int32_t FrameRate_ = 0;
+};
+
+// The window timer: fires OnTimer every Interval ms while enabled (the first time Interval ms
+// after it was enabled), from the message loop.
+class TTimer {
+ public:
+  explicit TTimer(TApplication& app);
+  TTimer(const TTimer&) = delete;
+  TTimer& operator=(const TTimer&) = delete;
+  ~TTimer();
+
+  uint32_t Interval = 1000;
+  void SetEnabled(bool on);
+  bool Enabled() const { return Enabled_; }
+  std::function<void()> OnTimer;
+
+  void Idle(uint64_t nowMs);
+  uint64_t NextDue() const { return StartedAt + Interval; }
+
+ private:
+  TApplication& App;
+  bool Enabled_ = false;
+  uint64_t StartedAt = 0;
+};
+
+// One named picture of the sprite collection.
+class TPictureCollectionItem {
+ public:
+  std::string Name;
+  bool Transparent = true;
+  TPixel TransparentColor = 0;
+  TSurface Picture;
+  // Draws pattern 0 (the whole picture) with its top-left corner at (x, y), leaving out the
+  // transparent colour when Transparent is set; clipped to the target.
+  void Draw(TSurface& target, int32_t x, int32_t y, int32_t pattern) const;
+};
+
+// The sprite collection. Its file format ("ZSPR", version 1) is written up in docs/data-formats.md.
+class TPictureCollection {
+ public:
+  void Clear();
+  // Replaces the collection with the items of a sprite collection file. A damaged file raises
+  // Exception with a message naming the fault and leaves the collection empty.
+  void LoadFromBytes(const uint8_t* data, size_t size);
+  // Looks an item up by name, ignoring letter case; raises Exception("Image '<name>' not found").
+  const TPictureCollectionItem& Find(const std::string& name) const;
+  int32_t Count() const { return static_cast<int32_t>(Items.size()); }
+
+ private:
+  std::vector<TPictureCollectionItem> Items;
+  std::unordered_map<std::string, size_t> Index;  // lower-case name -> item
+};
+
+class TDXImageList {
+ public:
+  explicit TDXImageList(TDXDraw& draw) : DXDraw(draw) {}
+  TDXDraw& DXDraw;
+  TPictureCollection Items;
+};
+
+class TKeyboard {
+ public:
+  // True when the key with this virtual-key code was down in the last snapshot; codes outside
+  // 1..255 read as up.
+  bool Keys(int32_t vk) const { return vk >= 1 && vk <= 255 && Snapshot[vk]; }
+  bool Snapshot[256] = {};
+};
+
+class TJoystick {
+ public:
+  // X axis in -1000..1000 from the last snapshot; 0 when there is no joystick.
+  int32_t X = 0;
+  // Half of the travel on either side of the centre is dead.
+  static constexpr int32_t DeadZone = 500;
+};
+
+class TDXInput {
+ public:
+  explicit TDXInput(TApplication& app) : App(app) {}
+  TKeyboard Keyboard;
+  TJoystick Joystick;
+  // Takes one snapshot of the keyboard and the joystick. While the application is inactive
+  // every key and state reads as released.
+  void Update();
+  // Left: H (72), Left arrow (37), keypad 4 (100), or the joystick left of its dead zone.
+  bool Left() const;
+  // Right: L (76), Right arrow (39), keypad 6 (102), or the joystick right of its dead zone.
+  bool Right() const;
+
+ private:
+  TApplication& App;
+};
+
+// What the application needs from the machine. The window mode implements it on SDL2
+// (CreateWindowBackend); the off-screen mode (TOffscreenBackend) runs on a manual clock.
+class TBackend {
+ public:
+  virtual ~TBackend() = default;
+  // Shows the main window (or pretends to); false when that is impossible.
+  virtual bool OpenWindow(const std::string& caption) = 0;
+  virtual void CloseWindow() = 0;
+  virtual uint64_t NowMs() = 0;
+  // Handles pending window events. Returns false once the window's close box was used.
+  virtual bool PumpEvents() = 0;
+  // Whether the window has the input focus.
+  virtual bool Active() = 0;
+  // Fills the snapshot with the keys held now (virtual-key codes) and the joystick's X axis.
+  virtual void ReadInput(TKeyboard& keys, TJoystick& joy) = 0;
+  // Shows the 640 x 400 picture at the top-left of the window.
+  virtual void Present(const TSurface& picture) = 0;
+  // Sleeps until the clock reaches untilMs or a window event arrives.
+  virtual void WaitUntil(uint64_t untilMs) = 0;
+  virtual void HideCursorOverDisplay() = 0;
+  // A modal box with a stop icon and one OK button.
+  virtual void ShowErrorBox(const std::string& caption, const std::string& text) = 0;
+  // Ends the process at once with this exit code (the off-screen mode throws EProgramHalt).
+  [[noreturn]] virtual void Halt(int exitCode) = 0;
+};
+
+std::unique_ptr<TBackend> CreateWindowBackend();
+
+// Manual clock, scripted keys and joystick, focus switch, and the last presented picture.
+class TOffscreenBackend : public TBackend {
+ public:
+  bool OpenWindow(const std::string& caption) override {
+    Caption = caption;
+    WindowOpen = true;
+    return true;
+  }
+  void CloseWindow() override { WindowOpen = false; }
+  uint64_t NowMs() override { return Clock; }
+  bool PumpEvents() override { return !CloseBoxPressed; }
+  bool Active() override { return Focused; }
+  void ReadInput(TKeyboard& keys, TJoystick& joy) override;
+  void Present(const TSurface& picture) override {
+    LastPicture = picture;
+    ++Presents;
+  }
+  // The manual clock jumps straight to the time asked for.
+  void WaitUntil(uint64_t untilMs) override {
+    if (untilMs > Clock) Clock = untilMs;
+  }
+  void HideCursorOverDisplay() override { CursorHidden = true; }
+  void ShowErrorBox(const std::string& caption, const std::string& text) override {
+    BoxCaptions.push_back(caption);
+    BoxTexts.push_back(text);
+  }
+  [[noreturn]] void Halt(int exitCode) override { throw EProgramHalt{exitCode}; }
+
+  // Script.
+  void SetKey(int32_t vk, bool down) {
+    if (vk >= 1 && vk <= 255) Keys[vk] = down;
+  }
+  void ReleaseAllKeys() {
+    for (bool& k : Keys) k = false;
+  }
+  uint64_t Clock = 0;
+  bool Keys[256] = {};
+  int32_t JoystickX = 0;
+  bool Focused = true;
+  bool CloseBoxPressed = false;
+
+  // What was seen.
+  std::string Caption;
+  bool WindowOpen = false;
+  bool CursorHidden = false;
+  TSurface LastPicture;
+  int32_t Presents = 0;
+  std::vector<std::string> BoxCaptions, BoxTexts;
+};
+
+// The application object: the message loop with the frame timer in its idle time, the close
+// request, the error box and the immediate exit.
+class TApplication {
+ public:
+  // programPath gives the title: the file name up to its first period, every letter after the
+  // first in lower case.
+  TApplication(std::unique_ptr<TBackend> backend, const std::string& programPath);
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+
+  TBackend& Backend() { return *Backend_; }
+  const std::string& Title() const { return Title_; }
+  uint64_t NowMs() { return Backend_->NowMs(); }
+  bool Active() { return Backend_->Active(); }
+
+  // Shows the main window: opens it and initialises every display (their OnInitialize runs).
+  // False when no window could be opened.
+  bool ShowMainForm(const std::string& caption);
+  // Runs the message loop until Terminate or the close box. CloseMainForm comes afterwards.
+  void Run();
+  // One pass of the loop: events, the window timers, the frame timer; sleeps until the next
+  // timer is due when nothing was due. Returns false once the loop should end.
+  bool ProcessOnce();
+  // Finalises the displays (their OnFinalize runs) and closes the window.
+  void CloseMainForm();
+
+  // The main window's close request: the loop ends after the current handler.
+  void Terminate() { Terminated_ = true; }
+  bool Terminated() const { return Terminated_; }
+
+  // Runs a handler; an exception it raises ends it and is shown in the error box.
+  void Guard(const std::function<void()>& handler);
+  // The error box for a handler's error: the message, with a period appended when its last
+  // character sorts after "."; caption = Title(). Also written to standard error.
+  void ShowException(const std::exception& e);
+  // A plain box with the application title as caption; the text also goes to standard error.
+  void ShowMessage(const std::string& text);
+  [[noreturn]] void Halt(int exitCode) {
+    Backend_->Halt(exitCode);
+    std::abort();  // a backend's Halt never returns
+  }
+
+  // Registration of the components (done by their constructors).
+  void Register(TDXDraw* d);
+  void Register(TDXTimer* t);
+  void Register(TTimer* t);
+  void Unregister(TDXDraw* d);
+  void Unregister(TDXTimer* t);
+  void Unregister(TTimer* t);
+
+ private:
+  std::unique_ptr<TBackend> Backend_;
+  std::string Title_;
+  bool Terminated_ = false;
+  bool WasActive = false;
+  std::vector<TDXDraw*> Draws;
+  std::vector<TDXTimer*> DXTimers;
+  std::vector<TTimer*> Timers;
+};

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "OffscreenApp.h"
+
+namespace {
+
+// A frame timer at 16 ms on a manual clock that starts at 0, recording when its events come.
+class FrameTimerTest : public ::testing::Test, public OffscreenApp {
+ protected:
+  FrameTimerTest() : Timer(App) {
+    Timer.Interval = 16;
+    Timer.OnTimer = [this](int32_t lag) {
+      Times.push_back(App.NowMs());
+      Lags.push_back(lag);
+    };
+  }
+  // Runs the loop until every event due by the given time has come.
+  void RunUntil(uint64_t ms) {
+    while (Backend->Clock <= ms) App.ProcessOnce();
+  }
+
+  TDXTimer Timer;
+  std::vector<uint64_t> Times;
+  std::vector<int32_t> Lags;
+};
+
+TEST_F(FrameTimerTest, EventsComeEveryIntervalAndTheLoopSleepsBetweenThem) {
+  RunUntil(16 * 10);
+  std::vector<uint64_t> expected;
+  for (uint64_t t = 16; t <= 160; t += 16) expected.push_back(t);
+  EXPECT_EQ(Times, expected);
+  EXPECT_EQ(Lags, std::vector<int32_t>(expected.size(), 1));
+}
+
+TEST_F(FrameTimerTest, FrameRateIsZeroUntilASecondHasPassedThenRoundsHalfToEven) {
+  RunUntil(992);
+  EXPECT_EQ(Times.size(), 62u);
+  EXPECT_EQ(Timer.FrameRate(), 0);
+  // The 63rd event at 1008 ms: 63 * 1000 / 1008 = 62.5, which rounds to the even 62.
+  RunUntil(1008);
+  EXPECT_EQ(Timer.FrameRate(), 62);
+  // The next measurement starts at 1008: 63 events up to 2016 give 62.5 again.
+  RunUntil(2000);
+  EXPECT_EQ(Timer.FrameRate(), 62);
+  RunUntil(2016);
+  EXPECT_EQ(Timer.FrameRate(), 62);
+}
+
+TEST_F(FrameTimerTest, RateCountsEveryEventOverTheTimeMeasured) {
+  struct Case {
+    int events;  // at 1, 2, ... ms, the last one at lastMs
+    uint64_t lastMs;
+    int32_t rate;
+  };
+  const Case cases[] = {
+      {3, 1000, 3},    {61, 1000, 61}, {5, 2000, 2},  // 2.5 -> 2
+      {7, 2000, 4},                                   // 3.5 -> 4
+      {2, 1500, 1},    {5, 1200, 4},   {7, 1200, 6},  {3, 1999, 2}, {1000, 1000, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.events << " events in " << c.lastMs << " ms");
+    TDXTimer timer(App);  // made at 0 ms
+    timer.Interval = 1;
+    for (int i = 1; i < c.events; ++i) timer.Idle(i);
+    EXPECT_EQ(timer.FrameRate(), 0);
+    timer.Idle(c.lastMs);
+    EXPECT_EQ(timer.FrameRate(), c.rate);
+  }
+}
+
+TEST_F(FrameTimerTest, LagCountsWholeIntervalsAndNothingIsDueEarly) {
+  Timer.Restart(100);
+  Timer.Idle(115);
+  EXPECT_TRUE(Times.empty());
+  Timer.Idle(116);
+  Timer.Idle(116 + 50);  // three whole intervals and a bit
+  EXPECT_EQ(Lags, (std::vector<int32_t>{1, 3}));
+  EXPECT_EQ(Timer.NextDue(), 166u + 16u);
+}
+
+TEST_F(FrameTimerTest, StandsStillWhileInactiveAndRestartsWithoutCatchingUp) {
+  RunUntil(160);
+  ASSERT_EQ(Times.size(), 10u);
+  Backend->Focused = false;
+  RunUntil(5000);
+  EXPECT_EQ(Times.size(), 10u);
+  Backend->Focused = true;
+  const uint64_t back = Backend->Clock;
+  RunUntil(back + 32);
+  ASSERT_EQ(Times.size(), 12u);
+  EXPECT_EQ(Times[10], back + 16);
+  EXPECT_EQ(Lags[10], 1);
+  // The rate is measured from the restart: no second has passed since, so it is still 0.
+  EXPECT_EQ(Timer.FrameRate(), 0);
+}
+
+TEST_F(FrameTimerTest, WithoutActiveOnlyItRunsInTheBackground) {
+  Timer.ActiveOnly = false;
+  Backend->Focused = false;
+  RunUntil(160);
+  EXPECT_EQ(Times.size(), 10u);
+}
+
+TEST_F(FrameTimerTest, EnablingAgainRestartsBothTimes) {
+  RunUntil(160);
+  Timer.SetEnabled(false);
+  RunUntil(3000);
+  EXPECT_EQ(Times.size(), 10u);
+  const uint64_t on = Backend->Clock;
+  Timer.SetEnabled(true);
+  RunUntil(on + 16);
+  ASSERT_EQ(Times.size(), 11u);
+  EXPECT_EQ(Times.back(), on + 16);
+  EXPECT_EQ(Lags.back(), 1);
+}
+
+TEST_F(FrameTimerTest, AnErrorInTheHandlerIsShownAndTheNextEventComes) {
+  Timer.OnTimer = [this](int32_t) {
+    Times.push_back(App.NowMs());
+    if (Times.size() == 1) throw Exception("Image 'nyitokep' not found");
+  };
+  testing::internal::CaptureStderr();
+  RunUntil(32);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Times, (std::vector<uint64_t>{16, 32}));
+  EXPECT_EQ(Backend->BoxTexts, std::vector<std::string>{"Image 'nyitokep' not found."});
+}
+
+class WindowTimerTest : public ::testing::Test, public OffscreenApp {
+ protected:
+  WindowTimerTest() : Timer(App) {
+    Timer.OnTimer = [this] { Fired.push_back(App.NowMs()); };
+  }
+  void RunUntil(uint64_t ms) {
+    while (Backend->Clock <= ms) App.ProcessOnce();
+  }
+  TTimer Timer;
+  std::vector<uint64_t> Fired;
+};
+
+TEST_F(WindowTimerTest, StaysQuietUntilEnabled) {
+  RunUntil(5000);
+  EXPECT_TRUE(Fired.empty());
+}
+
+TEST_F(WindowTimerTest, OneShotFiresOnceAnIntervalAfterBeingEnabled) {
+  Timer.OnTimer = [this] {
+    Timer.SetEnabled(false);
+    Fired.push_back(App.NowMs());
+  };
+  RunUntil(250);
+  const uint64_t on = Backend->Clock;
+  Timer.SetEnabled(true);
+  RunUntil(5000);
+  EXPECT_EQ(Fired, std::vector<uint64_t>{on + 1000});
+  EXPECT_FALSE(Timer.Enabled());
+}
+
+TEST_F(WindowTimerTest, KeepsFiringWhileEnabledEvenWithoutTheFocus) {
+  Backend->Focused = false;
+  Timer.SetEnabled(true);
+  RunUntil(3000);
+  EXPECT_EQ(Fired, (std::vector<uint64_t>{1000, 2000, 3000}));
+}
+
+TEST_F(WindowTimerTest, ADestroyedTimerIsNoLongerDriven) {
+  auto extra = std::make_unique<TTimer>(App);
+  extra->Interval = 10;
+  int extraFired = 0;
+  extra->OnTimer = [&] { ++extraFired; };
+  extra->SetEnabled(true);
+  RunUntil(30);
+  EXPECT_EQ(extraFired, 3);
+  extra.reset();
+  RunUntil(200);
+  EXPECT_EQ(extraFired, 3);
+}
+
+}  // namespace
