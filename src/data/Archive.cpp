@@ -17,15 +17,17 @@ void TForm1::OpenArchive() {
   ArchiveFile.Reset(ArchiveFileName);
   uint8_t identification[4];
   ArchiveFile.Read(identification, 4);  // any four bytes will do
-  ArchiveCount = ReadInt32(ArchiveFile);
+  // The count is kept only once the directory is known to fit: a header cut short after it
+  // must not leave a count that indexes past the directory.
+  ArchiveCount = 0;
+  const int32_t count = ReadInt32(ArchiveFile);
   ArchiveDirOffset = ReadInt32(ArchiveFile);
-  if (ArchiveCount < 0 || ArchiveCount > ArchiveDirSlots) {
-    const int32_t count = ArchiveCount;
-    ArchiveCount = 0;
+  if (count < 0 || count > ArchiveDirSlots) {
     throw Exception("The archive " + std::string(ArchiveFileName) + " is damaged: its directory claims " +
                     std::to_string(count) + " entries, and it can hold 0 to " +
                     std::to_string(ArchiveDirSlots));
   }
+  ArchiveCount = count;
   ArchiveFile.Seek(ArchiveDirOffset);
   for (int32_t k = 1; k <= ArchiveCount; ++k) {
     TArchiveEntry& e = ArchiveDir[k];
