@@ -1,0 +1,115 @@
+// Writes seed inputs for the fuzz targets from the real archive:
+//
+//   wad_seeds ZOLBA_PC.WAD OUTDIR
+//
+// OUTDIR/archive: the archive itself and smaller archives rebuilt from some of its entries;
+// OUTDIR/sprites: SPRITES; OUTDIR/font: CHARSET; OUTDIR/level: PALYAK behind a few level numbers.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + p.string());
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + p.string());
+}
+
+uint32_t U32(const std::string& s, size_t at) {
+  if (at + 4 > s.size()) throw std::runtime_error("the archive is cut short");
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(s[at + i])) << (8 * i);
+  return v;
+}
+
+void Put32(std::string& s, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+std::string Build(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::string out = "PWAD";
+  out.resize(12, '\0');
+  std::vector<uint32_t> at;
+  for (const auto& e : entries) {
+    at.push_back(static_cast<uint32_t>(out.size()));
+    out += e.second;
+  }
+  const uint32_t dir = static_cast<uint32_t>(out.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    Put32(out, at[i]);
+    Put32(out, static_cast<uint32_t>(entries[i].second.size()));
+    std::string name = entries[i].first;
+    name.resize(8, '\0');
+    out += name;
+  }
+  std::string head;
+  Put32(head, static_cast<uint32_t>(entries.size()));
+  Put32(head, dir);
+  out.replace(4, 8, head);
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: wad_seeds ZOLBA_PC.WAD OUTDIR\n";
+    return 2;
+  }
+  try {
+    const std::string wad = ReadAll(argv[1]);
+    const fs::path out = argv[2];
+    const uint32_t count = U32(wad, 4), dir = U32(wad, 8);
+    std::map<std::string, std::string> entries;
+    std::vector<std::string> order;
+    for (uint32_t k = 0; k < count; ++k) {
+      const size_t rec = dir + 16 * static_cast<size_t>(k);
+      const uint32_t offset = U32(wad, rec), size = U32(wad, rec + 4);
+      std::string name = wad.substr(rec + 8, 8);
+      name.erase(name.find_last_not_of('\0') + 1);
+      if (static_cast<size_t>(offset) + size > wad.size()) throw std::runtime_error("entry " + name + " runs past the end");
+      entries[name] = wad.substr(offset, size);
+      order.push_back(name);
+    }
+    auto need = [&](const std::string& n) -> const std::string& {
+      auto it = entries.find(n);
+      if (it == entries.end()) throw std::runtime_error("no entry " + n);
+      return it->second;
+    };
+
+    WriteAll(out / "archive" / "real.wad", wad);
+    std::vector<std::pair<std::string, std::string>> noSprites, small;
+    for (const std::string& n : order) {
+      if (n != "SPRITES") noSprites.emplace_back(n, entries[n]);
+      if (n == "PALETTA" || n == "PALYAK") small.emplace_back(n, entries[n]);
+    }
+    WriteAll(out / "archive" / "without-sprites.wad", Build(noSprites));
+    WriteAll(out / "archive" / "colours-and-levels.wad", Build(small));
+
+    WriteAll(out / "sprites" / "real.zspr", need("SPRITES"));
+    WriteAll(out / "font" / "real.bmp", need("CHARSET"));
+    const std::string& levels = need("PALYAK");
+    for (int n : {0, 1, 2, 16, 31, 32, 33, 255})
+      WriteAll(out / "level" / ("real-" + std::to_string(n)), std::string(1, static_cast<char>(n)) + levels);
+  } catch (const std::exception& e) {
+    std::cerr << "wad_seeds: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,35 @@
+// One window object on the off-screen platform, in a private working directory, shared by every
+// input of a fuzz target. Each target puts back the state it touches before it runs an input, so
+// an input does the same thing whatever ran before it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Platform.h"
+#include "shell/uMain.h"
+
+namespace zxfuzz {
+
+struct TWorld {
+  TOffscreenBackend* Off = nullptr;
+  std::unique_ptr<TApplication> App;
+  std::unique_ptr<TForm1> Form;
+};
+
+// Made on first use: a fresh temporary directory becomes the working directory, and a window
+// object is created there (its start-up fails for want of files, which is shown and forgotten).
+TWorld& World();
+
+// Writes the bytes to a file of the working directory, replacing it.
+void WriteInput(const std::string& name, const uint8_t* data, size_t size);
+
+// Forgets the boxes and messages shown so far, so that they do not pile up over a long run.
+void ForgetBoxes();
+
+// A broken invariant of the game: counts as a crash.
+[[noreturn]] void Broken(const char* what);
+
+}  // namespace zxfuzz
