@@ -1,0 +1,249 @@
+// The cost of the game's frames, measured against the floor: one fill of the 640 x 400 back
+// surface plus one full copy of it, the least any frame does (the frame handler fills the
+// surface, and presenting it copies it out).
+//
+// Every game benchmark runs the real code on the off-screen platform with the real archive, in a
+// working directory of its own. After the benchmarks a table gives each one as a multiple of the
+// floor.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "shell/uMain.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* FloorName = "Floor";
+
+// One shown window object with the font loaded, in a private working directory.
+struct TStage {
+  fs::path Dir;
+  TOffscreenBackend* Off = nullptr;
+  std::unique_ptr<TApplication> App;
+  std::unique_ptr<TForm1> Form;
+
+  TStage() {
+    std::string templ = (fs::temp_directory_path() / "zolbarix-bench-XXXXXX").string();
+    if (!::mkdtemp(templ.data())) throw std::runtime_error("cannot make a working directory");
+    Dir = templ;
+    fs::current_path(Dir);
+    fs::copy_file(ZX_WAD_PATH, ArchiveFileName);
+    std::ofstream(StartupFileName, std::ios::binary) << "lives 5\r\n";
+    auto backend = std::make_unique<TOffscreenBackend>();
+    Off = backend.get();
+    App = std::make_unique<TApplication>(std::move(backend), "zolbarix");
+    Form = std::make_unique<TForm1>(*App);
+    Form->Randomize(12345);
+    App->ShowMainForm(WindowCaption);
+    Form->Timer1Timer();
+  }
+  ~TStage() {
+    try {
+      Form.reset();
+    } catch (const EProgramHalt&) {
+    }
+    std::error_code ec;
+    fs::current_path("/", ec);
+    fs::remove_all(Dir, ec);
+  }
+  // An error shown so far, or an empty string.
+  std::string Error() const {
+    if (Form->StartupFailed) return "start-up failed";
+    if (!Form->CharsetLoaded) return "the font did not load";
+    return Off->BoxTexts.empty() ? std::string() : Off->BoxTexts.front();
+  }
+};
+
+TStage& Stage() {
+  static TStage stage;
+  return stage;
+}
+
+// A full wall: every cell a grey brick of nine hits, so nothing clears.
+void FullWall(TForm1& f) {
+  f.HitsLeft = 0;
+  for (int c = 1; c <= WallColumns; ++c)
+    for (int r = 1; r <= WallRows; ++r) {
+      TTegla& cell = f.Bricks[c][r];
+      cell.X = 32 * c;
+      cell.Y = 16 * (r + 2);
+      cell.State = CellBreakable;
+      cell.Hits = 9;
+      cell.Sprite = "t_szurke";
+      cell.ShineFrame = NoShine;
+      cell.ShineTicks = 0;
+      f.HitsLeft = static_cast<uint16_t>(f.HitsLeft + 9);
+    }
+}
+
+// The busiest field the game makes: three balls and six bullets below the wall, a falling
+// capsule and the enemy over it. Put back before every frame, so every frame does the same work.
+void BusyField(TForm1& f) {
+  f.GameMode = ModePlay;
+  f.LevelCleared = false;
+  f.LostBall = 0;
+  if (f.HitsLeft != WallColumns * WallRows * 9) FullWall(f);
+  const double ballX[3] = {100, 250, 400}, ballY[3] = {320, 340, 360};
+  for (int i = 1; i <= 3; ++i) {
+    TBall& b = f.Balls[i];
+    b.Active = 1;
+    b.X = ballX[i - 1];
+    b.Y = ballY[i - 1];
+    b.Angle = 2900;
+    b.Speed = 3;
+  }
+  f.BallsInPlay = 3;
+  for (int i = 1; i <= 6; ++i) {
+    TBullet& b = f.Bullets[i];
+    b.Free = 0;
+    b.X = 60 + 64 * (i - 1);
+    b.Y = 330;
+  }
+  f.BulletsInFlight = 6;
+  f.SetPaddle(PaddleFire, 207, 383);
+  f.Capsule.Kind = 1;
+  f.Capsule.X = 300;
+  f.Capsule.Y = 200;
+  f.Capsule.Frame = 1;
+  f.Capsule.Ticks = 0;
+  f.Capsule.Prefix = "hordo_p";
+  f.Enemy.Active = 1;
+  f.Enemy.Prefix = "Tk_p_";
+  f.Enemy.X = 150;
+  f.Enemy.Y = 100;
+  f.Enemy.Dir = 1;
+  f.Enemy.Frame = 1;
+  f.Enemy.Ticks = 0;
+  f.Enemy.Colour = f.Palette[50];
+}
+
+bool Ready(benchmark::State& state) {
+  const std::string error = Stage().Error();
+  if (!error.empty()) state.SkipWithError(error.c_str());
+  return error.empty();
+}
+
+void Floor(benchmark::State& state) {
+  TSurface back(640, 400), shown(640, 400);
+  TPixel p = 0;
+  for (auto _ : state) {
+    back.Fill(p++);
+    shown.CopyRect(back, {0, 0, 640, 400}, 0, 0, false, 0);
+    benchmark::DoNotOptimize(shown.Pixels());
+    benchmark::ClobberMemory();
+  }
+}
+
+void PlayFrame(benchmark::State& state) {
+  if (!Ready(state)) return;
+  TForm1& f = *Stage().Form;
+  FullWall(f);
+  for (auto _ : state) {
+    BusyField(f);
+    f.DXTimer1Timer(1);
+  }
+  if (f.GameMode != ModePlay || !Stage().Error().empty()) state.SkipWithError("the frame did not stay in play");
+}
+
+void TitleFrame(benchmark::State& state) {
+  if (!Ready(state)) return;
+  TForm1& f = *Stage().Form;
+  for (auto _ : state) {
+    f.GameMode = ModeTitle;
+    f.DXTimer1Timer(1);
+  }
+  if (!Stage().Error().empty()) state.SkipWithError(Stage().Error().c_str());
+}
+
+void DrawPanel(benchmark::State& state) {
+  if (!Ready(state)) return;
+  TForm1& f = *Stage().Form;
+  for (auto _ : state) f.DrawPanel();
+  if (!Stage().Error().empty()) state.SkipWithError(Stage().Error().c_str());
+}
+
+void LoadLevel32(benchmark::State& state) {
+  if (!Ready(state)) return;
+  TForm1& f = *Stage().Form;
+  for (auto _ : state) f.LoadLevel(32);
+  if (f.HitsLeft == 0 || !Stage().Error().empty()) state.SkipWithError("level 32 did not load");
+}
+
+BENCHMARK(Floor)->Name(FloorName)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlayFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TitleFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DrawPanel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LoadLevel32)->Name("LoadLevel(32)")->Unit(benchmark::kMicrosecond);
+
+// Shows the runs as usual, then each benchmark's time per call as a multiple of the floor's
+// (the medians when the runs are repeated).
+class TRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  using ConsoleReporter::ConsoleReporter;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.error_occurred || r.iterations == 0) continue;
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.run_type == Run::RT_Aggregate && !median) continue;
+      const double perCall = median ? r.real_accumulated_time : r.real_accumulated_time / static_cast<double>(r.iterations);
+      Entry& e = Times[r.run_name.function_name];
+      if (median || !e.FromMedian) {
+        if (!median) {
+          e.Sum += perCall;
+          ++e.Count;
+          e.Seconds = e.Sum / e.Count;
+        } else {
+          e.Seconds = perCall;
+          e.FromMedian = true;
+        }
+      }
+      if (std::find(Order.begin(), Order.end(), r.run_name.function_name) == Order.end())
+        Order.push_back(r.run_name.function_name);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const auto floor = Times.find(FloorName);
+    if (floor == Times.end() || floor->second.Seconds <= 0) return;
+    std::FILE* out = stdout;
+    std::fprintf(out, "\n%-16s %14s %12s\n", "benchmark", "us per call", "x floor");
+    for (const std::string& name : Order) {
+      const double s = Times[name].Seconds;
+      std::fprintf(out, "%-16s %14.2f %12.2f\n", name.c_str(), s * 1e6, s / floor->second.Seconds);
+    }
+    std::fflush(out);
+  }
+
+ private:
+  struct Entry {
+    double Seconds = 0, Sum = 0;
+    int Count = 0;
+    bool FromMedian = false;
+  };
+  std::map<std::string, Entry> Times;
+  std::vector<std::string> Order;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  TRatioReporter reporter(::isatty(1) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                      : benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
