@@ -123,26 +123,28 @@ std::vector<std::pair<int, int>> WalledOffCells(const Grid& grid) {
     };
     std::array<std::array<bool, kColumns + 1>, kRows + 1> seen{};
     std::vector<std::pair<int, int>> stack;
-    // The open field touches row 16 from below and row 1 from above (the gap
-    // between the top wall and the grid); the side columns touch walls.
-    for (int c = 1; c <= kColumns; ++c) {
-        for (int r : {1, kRows}) {
-            if (IsOpen(cell(c, r)) && !seen[r][c]) {
-                seen[r][c] = true;
-                stack.emplace_back(c, r);
-            }
-        }
-    }
+    // The ball enters the grid from the open field below row 16. The gap between the top wall
+    // and row 1 is open field too, but the ball gets there only through the grid: once any
+    // cell of row 1 is reached, the whole of row 1 is reachable across the gap.
+    auto visit = [&](int c, int r) {
+        if (seen[r][c] || !IsOpen(cell(c, r))) return;
+        seen[r][c] = true;
+        stack.emplace_back(c, r);
+    };
+    for (int c = 1; c <= kColumns; ++c) visit(c, kRows);
+    bool gapReached = false;
     while (!stack.empty()) {
         auto [c, r] = stack.back();
         stack.pop_back();
+        if (r == 1 && !gapReached) {
+            gapReached = true;
+            for (int gc = 1; gc <= kColumns; ++gc) visit(gc, 1);
+        }
         const int dc[] = {1, -1, 0, 0}, dr[] = {0, 0, 1, -1};
         for (int k = 0; k < 4; ++k) {
             int nc = c + dc[k], nr = r + dr[k];
             if (nc < 1 || nc > kColumns || nr < 1 || nr > kRows) continue;
-            if (seen[nr][nc] || !IsOpen(cell(nc, nr))) continue;
-            seen[nr][nc] = true;
-            stack.emplace_back(nc, nr);
+            visit(nc, nr);
         }
     }
     std::vector<std::pair<int, int>> out;
