@@ -1,0 +1,73 @@
+// The game's own string helpers: TrimBlanks and FieldOf, shared by the level loader and the
+// settings parser.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/Strings.h"
+
+namespace {
+
+struct TrimCase {
+  std::string In, Out;
+};
+
+class StringsTrimBlanks : public ::testing::TestWithParam<TrimCase> {};
+
+TEST_P(StringsTrimBlanks, RemovesOnlyBlanksAtBothEnds) { EXPECT_EQ(TrimBlanks(GetParam().In), GetParam().Out); }
+
+INSTANTIATE_TEST_SUITE_P(Table, StringsTrimBlanks,
+                         ::testing::Values(TrimCase{"", ""}, TrimCase{" ", ""}, TrimCase{"      ", ""},
+                                           TrimCase{"abc", "abc"}, TrimCase{"  abc", "abc"},
+                                           TrimCase{"abc   ", "abc"}, TrimCase{"  a b  c  ", "a b  c"},
+                                           // Only code 32 is a blank: tabs and other control
+                                           // characters stay, and so do blanks behind them.
+                                           TrimCase{"\tabc\t", "\tabc\t"}, TrimCase{" \t abc \r ", "\t abc \r"},
+                                           TrimCase{std::string("\0 x", 3), std::string("\0 x", 3)},
+                                           TrimCase{"\xA0x\xA0", "\xA0x\xA0"}));
+
+struct FieldCase {
+  std::string S;
+  std::string Delimiter;
+  int N;
+  std::string Out;
+};
+
+class StringsFieldOf : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(StringsFieldOf, GivesTheNthField) {
+  const FieldCase& c = GetParam();
+  EXPECT_EQ(FieldOf(c.S, c.Delimiter, static_cast<uint8_t>(c.N)), c.Out)
+      << "FieldOf(\"" << c.S << "\", \"" << c.Delimiter << "\", " << c.N << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StringsFieldOf,
+    ::testing::Values(
+        // A level header.
+        FieldCase{"1,START,N", ",", 1, "1"}, FieldCase{"1,START,N", ",", 2, "START"},
+        FieldCase{"1,START,N", ",", 3, "N"},
+        // Field n of a string with exactly n - 1 delimiters runs to the end.
+        FieldCase{"a,b,c,d", ",", 4, "d"}, FieldCase{"a,b,c,d", ",", 3, "c"},
+        // Fewer than n - 1 delimiters: the whole string.
+        FieldCase{"a,b", ",", 3, "a,b"}, FieldCase{"a,b", ",", 200, "a,b"}, FieldCase{"NOCOMMA", ",", 2, "NOCOMMA"},
+        FieldCase{"NOCOMMA", ",", 3, "NOCOMMA"}, FieldCase{"x,D", ",", 3, "x,D"}, FieldCase{"", ",", 1, ""},
+        FieldCase{"", ",", 2, ""},
+        // Empty fields.
+        FieldCase{",b", ",", 1, ""}, FieldCase{"a,", ",", 2, ""}, FieldCase{"a,,c", ",", 2, ""},
+        FieldCase{",,", ",", 3, ""}, FieldCase{",", ",", 1, ""}, FieldCase{",", ",", 2, ""},
+        // Blanks are kept; trimming is the caller's business.
+        FieldCase{" a , b ", ",", 2, " b "}, FieldCase{"lives 3", " ", 2, "3"},
+        FieldCase{"level_file_name  x.dat", " ", 3, "x.dat"}, FieldCase{"level_file_name  x.dat", " ", 2, ""},
+        // Field 0 matches no count: the whole string.
+        FieldCase{"a,b,c", ",", 0, "a,b,c"}));
+
+TEST(StringsFieldOf, CountsFieldsUpToTheByteLimit) {
+  // 254 delimiters: field 255 is the text after the last one.
+  std::string s;
+  for (int i = 1; i <= 254; ++i) s += ",";
+  EXPECT_EQ(FieldOf(s + "z", ",", 255), "z");
+  EXPECT_EQ(FieldOf(s + "z", ",", 254), "");
+}
+
+}  // namespace
