@@ -1,0 +1,51 @@
+# Zolbarix for PC: the two commands of a fresh machine are `make run` and `make test`.
+#   make run    installs what is missing, builds the release in build/ and starts the game
+#   make build  the same without starting it
+#   make test   every suite through CTest, then the same suites under ASan and UBSan (build-asan/)
+#   make fuzz [FUZZ_SECONDS=60] / soak [SOAK_FRAMES=N] / bench   the longer checks
+
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc)
+
+.PHONY: all setup configure build run test test-release test-asan fuzz soak bench clean
+
+all: build
+
+setup:
+	@scripts/setup.sh
+
+configure: setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	cd $(BUILD)/run && ./zolbarix
+
+test: test-release test-asan
+
+test-release: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-asan: setup
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZOLBARIX_SANITIZE=ON -DZOLBARIX_BENCH=OFF
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+fuzz: setup
+	@if [ -f scripts/fuzz.sh ]; then bash scripts/fuzz.sh $(FUZZ_SECONDS); \
+	  else echo "no fuzz targets yet (scripts/fuzz.sh)"; exit 1; fi
+
+soak: setup
+	@if [ -f scripts/soak.sh ]; then bash scripts/soak.sh $(SOAK_FRAMES); \
+	  else echo "no soak program yet (scripts/soak.sh)"; exit 1; fi
+
+bench: setup
+	@if [ -f scripts/bench.sh ]; then bash scripts/bench.sh; \
+	  else echo "no benchmarks yet (scripts/bench.sh)"; exit 1; fi
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)
