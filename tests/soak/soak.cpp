@@ -40,6 +40,7 @@ namespace {
 // Growth of the resident memory allowed after the warm-up.
 constexpr int64_t AllowedGrowth = 4 << 20;
 constexpr uint64_t RssEvery = 5000;
+constexpr uint64_t ProgressEvery = 1000000;
 
 // The input script's own generator, apart from the game's.
 struct TScriptRandom {
@@ -257,6 +258,12 @@ int Run(uint64_t frames, uint64_t seed) {
     if (form.BallsInPlay == 3) ++counts.ThreeBalls;
     if (form.Paddle.Kind == PaddleWide) ++counts.WidePaddleFrames;
 
+    if (n % ProgressEvery == 0 && n < frames) {
+      const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      std::printf("soak: %llu frames, %.0f frames per second so far\n", static_cast<unsigned long long>(n),
+                  s > 0 ? static_cast<double>(n) / s : 0.0);
+      std::fflush(stdout);
+    }
     if (n % RssEvery == 0) {
       const int64_t rss = ResidentBytes();
       if (n >= warmUp && baseline < 0) baseline = rss;
