@@ -177,6 +177,17 @@ INSTANTIATE_TEST_SUITE_P(Wide, BallsPaddle,
                                            PaddleCase{PaddleWide, 240, 2700}, PaddleCase{PaddleWide, 270, 3300},
                                            PaddleCase{PaddleWide, 295.5, 3820}, PaddleCase{PaddleWide, 296, -1}));
 
+TEST_F(BallsTest, ABallLevelWithThePaddlesTopDoesNotMeetIt) {
+  F().SetPaddle(PaddleNormal, 200, 383);
+  TBall& level = Put(1, 224, 367, 900);
+  TBall& below = Put(2, 190, 367.25, 900);
+  Frame();
+  EXPECT_EQ(level.Angle, 900);
+  EXPECT_DOUBLE_EQ(level.Speed, 3);
+  EXPECT_EQ(below.Angle, 2020);  // (198 - 200 - 32) x 20 + 2700
+  EXPECT_DOUBLE_EQ(below.Speed, 3.01);
+}
+
 TEST_F(BallsTest, ABallSunkIntoThePaddleClimbsOutOverSeveralFrames) {
   F().SetPaddle(PaddleNormal, 200, 383);
   TBall& b = Put(1, 224, 378, 900);
@@ -280,7 +291,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TouchCase{110.5, 120, -1}, TouchCase{160, 120, 1800}, TouchCase{161, 120, -1},
                       TouchCase{140, 96, 0}, TouchCase{140, 95, -1}, TouchCase{140, 111, 0},
                       TouchCase{140, 111.5, 1800}, TouchCase{140, 110.5, 0}, TouchCase{140, 112, 1800},
-                      TouchCase{140, 128, 1800}, TouchCase{140, 129, -1}));
+                      TouchCase{140, 128, 1800}, TouchCase{140, 129, -1},
+                      // Halves round to even: 160.5 and 128.5 still touch.
+                      TouchCase{160.5, 120, 1800}, TouchCase{161.5, 120, -1}, TouchCase{140, 128.5, 1800},
+                      TouchCase{140, 129.5, -1}));
 
 TEST_F(BallsTest, AnUnbreakableBrickBouncesTheBallAndScoresNothing) {
   PlaceBrick(4, 5, CellUnbreakable, 0, "t_fekete");

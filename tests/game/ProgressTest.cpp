@@ -254,6 +254,37 @@ TEST_F(ProgressTest, AClearedLevelShowsItsLastPictureOnceThenTheNextStarts) {
   EXPECT_TRUE(ShownSpriteAt("u_normal", 207, 383));
 }
 
+TEST_F(ProgressTest, TheLevelClearedRuleRunsAfterTheFrameIsPresented) {
+  Play();
+  ClearWall();
+  PlaceBrick(7, 16, CellBreakable, 1, "t_kek");
+  F().Bullets[1] = TBullet{0, 228, 291};
+  F().BulletsInFlight = 1;
+  // The next level cannot be loaded: its error comes after the picture was shown.
+  std::filesystem::create_directory(Dir.Path() / "Levels.DAT");
+  F().LevelFileName = "Levels.DAT";
+  const int presents = Backend().Presents;
+  GuardedFrame();
+  EXPECT_EQ(Backend().Presents, presents + 1);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "File access denied.");
+  EXPECT_EQ(F().LevelNumber, 2);
+  EXPECT_FALSE(F().LevelCleared);
+}
+
+TEST_F(ProgressTest, ABulletHitInTheFrameOfALostBallStillCountsThatBall) {
+  Play();
+  Park(2, 300, 200);
+  LoseBall(1);
+  PlaceBrick(7, 16, CellBreakable, 1, "t_kek");
+  F().Bullets[1] = TBullet{0, 228, 291};
+  F().BulletsInFlight = 1;
+  Frame();
+  EXPECT_EQ(F().Bricks[7][16].State, CellEmpty);
+  EXPECT_EQ(F().Capsule.Kind, 0) << "two balls were in play at the hit: no capsule";
+  EXPECT_EQ(F().BallsInPlay, 1);
+}
+
 TEST_F(ProgressTest, ClearingLevel32LeadsToLevel1) {
   Play();
   F().LevelNumber = 32;
