@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Field 0 matches no count: the whole string.
         FieldCase{"a,b,c", ",", 0, "a,b,c"}));
 
-TEST(StringsFieldOf, CountsFieldsUpToTheByteLimit) {
+TEST(StringsFieldOfLimits, CountsFieldsUpToTheByteLimit) {
   // 254 delimiters: field 255 is the text after the last one.
   std::string s;
   for (int i = 1; i <= 254; ++i) s += ",";
