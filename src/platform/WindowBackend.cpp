@@ -159,12 +159,7 @@ class TWindowBackend final : public TBackend {
       SDL_UpdateTexture(Texture, nullptr, black.data(), DisplayWidth * 4);
       Redraw();
     } else {
-      SDL_Surface* face = SDL_GetWindowSurface(Window);
-      if (!face) return Fail("cannot reach the window's pixels");
-      SDL_FillRect(face, nullptr, SDL_MapRGB(face->format, FaceR, FaceG, FaceB));
-      const SDL_Rect display{0, 0, DisplayWidth, DisplayHeight};
-      SDL_FillRect(face, &display, SDL_MapRGB(face->format, 0, 0, 0));
-      SDL_UpdateWindowSurface(Window);
+      if (!PaintFace()) return Fail("cannot reach the window's pixels");
     }
     Focused = (SDL_GetWindowFlags(Window) & SDL_WINDOW_INPUT_FOCUS) != 0;
     return true;
@@ -177,6 +172,7 @@ class TWindowBackend final : public TBackend {
     Texture = nullptr;
     Renderer = nullptr;
     Window = nullptr;
+    ShownValid = false;
     Focused = false;
     ReleaseAll();
     SDL_ShowCursor(SDL_ENABLE);
@@ -227,23 +223,42 @@ class TWindowBackend final : public TBackend {
     }
     SDL_Surface* face = SDL_GetWindowSurface(Window);
     if (!face || w <= 0 || h <= 0) return;
+    // Most of a frame is the same as the one before: only the rows that changed go to the
+    // window, which spares both this process and the display server a full copy each frame.
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    if (Shown.size() != static_cast<size_t>(DisplayWidth) * DisplayHeight) {
+      Shown.assign(static_cast<size_t>(DisplayWidth) * DisplayHeight, 0);
+      ShownValid = false;
+    }
+    int first = h, last = -1;
+    for (int y = 0; y < h; ++y) {
+      const TPixel* row = picture.Pixels() + static_cast<size_t>(y) * picture.Width();
+      uint32_t* shown = Shown.data() + static_cast<size_t>(y) * DisplayWidth;
+      if (ShownValid && std::memcmp(row, shown, rowBytes) == 0) continue;
+      std::memcpy(shown, row, rowBytes);
+      first = std::min(first, y);
+      last = y;
+    }
+    ShownValid = true;
+    if (last < first) return;
+
     if (SDL_MUSTLOCK(face) && SDL_LockSurface(face) != 0) return;
-    auto* dst = static_cast<uint8_t*>(face->pixels);
-    const auto* src = reinterpret_cast<const uint8_t*>(picture.Pixels());
-    const size_t srcPitch = static_cast<size_t>(picture.Width()) * 4;
+    auto* dst = static_cast<uint8_t*>(face->pixels) + static_cast<size_t>(first) * face->pitch;
+    const auto* src = reinterpret_cast<const uint8_t*>(Shown.data() + first * DisplayWidth);
+    const int rows = last - first + 1;
+    const int srcPitch = DisplayWidth * 4;
     const uint32_t format = face->format->format;
     if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
       // The window's pixels are laid out like ours: one copy per row.
-      for (int y = 0; y < h; ++y)
-        std::memcpy(dst + static_cast<size_t>(y) * face->pitch, src + y * srcPitch,
-                    static_cast<size_t>(w) * 4);
+      for (int y = 0; y < rows; ++y)
+        std::memcpy(dst + static_cast<size_t>(y) * face->pitch,
+                    src + static_cast<size_t>(y) * srcPitch, rowBytes);
     } else {
-      SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, src, static_cast<int>(srcPitch), format, dst,
-                        face->pitch);
+      SDL_ConvertPixels(w, rows, SDL_PIXELFORMAT_RGB888, src, srcPitch, format, dst, face->pitch);
     }
     if (SDL_MUSTLOCK(face)) SDL_UnlockSurface(face);
-    const SDL_Rect display{0, 0, w, h};
-    SDL_UpdateWindowSurfaceRects(Window, &display, 1);
+    const SDL_Rect changed{0, first, w, rows};
+    SDL_UpdateWindowSurfaceRects(Window, &changed, 1);
   }
 
   void WaitUntil(uint64_t untilMs) override {
@@ -295,6 +310,18 @@ class TWindowBackend final : public TBackend {
     }
   }
 
+  // Software presentation: the face colour all over, the display black until the next picture.
+  bool PaintFace() {
+    SDL_Surface* face = SDL_GetWindowSurface(Window);
+    if (!face) return false;
+    SDL_FillRect(face, nullptr, SDL_MapRGB(face->format, FaceR, FaceG, FaceB));
+    const SDL_Rect display{0, 0, DisplayWidth, DisplayHeight};
+    SDL_FillRect(face, &display, SDL_MapRGB(face->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(Window);
+    ShownValid = false;
+    return true;
+  }
+
   void ReleaseAll() {
     std::fill(std::begin(Held), std::end(Held), false);
     std::fill(std::begin(PressedSinceRead), std::end(PressedSinceRead), false);
@@ -327,6 +354,10 @@ class TWindowBackend final : public TBackend {
             ReleaseAll();
             break;
           case SDL_WINDOWEVENT_EXPOSED: Redraw(); break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // A new window surface starts out blank.
+            if (!Renderer && Window) PaintFace();
+            break;
           case SDL_WINDOWEVENT_LEAVE: UpdateCursor(-1, -1); break;
           default: break;
         }
@@ -360,6 +391,9 @@ class TWindowBackend final : public TBackend {
   SDL_Texture* Texture = nullptr;
   SDL_Joystick* Joystick = nullptr;
   std::optional<SDL_Event> Pending;
+  // The picture the window shows now (software presentation only).
+  std::vector<uint32_t> Shown;
+  bool ShownValid = false;
   bool CloseRequested = false;
   bool Focused = false;
   bool HideOverDisplay = false, CursorHidden = false;
