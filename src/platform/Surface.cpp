@@ -78,8 +78,12 @@ void TSurface::CopyRect(const TSurface& from, const TRect& src, int32_t x, int32
     const TPixel* s = &from.Pixels_[static_cast<size_t>((st + row) * from.Width_ + sl)];
     TPixel* d = &Pixels_[static_cast<size_t>((dy + row) * Width_ + dx)];
     if (useKey) {
-      for (int64_t i = 0; i < w; ++i)
-        if (s[i] != key) d[i] = s[i];
+      // Written as a select rather than a skipped store, so that the compiler can copy whole
+      // runs of pixels at once.
+      for (int64_t i = 0; i < w; ++i) {
+        const TPixel v = s[i];
+        d[i] = v != key ? v : d[i];
+      }
     } else {
       std::copy(s, s + w, d);
     }
