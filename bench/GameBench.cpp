@@ -196,20 +196,18 @@ class TRatioReporter : public benchmark::ConsoleReporter {
       if (r.error_occurred || r.iterations == 0) continue;
       const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
       if (r.run_type == Run::RT_Aggregate && !median) continue;
-      const double perCall = median ? r.real_accumulated_time : r.real_accumulated_time / static_cast<double>(r.iterations);
-      Entry& e = Times[r.run_name.function_name];
-      if (median || !e.FromMedian) {
-        if (!median) {
-          e.Sum += perCall;
-          ++e.Count;
-          e.Seconds = e.Sum / e.Count;
-        } else {
-          e.Seconds = perCall;
-          e.FromMedian = true;
-        }
+      const double perCall = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+      const std::string name = r.run_name.function_name;
+      Entry& e = Times[name];
+      if (median) {
+        e.Seconds = perCall;
+        e.FromMedian = true;
+      } else if (!e.FromMedian) {
+        e.Sum += perCall;
+        ++e.Count;
+        e.Seconds = e.Sum / e.Count;
       }
-      if (std::find(Order.begin(), Order.end(), r.run_name.function_name) == Order.end())
-        Order.push_back(r.run_name.function_name);
+      if (std::find(Order.begin(), Order.end(), name) == Order.end()) Order.push_back(name);
     }
     ConsoleReporter::ReportRuns(runs);
   }

@@ -64,7 +64,9 @@ start_game() {
   local dir=$WORK/run$1
   mkdir -p "$dir"
   cp "$RUN_DIR/ZOLBA_PC.WAD" "$dir/"
-  if [[ -f $RUN_DIR/StartUp.Ini ]]; then cp "$RUN_DIR/StartUp.Ini" "$dir/"; else cp "$ROOT/assets/StartUp.Ini" "$dir/"; fi
+  # Unlimited lives: with nobody playing, five lives would be gone before the play phases end,
+  # and the game would be back on its title screen.
+  printf 'unlim_lives ON\r\n' >"$dir/StartUp.Ini"
   local t0 t1
   t0=$(now_ns)
   (cd "$dir" && exec "$BIN" >"$dir/stdout" 2>"$dir/stderr") &
