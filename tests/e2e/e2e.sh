@@ -2,7 +2,10 @@
 # End-to-end cases: the real zolbarix in a real window under a private Xvfb with no window
 # manager, driven with xdotool and looked at with xwininfo and ImageMagick.
 #
-#   e2e.sh CASE ZOLBARIX ZOLBA_PC.WAD STARTUP.INI
+#   e2e.sh CASE ZOLBARIX ZOLBA_PC.WAD STARTUP.INI [SCREENREAD]
+#
+# SCREENREAD is the helper that reads texts and sprites off a screenshot with the archive's own
+# font, colours and sprites (tests/e2e/screenread.cpp).
 #
 # Each case runs the program in a fresh temporary working directory holding copies of the
 # archive and the settings file (a case may remove them). A case fails with a message naming
@@ -13,6 +16,7 @@ CASE=${1:?case}
 GAME=$(realpath -m "${2:?zolbarix}")
 WAD=$(realpath -m "${3:?ZOLBA_PC.WAD}")
 INI=$(realpath -m "${4:?StartUp.Ini}")
+READ=${5:+$(realpath -m "$5")}
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 CAPTION="Zolbarix for PC"
@@ -152,6 +156,64 @@ wait_file() {
   fail "$1 did not appear in the working directory"
 }
 
+# Screenshots and what they show, read with the game's own font and sprites.
+shot() {
+  import -window "$WIN" -depth 8 "ppm:$TMP/shot.ppm" 2>/dev/null || fail "no screenshot of window $WIN"
+}
+need_reader() {
+  [[ -n $READ && -x $READ ]] || fail "the screen reader is missing: build the 'screenread' target"
+}
+# The text in $3 cells from column $1, row $2 of a fresh screenshot.
+read_text() {
+  shot
+  "$READ" "$WAD" "$TMP/shot.ppm" text "$1" "$2" "$3"
+}
+# Waits up to $5 seconds for the cells to read "$4"; fails with what they showed last.
+wait_text() {
+  local got=
+  for _ in $(seq $(($5 * 5))); do
+    got=$(read_text "$1" "$2" "$3")
+    [[ $got == "$4" ]] && return 0
+    running || fail "the program ended while waiting for '$4'"
+    sleep 0.2
+  done
+  fail "cells ($1, $2) + $3 read '$got', expected '$4'"
+}
+# The X at which sprite $1 stands with its top at $2, tried on a few screenshots (a ball may
+# pass in front of it).
+sprite_x() {
+  local x
+  for _ in 1 2 3 4 5 6 7 8; do
+    shot
+    x=$("$READ" "$WAD" "$TMP/shot.ppm" find "$1" "$2") && { echo "$x"; return 0; }
+    sleep 0.1
+  done
+  echo none
+}
+# Answers every error box captioned with the application title while the program runs; sets
+# ANSWERED to the number of boxes answered.
+answer_boxes() {
+  local title
+  title=$(basename "$GAME")
+  title=${title%%.*}
+  title="${title:0:1}$(tr '[:upper:]' '[:lower:]' <<<"${title:1}")"
+  ANSWERED=0
+  for _ in $(seq 200); do
+    running || break
+    local box
+    box=$(find_box "$title")
+    if [[ -n $box ]]; then
+      xdotool windowfocus --sync "$box" 2>/dev/null || true
+      sleep 0.2
+      xdotool key Return
+      ANSWERED=$((ANSWERED + 1))
+      sleep 0.5
+    else
+      sleep 0.1
+    fi
+  done
+}
+
 # ---- cases ----
 
 # The window, the files after start-up, and the keys that end a game: Space starts play, P
@@ -160,8 +222,8 @@ case_window() {
   start_xvfb
   make_workdir
   start_game
-  local win
-  win=$(find_window)
+  WIN=$(find_window)
+  local win=$WIN
   focus "$win"
 
   local name
@@ -216,38 +278,137 @@ case_missing_wad() {
   make_workdir
   rm "$WORK/ZOLBA_PC.WAD"
   start_game
-  # The box's caption is the application title made from the program's file name.
-  local title
-  title=$(basename "$GAME")
-  title=${title%%.*}
-  title="${title:0:1}$(tr '[:upper:]' '[:lower:]' <<<"${title:1}")"
-  local answered=0
-  for _ in $(seq 200); do
-    running || break
-    local box
-    box=$(find_box "$title")
-    if [[ -n $box ]]; then
-      xdotool windowfocus --sync "$box" 2>/dev/null || true
-      sleep 0.2
-      xdotool key Return
-      answered=$((answered + 1))
-      sleep 0.5
-    else
-      sleep 0.1
-    fi
-  done
+  answer_boxes
   wait_exit 10
   grep -qxF "File not found." "$TMP/stderr" ||
     fail "standard error does not hold the line 'File not found.'"
-  ((answered >= 1)) || fail "no error box captioned '$title' appeared"
+  ((ANSWERED >= 1)) || fail "no error box appeared"
   ((GAME_RC != 0)) || fail "the program ended with status 0 after a failed start-up"
   [[ ! -e $WORK/LOG_FILE.TXT ]] || fail "LOG_FILE.TXT was left behind"
-  note "exit status $GAME_RC, $answered box(es) answered"
+  note "exit status $GAME_RC, $ANSWERED box(es) answered"
+}
+
+# The title screen shows the panel's boxes at once and their glyphs once the font has loaded,
+# about a second after start; the extracted files are gone and "lives 3" shows 3 lives.
+case_title_font() {
+  need_reader
+  start_xvfb
+  make_workdir
+  printf 'lives 3\r\n' >"$WORK/StartUp.Ini"
+  local started=$SECONDS
+  start_game
+  WIN=$(find_window)
+  focus "$WIN"
+  shot
+  local first
+  first=$("$READ" "$WAD" "$TMP/shot.ppm" boxes 34 1 5)
+  local early=$((SECONDS - started))
+  if ((early < 1)); then
+    [[ $first == plain ]] || fail "the SCORE box shows '$first' before the font has loaded"
+  fi
+  wait_text 34 1 5 SCORE 5
+  wait_text 34 4 5 LEVEL 1
+  wait_text 38 7 1 3 1
+  wait_text 33 12 6 "VIRK  " 1
+  wait_text 33 13 6 007000 1
+  for gone in Sprites.DXG Plusi.PAL CHARSET.BMP PALYAK.DAT; do
+    [[ ! -e $WORK/$gone ]] || fail "$gone was left in the working directory"
+  done
+  printf 'Zolbarix PC log file.\r\n\r\n' | cmp -s - "$WORK/LOG_FILE.TXT" || fail "LOG_FILE.TXT is wrong"
+  note "first picture: boxes '$first'"
+}
+
+# Play: Space starts level 1, the paddle stops at its limits, P pauses and resumes, the keypad
+# keys change the level within 1..32, Escape ends the program with status 0.
+case_play() {
+  need_reader
+  start_xvfb
+  make_workdir
+  printf 'unlim_lives ON\r\n' >"$WORK/StartUp.Ini"
+  start_game
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_text 34 1 5 SCORE 5
+  press space
+  wait_text 34 5 5 START 3
+  local fps
+  fps=$(read_text 0 1 8)
+  [[ $fps =~ ^FPS\ =\ (5[0-9]|6[0-3])$ ]] || fail "the frame rate line reads '$fps'"
+
+  xdotool keydown Right
+  sleep 1.2
+  local x
+  x=$(sprite_x u_normal 383)
+  xdotool keyup Right
+  [[ $x == 415 ]] || fail "held Right leaves the paddle at X $x, not 415"
+  xdotool keydown Left
+  sleep 1.2
+  x=$(sprite_x u_normal 383)
+  xdotool keyup Left
+  [[ $x == 31 ]] || fail "held Left leaves the paddle at X $x, not 31"
+
+  xdotool keydown p
+  wait_text 14 22 5 PAUSE 2
+  sleep 1
+  [[ $(read_text 14 22 5) == PAUSE ]] || fail "a held P ended the pause"
+  xdotool keyup p
+  sleep 0.3
+  [[ $(read_text 14 22 5) == PAUSE ]] || fail "releasing P ended the pause"
+  press p
+  [[ $(read_text 14 22 5) != PAUSE ]] || fail "a second press of P did not end the pause"
+
+  press KP_Subtract
+  wait_text 34 5 5 START 2
+  for _ in $(seq 33); do
+    xdotool keydown KP_Add
+    sleep 0.06
+    xdotool keyup KP_Add
+    sleep 0.06
+  done
+  wait_text 34 5 5 FINAL 3
+  press KP_Subtract
+  wait_text 34 5 5 " NOVA" 2
+
+  press Escape
+  wait_exit 15
+  ((GAME_RC == 0)) || fail "the exit status after Escape in play is $GAME_RC"
+}
+
+# Without "StartUp.Ini" the start-up stops with "File not found.", status 1.
+case_missing_ini() {
+  start_xvfb
+  make_workdir
+  rm "$WORK/StartUp.Ini"
+  start_game
+  answer_boxes
+  wait_exit 10
+  grep -qxF "File not found." "$TMP/stderr" || fail "standard error does not hold 'File not found.'"
+  ((ANSWERED >= 1)) || fail "no error box appeared"
+  ((GAME_RC == 1)) || fail "the exit status is $GAME_RC, not 1"
+}
+
+# An archive without "SPRITES" ends the program with the missing-entry message and status 0.
+case_no_sprites() {
+  start_xvfb
+  make_workdir
+  # The packer writes SPRITES as the fourth and last directory record: a count of 3 drops it.
+  printf '\003' | dd of="$WORK/ZOLBA_PC.WAD" bs=1 seek=4 conv=notrunc status=none
+  start_game
+  answer_boxes
+  wait_exit 10
+  grep -qxF "Nem találom a következő bejegyzést : SPRITES" "$TMP/stderr" ||
+    fail "standard error does not hold the missing-entry message"
+  ((ANSWERED >= 1)) || fail "no message box appeared"
+  ((GAME_RC == 0)) || fail "the exit status is $GAME_RC, not 0"
 }
 
 case "$CASE" in
   window) case_window ;;
   missing-wad) case_missing_wad ;;
-  *) fail "unknown case (known: window, missing-wad)" ;;
+  title-font) case_title_font ;;
+  play) case_play ;;
+  missing-ini) case_missing_ini ;;
+  no-sprites) case_no_sprites ;;
+  *) fail "unknown case (known: window, missing-wad, title-font, play, missing-ini, no-sprites)" ;;
 esac
 note "passed"
