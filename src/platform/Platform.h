@@ -44,6 +44,14 @@ struct TRect {
   int32_t Left, Top, Right, Bottom;
 };
 
+// A picture of 32-bit pixels.
+//
+// A surface keeps track of its 16 x 16 tiles so that a frame costs what changes in it, not the
+// whole picture: a fill in the colour of the previous fill only marks the tiles drawn since then
+// as pending (they are cleared when something reads them or draws into them partly, and not at
+// all when a draw covers them whole), a draw leaves pixels that already hold the drawn value
+// alone, and a presenter can ask which tiles changed since it last looked. None of this shows:
+// every reader sees exactly the pixels the operations made.
 class TSurface {
  public:
   TSurface() = default;
@@ -53,8 +61,12 @@ class TSurface {
   int32_t Height() const { return Height_; }
   // Re-creates the surface at the new size, all black.
   void SetSize(int32_t width, int32_t height);
-  const TPixel* Pixels() const { return Pixels_.data(); }
-  TPixel* Pixels() { return Pixels_.data(); }
+  const TPixel* Pixels() const {
+    Resolve();
+    return Pixels_.data();
+  }
+  // For writing pixels directly: every tile then counts as drawn and changed.
+  TPixel* Pixels();
   // 0 outside the surface.
   TPixel Pixel(int32_t x, int32_t y) const;
 
@@ -66,9 +78,37 @@ class TSurface {
   void CopyRect(const TSurface& from, const TRect& src, int32_t x, int32_t y, bool useKey,
                 TPixel key);
 
+  // For a presenter: calls visit with every run of tiles along a tile row whose pixels may have
+  // changed since the previous call (the first call: all of them), then forgets them.
+  void TakeChanged(const std::function<void(const TRect&)>& visit) const;
+
+  static constexpr int32_t TileSize = 16;
+
  private:
+  enum : uint8_t { TileDirty = 1, TilePending = 2, TileChanged = 4 };
+  // What a tile's pixels are known to be a copy of: the tile of another surface at (X, Y), as
+  // that surface stood at Version. Drawing the same again then costs nothing.
+  struct TTileSource {
+    const TSurface* Surface = nullptr;
+    int32_t X = 0, Y = 0;
+    uint64_t Version = 0;
+  };
+  void Touch();
+  void ForgetSources(int32_t left, int32_t top, int32_t right, int32_t bottom) const;
+  void Resolve() const;
+  void ClearTile(int32_t tx, int32_t ty) const;
+  void PrepareWrite(int32_t left, int32_t top, int32_t right, int32_t bottom, bool covers);
+  void MarkChanged(int32_t left, int32_t right, int32_t y) const;
+
   int32_t Width_ = 0, Height_ = 0;
-  std::vector<TPixel> Pixels_;
+  int32_t TilesX_ = 0, TilesY_ = 0;
+  TPixel FillColour_ = 0;
+  mutable bool AnyPending_ = false;
+  mutable std::vector<TPixel> Pixels_;
+  mutable std::vector<uint8_t> Tiles_;
+  mutable std::vector<TTileSource> Sources_;
+  // Changes whenever the pixels may have changed; unique across all surfaces.
+  mutable uint64_t Version_ = 0;
 };
 
 // Decodes a Windows BMP (uncompressed 24 or 32 bits per pixel, or 1/4/8 bits with a colour table;

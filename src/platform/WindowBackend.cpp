@@ -223,42 +223,40 @@ class TWindowBackend final : public TBackend {
     }
     SDL_Surface* face = SDL_GetWindowSurface(Window);
     if (!face || w <= 0 || h <= 0) return;
-    // Most of a frame is the same as the one before: only the rows that changed go to the
+    // Most of a frame is the same as the one before: only the tiles that changed go to the
     // window, which spares both this process and the display server a full copy each frame.
-    const size_t rowBytes = static_cast<size_t>(w) * 4;
-    if (Shown.size() != static_cast<size_t>(DisplayWidth) * DisplayHeight) {
-      Shown.assign(static_cast<size_t>(DisplayWidth) * DisplayHeight, 0);
-      ShownValid = false;
+    Rects.clear();
+    picture.TakeChanged([&](const TRect& r) {
+      const int right = std::min<int>(r.Right, w), bottom = std::min<int>(r.Bottom, h);
+      if (r.Left < right && r.Top < bottom) Rects.push_back({r.Left, r.Top, right - r.Left, bottom - r.Top});
+    });
+    if (!ShownValid) {
+      Rects.assign(1, SDL_Rect{0, 0, w, h});
+      ShownValid = true;
     }
-    int first = h, last = -1;
-    for (int y = 0; y < h; ++y) {
-      const TPixel* row = picture.Pixels() + static_cast<size_t>(y) * picture.Width();
-      uint32_t* shown = Shown.data() + static_cast<size_t>(y) * DisplayWidth;
-      if (ShownValid && std::memcmp(row, shown, rowBytes) == 0) continue;
-      std::memcpy(shown, row, rowBytes);
-      first = std::min(first, y);
-      last = y;
-    }
-    ShownValid = true;
-    if (last < first) return;
+    if (Rects.empty()) return;
 
     if (SDL_MUSTLOCK(face) && SDL_LockSurface(face) != 0) return;
-    auto* dst = static_cast<uint8_t*>(face->pixels) + static_cast<size_t>(first) * face->pitch;
-    const auto* src = reinterpret_cast<const uint8_t*>(Shown.data() + first * DisplayWidth);
-    const int rows = last - first + 1;
-    const int srcPitch = DisplayWidth * 4;
+    const TPixel* pixels = picture.Pixels();
+    const int srcPitch = picture.Width() * 4;
     const uint32_t format = face->format->format;
-    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
-      // The window's pixels are laid out like ours: one copy per row.
-      for (int y = 0; y < rows; ++y)
-        std::memcpy(dst + static_cast<size_t>(y) * face->pitch,
-                    src + static_cast<size_t>(y) * srcPitch, rowBytes);
-    } else {
-      SDL_ConvertPixels(w, rows, SDL_PIXELFORMAT_RGB888, src, srcPitch, format, dst, face->pitch);
+    for (const SDL_Rect& r : Rects) {
+      auto* dst = static_cast<uint8_t*>(face->pixels) + static_cast<size_t>(r.y) * face->pitch +
+                  static_cast<size_t>(r.x) * 4;
+      const auto* src = reinterpret_cast<const uint8_t*>(pixels + static_cast<size_t>(r.y) * picture.Width() + r.x);
+      if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+        // The window's pixels are laid out like ours: one copy per row.
+        for (int y = 0; y < r.h; ++y)
+          std::memcpy(dst + static_cast<size_t>(y) * face->pitch, src + static_cast<size_t>(y) * srcPitch,
+                      static_cast<size_t>(r.w) * 4);
+      } else {
+        dst = static_cast<uint8_t*>(face->pixels) + static_cast<size_t>(r.y) * face->pitch +
+              static_cast<size_t>(r.x) * face->format->BytesPerPixel;
+        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, src, srcPitch, format, dst, face->pitch);
+      }
     }
     if (SDL_MUSTLOCK(face)) SDL_UnlockSurface(face);
-    const SDL_Rect changed{0, first, w, rows};
-    SDL_UpdateWindowSurfaceRects(Window, &changed, 1);
+    SDL_UpdateWindowSurfaceRects(Window, Rects.data(), static_cast<int>(Rects.size()));
   }
 
   void WaitUntil(uint64_t untilMs) override {
@@ -392,7 +390,7 @@ class TWindowBackend final : public TBackend {
   SDL_Joystick* Joystick = nullptr;
   std::optional<SDL_Event> Pending;
   // The picture the window shows now (software presentation only).
-  std::vector<uint32_t> Shown;
+  std::vector<SDL_Rect> Rects;
   bool ShownValid = false;
   bool CloseRequested = false;
   bool Focused = false;

@@ -179,16 +179,18 @@ wait_text() {
   done
   fail "cells ($1, $2) + $3 read '$got', expected '$4'"
 }
-# The X at which sprite $1 stands with its top at $2, tried on a few screenshots (a ball may
-# pass in front of it).
-sprite_x() {
-  local x
+# The X at which the paddle stands, whichever its kind (a capsule caught on the way may have
+# changed it), tried on a few screenshots: a ball may pass in front of it.
+paddle_x() {
+  local x sprite
   for _ in 1 2 3 4 5 6 7 8; do
     shot
-    x=$("$READ" "$WAD" "$TMP/shot.ppm" find "$1" "$2") && { echo "$x"; return 0; }
+    for sprite in u_normal u_fire u_szeles; do
+      x=$("$READ" "$WAD" "$TMP/shot.ppm" find "$sprite" 383) && { echo "$sprite $x"; return 0; }
+    done
     sleep 0.1
   done
-  echo none
+  echo "none"
 }
 # Answers every error box captioned with the application title while the program runs; sets
 # ANSWERED to the number of boxes answered.
@@ -337,15 +339,16 @@ case_play() {
 
   xdotool keydown Right
   sleep 1.2
-  local x
-  x=$(sprite_x u_normal 383)
+  local at
+  at=$(paddle_x)
   xdotool keyup Right
-  [[ $x == 415 ]] || fail "held Right leaves the paddle at X $x, not 415"
+  [[ $at == "u_normal 415" || $at == "u_fire 415" || $at == "u_szeles 383" ]] ||
+    fail "held Right leaves the paddle at '$at', not at X 415 (383 when wide)"
   xdotool keydown Left
   sleep 1.2
-  x=$(sprite_x u_normal 383)
+  at=$(paddle_x)
   xdotool keyup Left
-  [[ $x == 31 ]] || fail "held Left leaves the paddle at X $x, not 31"
+  [[ $at == *" 31" ]] || fail "held Left leaves the paddle at '$at', not at X 31"
 
   xdotool keydown p
   wait_text 14 22 5 PAUSE 2
