@@ -47,11 +47,12 @@ struct TRect {
 // A picture of 32-bit pixels.
 //
 // A surface keeps track of its 16 x 16 tiles so that a frame costs what changes in it, not the
-// whole picture: a fill in the colour of the previous fill only marks the tiles drawn since then
-// as pending (they are cleared when something reads them or draws into them partly, and not at
-// all when a draw covers them whole), a draw leaves pixels that already hold the drawn value
-// alone, and a presenter can ask which tiles changed since it last looked. None of this shows:
-// every reader sees exactly the pixels the operations made.
+// whole picture. Each tile remembers what its pixels are known to be (one colour, a tile of
+// another surface, or such a tile keyed over one colour); fills, whole-tile boxes and copies
+// that would leave a tile as it already is cost next to nothing, a fill or a box over a whole
+// tile is only carried out when the tile is read or drawn into partly, and a presenter can ask
+// which tiles changed since it last looked. None of this shows: every reader sees exactly the
+// pixels the operations made.
 class TSurface {
  public:
   TSurface() = default;
@@ -85,28 +86,35 @@ class TSurface {
   static constexpr int32_t TileSize = 16;
 
  private:
-  enum : uint8_t { TileDirty = 1, TilePending = 2, TileChanged = 4 };
-  // What a tile's pixels are known to be a copy of: the tile of another surface at (X, Y), as
-  // that surface stood at Version. Drawing the same again then costs nothing.
-  struct TTileSource {
-    const TSurface* Surface = nullptr;
-    int32_t X = 0, Y = 0;
-    uint64_t Version = 0;
+  // What a tile's pixels are known to hold.
+  struct TTileContent {
+    // Mixed: known to hold more than one colour, and nothing else.
+    enum : uint8_t { Unknown, Uniform, Copy, KeyedOverUniform, Mixed } Kind = Unknown;
+    TPixel Colour = 0;                  // Uniform, KeyedOverUniform: the colour (under the copy)
+    const TSurface* Source = nullptr;   // Copy, KeyedOverUniform: the tile of this surface ...
+    int32_t X = 0, Y = 0;               // ... whose top-left corner is here ...
+    uint64_t Version = 0;               // ... as that surface stood at this version
+    TPixel Key = 0;                     // KeyedOverUniform: the colour left out
+    bool operator==(const TTileContent&) const = default;
   };
-  void Touch();
-  void ForgetSources(int32_t left, int32_t top, int32_t right, int32_t bottom) const;
+  struct TTile {
+    TTileContent Content;     // what the pixels hold
+    bool Pending = false;     // the tile stands for PendingColour everywhere, not yet written
+    bool Changed = true;      // pixels written since the presenter last looked
+    TPixel PendingColour = 0;
+  };
+  TTile& TileAt(int32_t tx, int32_t ty) const { return Tiles_[static_cast<size_t>(ty) * TilesX_ + tx]; }
   void Resolve() const;
-  void ClearTile(int32_t tx, int32_t ty) const;
-  void PrepareWrite(int32_t left, int32_t top, int32_t right, int32_t bottom, bool covers);
-  void MarkChanged(int32_t left, int32_t right, int32_t y) const;
+  void ResolveTile(int32_t tx, int32_t ty) const;
+  // The one colour of a whole 16 x 16 tile at (x, y), when it has one.
+  bool UniformTile(int32_t x, int32_t y, TPixel& colour) const;
+  void Touch() const;
 
   int32_t Width_ = 0, Height_ = 0;
   int32_t TilesX_ = 0, TilesY_ = 0;
-  TPixel FillColour_ = 0;
   mutable bool AnyPending_ = false;
   mutable std::vector<TPixel> Pixels_;
-  mutable std::vector<uint8_t> Tiles_;
-  mutable std::vector<TTileSource> Sources_;
+  mutable std::vector<TTile> Tiles_;
   // Changes whenever the pixels may have changed; unique across all surfaces.
   mutable uint64_t Version_ = 0;
 };

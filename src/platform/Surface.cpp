@@ -18,6 +18,15 @@ uint64_t NextVersion() {
   return ++counter;
 }
 
+// Writes one colour over a row segment unless it holds it already; true when something changed.
+bool FillSegment(TPixel* d, int32_t n, TPixel p) {
+  int32_t i = 0;
+  while (i < n && d[i] == p) ++i;
+  if (i == n) return false;
+  std::fill(d + i, d + n, p);
+  return true;
+}
+
 }  // namespace
 
 TSurface::TSurface(int32_t width, int32_t height) { SetSize(width, height); }
@@ -28,137 +37,105 @@ void TSurface::SetSize(int32_t width, int32_t height) {
   Pixels_.assign(static_cast<size_t>(Width_) * static_cast<size_t>(Height_), 0);
   TilesX_ = (Width_ + TileSize - 1) / TileSize;
   TilesY_ = (Height_ + TileSize - 1) / TileSize;
-  Tiles_.assign(static_cast<size_t>(TilesX_) * static_cast<size_t>(TilesY_), TileChanged);
-  Sources_.assign(Tiles_.size(), TTileSource{});
-  FillColour_ = 0;
+  TTile black;
+  black.Content.Kind = TTileContent::Uniform;
+  Tiles_.assign(static_cast<size_t>(TilesX_) * static_cast<size_t>(TilesY_), black);
   AnyPending_ = false;
   Touch();
 }
 
-void TSurface::Touch() { Version_ = NextVersion(); }
-
-void TSurface::ForgetSources(int32_t left, int32_t top, int32_t right, int32_t bottom) const {
-  for (int32_t ty = top / TileSize; ty <= (bottom - 1) / TileSize; ++ty)
-    for (int32_t tx = left / TileSize; tx <= (right - 1) / TileSize; ++tx)
-      Sources_[static_cast<size_t>(ty) * TilesX_ + tx] = TTileSource{};
-}
+void TSurface::Touch() const { Version_ = NextVersion(); }
 
 TPixel* TSurface::Pixels() {
   Resolve();
-  for (uint8_t& t : Tiles_) t = TileDirty | TileChanged;
-  for (TTileSource& src : Sources_) src = TTileSource{};
+  for (TTile& t : Tiles_) {
+    t.Content = TTileContent{};
+    t.Changed = true;
+  }
   Touch();
   return Pixels_.data();
 }
 
 TPixel TSurface::Pixel(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= Width_ || y >= Height_) return 0;
-  if (Tiles_[static_cast<size_t>(y / TileSize) * TilesX_ + x / TileSize] & TilePending) return FillColour_;
+  const TTile& t = TileAt(x / TileSize, y / TileSize);
+  if (t.Pending) return t.PendingColour;
   return Pixels_[static_cast<size_t>(y) * Width_ + x];
 }
 
-void TSurface::MarkChanged(int32_t left, int32_t right, int32_t y) const {
-  uint8_t* row = &Tiles_[static_cast<size_t>(y / TileSize) * TilesX_];
-  for (int32_t tx = left / TileSize; tx <= (right - 1) / TileSize; ++tx) row[tx] |= TileChanged;
-}
-
-// Makes a pending tile hold the fill colour for real.
-void TSurface::ClearTile(int32_t tx, int32_t ty) const {
+// Carries out a pending fill of one tile.
+void TSurface::ResolveTile(int32_t tx, int32_t ty) const {
+  TTile& t = TileAt(tx, ty);
+  if (!t.Pending) return;
+  t.Pending = false;
+  const TPixel p = t.PendingColour;
+  const TTileContent uniform{TTileContent::Uniform, p, nullptr, 0, 0, 0, 0};
+  if (t.Content == uniform) return;
   const int32_t left = tx * TileSize, top = ty * TileSize;
   const int32_t right = std::min(left + TileSize, Width_), bottom = std::min(top + TileSize, Height_);
-  for (int32_t y = top; y < bottom; ++y) {
-    TPixel* row = &Pixels_[static_cast<size_t>(y) * Width_];
-    if (std::find_if(row + left, row + right, [this](TPixel p) { return p != FillColour_; }) == row + right)
-      continue;
-    std::fill(row + left, row + right, FillColour_);
-    MarkChanged(left, right, y);
+  for (int32_t y = top; y < bottom; ++y)
+    if (FillSegment(&Pixels_[static_cast<size_t>(y) * Width_ + left], right - left, p)) t.Changed = true;
+  t.Content = uniform;
+}
+
+bool TSurface::UniformTile(int32_t x, int32_t y, TPixel& colour) const {
+  if (x % TileSize != 0 || y % TileSize != 0 || x + TileSize > Width_ || y + TileSize > Height_) return false;
+  TTile& t = TileAt(x / TileSize, y / TileSize);
+  if (t.Pending) {
+    colour = t.PendingColour;
+    return true;
   }
-  Tiles_[static_cast<size_t>(ty) * TilesX_ + tx] &= static_cast<uint8_t>(~(TileDirty | TilePending));
-  Sources_[static_cast<size_t>(ty) * TilesX_ + tx] = TTileSource{};
-  Version_ = NextVersion();
+  if (t.Content.Kind == TTileContent::Unknown) {
+    // Looked at once; the answer stands until the tile is written again.
+    const TPixel first = Pixels_[static_cast<size_t>(y) * Width_ + x];
+    bool uniform = true;
+    for (int32_t row = y; row < y + TileSize && uniform; ++row) {
+      const TPixel* p = &Pixels_[static_cast<size_t>(row) * Width_ + x];
+      uniform = std::all_of(p, p + TileSize, [first](TPixel q) { return q == first; });
+    }
+    t.Content = uniform ? TTileContent{TTileContent::Uniform, first, nullptr, 0, 0, 0, 0}
+                        : TTileContent{TTileContent::Mixed, 0, nullptr, 0, 0, 0, 0};
+  }
+  if (t.Content.Kind != TTileContent::Uniform) return false;
+  colour = t.Content.Colour;
+  return true;
 }
 
 void TSurface::Resolve() const {
   if (!AnyPending_) return;
   for (int32_t ty = 0; ty < TilesY_; ++ty)
-    for (int32_t tx = 0; tx < TilesX_; ++tx)
-      if (Tiles_[static_cast<size_t>(ty) * TilesX_ + tx] & TilePending) ClearTile(tx, ty);
+    for (int32_t tx = 0; tx < TilesX_; ++tx) ResolveTile(tx, ty);
   AnyPending_ = false;
 }
 
-// Before a write to the clipped rectangle: a pending tile is cleared first unless the write
-// covers it whole; every tile of the rectangle then counts as drawn.
-void TSurface::PrepareWrite(int32_t left, int32_t top, int32_t right, int32_t bottom, bool covers) {
-  for (int32_t ty = top / TileSize; ty <= (bottom - 1) / TileSize; ++ty) {
-    for (int32_t tx = left / TileSize; tx <= (right - 1) / TileSize; ++tx) {
-      uint8_t& t = Tiles_[static_cast<size_t>(ty) * TilesX_ + tx];
-      if (t & TilePending) {
-        Touch();
-        const int32_t tl = tx * TileSize, tt = ty * TileSize;
-        const int32_t tr = std::min(tl + TileSize, Width_), tb = std::min(tt + TileSize, Height_);
-        if (covers && left <= tl && top <= tt && right >= tr && bottom >= tb)
-          t &= static_cast<uint8_t>(~TilePending);
-        else
-          ClearTile(tx, ty);
-      }
-      t |= TileDirty;
-    }
-  }
-}
-
-void TSurface::Fill(TPixel p) {
-  if (p != FillColour_) {
-    std::fill(Pixels_.begin(), Pixels_.end(), p);
-    FillColour_ = p;
-    for (uint8_t& t : Tiles_) t = TileChanged;
-    for (TTileSource& src : Sources_) src = TTileSource{};
-    AnyPending_ = false;
-    Touch();
-    return;
-  }
-  // Tiles nobody drew into since the last fill hold the colour already.
-  for (uint8_t& t : Tiles_) {
-    if (t & TileDirty) {
-      t |= TilePending;
-      AnyPending_ = true;
-    }
-  }
-}
+void TSurface::Fill(TPixel p) { FillRect(TRect{0, 0, Width_, Height_}, p); }
 
 void TSurface::FillRect(const TRect& r, TPixel p) {
   const int32_t left = std::max(r.Left, 0), top = std::max(r.Top, 0);
   const int32_t right = std::min(r.Right, Width_), bottom = std::min(r.Bottom, Height_);
   if (left >= right || top >= bottom) return;
-  PrepareWrite(left, top, right, bottom, true);
-  ForgetSources(left, top, right, bottom);
   Touch();
-  for (int32_t y = top; y < bottom; ++y) {
-    TPixel* row = &Pixels_[static_cast<size_t>(y) * Width_];
-    // Tile by tile, so that only the tiles whose pixels change count as changed.
-    for (int32_t a = left; a < right;) {
-      const int32_t b = std::min(right, (a / TileSize + 1) * TileSize);
-      if (std::find_if(row + a, row + b, [p](TPixel q) { return q != p; }) != row + b) {
-        std::fill(row + a, row + b, p);
-        MarkChanged(a, b, y);
-      }
-      a = b;
-    }
-  }
-}
-
-void TSurface::TakeChanged(const std::function<void(const TRect&)>& visit) const {
-  Resolve();
-  for (int32_t ty = 0; ty < TilesY_; ++ty) {
-    uint8_t* row = &Tiles_[static_cast<size_t>(ty) * TilesX_];
-    for (int32_t tx = 0; tx < TilesX_;) {
-      if (!(row[tx] & TileChanged)) {
-        ++tx;
+  const TTileContent uniform{TTileContent::Uniform, p, nullptr, 0, 0, 0, 0};
+  for (int32_t ty = top / TileSize; ty <= (bottom - 1) / TileSize; ++ty) {
+    const int32_t tt = ty * TileSize, tb = std::min(tt + TileSize, Height_);
+    const int32_t c = std::max(top, tt), d = std::min(bottom, tb);
+    for (int32_t tx = left / TileSize; tx <= (right - 1) / TileSize; ++tx) {
+      const int32_t tl = tx * TileSize, tr = std::min(tl + TileSize, Width_);
+      const int32_t a = std::max(left, tl), b = std::min(right, tr);
+      TTile& t = TileAt(tx, ty);
+      if (a == tl && b == tr && c == tt && d == tb) {
+        // A whole tile: written only when it is read or drawn into partly, and not at all when
+        // it holds the colour already.
+        if (!t.Pending && t.Content == uniform) continue;
+        t.Pending = true;
+        t.PendingColour = p;
+        AnyPending_ = true;
         continue;
       }
-      const int32_t first = tx;
-      while (tx < TilesX_ && (row[tx] & TileChanged)) row[tx++] &= static_cast<uint8_t>(~TileChanged);
-      visit(TRect{first * TileSize, ty * TileSize, std::min(tx * TileSize, Width_),
-                  std::min((ty + 1) * TileSize, Height_)});
+      ResolveTile(tx, ty);
+      for (int32_t y = c; y < d; ++y)
+        if (FillSegment(&Pixels_[static_cast<size_t>(y) * Width_ + a], b - a, p)) t.Changed = true;
+      if (t.Content != uniform) t.Content = TTileContent{};
     }
   }
 }
@@ -199,47 +176,83 @@ void TSurface::CopyRect(const TSurface& from, const TRect& src, int32_t x, int32
   if (sl >= sr || st >= sb) return;
 
   from.Resolve();
-  const int64_t w = sr - sl;
-  const int32_t left = static_cast<int32_t>(dx), right = static_cast<int32_t>(dx + w);
-  PrepareWrite(left, static_cast<int32_t>(dy), right, static_cast<int32_t>(dy + (sb - st)), !useKey);
-  const int32_t top = static_cast<int32_t>(dy), bottom = static_cast<int32_t>(dy + (sb - st));
   Touch();
-  // Tile by tile: a tile that already holds this very tile of the source is skipped whole, and
-  // elsewhere pixels that already hold what is drawn are left alone, so that a picture drawn again
-  // at the same place changes nothing and costs little.
+  const int32_t left = static_cast<int32_t>(dx), right = static_cast<int32_t>(dx + (sr - sl));
+  const int32_t top = static_cast<int32_t>(dy), bottom = static_cast<int32_t>(dy + (sb - st));
+  // Tile by tile: a tile that would come out as it already is, is left alone; elsewhere pixels
+  // that already hold what is drawn are not written again.
   for (int32_t ty = top / TileSize; ty <= (bottom - 1) / TileSize; ++ty) {
     const int32_t tt = ty * TileSize, tb = std::min(tt + TileSize, Height_);
     const int32_t c = std::max(top, tt), d = std::min(bottom, tb);
     for (int32_t tx = left / TileSize; tx <= (right - 1) / TileSize; ++tx) {
       const int32_t tl = tx * TileSize, tr = std::min(tl + TileSize, Width_);
       const int32_t a = std::max(left, tl), b = std::min(right, tr);
-      TTileSource& known = Sources_[static_cast<size_t>(ty) * TilesX_ + tx];
-      const bool whole = !useKey && a == tl && b == tr && c == tt && d == tb;
-      const int32_t sx = static_cast<int32_t>(sl + (tl - dx)), sy = static_cast<int32_t>(st + (tt - dy));
-      if (whole && known.Surface == &from && known.X == sx && known.Y == sy && known.Version == from.Version_)
-        continue;
+      TTile& t = TileAt(tx, ty);
+      TTileContent after;  // what the tile holds after this copy, when that can be named
+      if (a == tl && b == tr && c == tt && d == tb) {
+        const int32_t sx = static_cast<int32_t>(sl + (tl - dx)), sy = static_cast<int32_t>(st + (tt - dy));
+        TPixel u;
+        if (!useKey && tr - tl == TileSize && tb - tt == TileSize && from.UniformTile(sx, sy, u)) {
+          // A tile of one colour is drawn like a box of that colour.
+          const TTileContent uniform{TTileContent::Uniform, u, nullptr, 0, 0, 0, 0};
+          if (!t.Pending && t.Content == uniform) continue;
+          t.Pending = true;
+          t.PendingColour = u;
+          AnyPending_ = true;
+          continue;
+        }
+        if (!useKey) {
+          after = {TTileContent::Copy, 0, &from, sx, sy, from.Version_, 0};
+        } else {
+          const bool overUniform = t.Pending || t.Content.Kind == TTileContent::Uniform;
+          const TPixel under = t.Pending ? t.PendingColour : t.Content.Colour;
+          if (overUniform) after = {TTileContent::KeyedOverUniform, under, &from, sx, sy, from.Version_, key};
+        }
+        if (after.Kind != TTileContent::Unknown && t.Content == after) {
+          t.Pending = false;  // the pixels hold the result already
+          continue;
+        }
+        if (!useKey) t.Pending = false;  // every pixel is written below
+      }
+      ResolveTile(tx, ty);
       const int32_t n = b - a;
-      for (int32_t y = c; y < d; ++y) {
-        const TPixel* s = &from.Pixels_[static_cast<size_t>(st + (y - dy)) * from.Width_ + static_cast<size_t>(sl + (a - dx))];
-        TPixel* p = &Pixels_[static_cast<size_t>(y) * Width_ + a];
+      for (int32_t row = c; row < d; ++row) {
+        const TPixel* s = &from.Pixels_[static_cast<size_t>(st + (row - dy)) * from.Width_ +
+                                        static_cast<size_t>(sl + (a - dx))];
+        TPixel* p = &Pixels_[static_cast<size_t>(row) * Width_ + a];
         if (useKey) {
           bool differs = false;
           for (int32_t i = 0; i < n; ++i) differs |= s[i] != key && p[i] != s[i];
-          if (differs) {
-            // Written as a select rather than a skipped store, so that the compiler can copy
-            // whole runs of pixels at once.
-            for (int32_t i = 0; i < n; ++i) {
-              const TPixel v = s[i];
-              p[i] = v != key ? v : p[i];
-            }
-            MarkChanged(a, b, y);
+          if (!differs) continue;
+          // Written as a select rather than a skipped store, so that the compiler can copy
+          // whole runs of pixels at once.
+          for (int32_t i = 0; i < n; ++i) {
+            const TPixel v = s[i];
+            p[i] = v != key ? v : p[i];
           }
+          t.Changed = true;
         } else if (!std::equal(s, s + n, p)) {
           std::copy(s, s + n, p);
-          MarkChanged(a, b, y);
+          t.Changed = true;
         }
       }
-      known = whole ? TTileSource{&from, sx, sy, from.Version_} : TTileSource{};
+      t.Content = after;
+    }
+  }
+}
+
+void TSurface::TakeChanged(const std::function<void(const TRect&)>& visit) const {
+  Resolve();
+  for (int32_t ty = 0; ty < TilesY_; ++ty) {
+    for (int32_t tx = 0; tx < TilesX_;) {
+      if (!TileAt(tx, ty).Changed) {
+        ++tx;
+        continue;
+      }
+      const int32_t first = tx;
+      while (tx < TilesX_ && TileAt(tx, ty).Changed) TileAt(tx++, ty).Changed = false;
+      visit(TRect{first * TileSize, ty * TileSize, std::min(tx * TileSize, Width_),
+                  std::min((ty + 1) * TileSize, Height_)});
     }
   }
 }

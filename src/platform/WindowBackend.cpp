@@ -118,7 +118,9 @@ class TWindowBackend final : public TBackend {
     // A missing joystick subsystem only means: no joystick.
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
       JoystickUp = true;
-      SDL_JoystickEventState(SDL_ENABLE);
+      // The axis is read when the game takes its snapshot. With joystick events on, SDL would
+      // wake the loop every millisecond to look for them, instead of sleeping between frames.
+      SDL_JoystickEventState(SDL_IGNORE);
       OpenFirstJoystick();
     }
   }
@@ -203,6 +205,14 @@ class TWindowBackend final : public TBackend {
       PressedSinceRead[sc] = false;
     }
     joy.X = 0;
+    if (JoystickUp) {
+      SDL_JoystickUpdate();
+      if (Joystick && !SDL_JoystickGetAttached(Joystick)) {
+        SDL_JoystickClose(Joystick);
+        Joystick = nullptr;
+      }
+      OpenFirstJoystick();
+    }
     if (Joystick) {
       const int32_t raw = SDL_JoystickGetAxis(Joystick, 0);
       joy.X = std::clamp(raw * 1000 / 32767, -1000, 1000);
