@@ -108,6 +108,10 @@ bool RendersInSoftware(SDL_Renderer* renderer) {
 class TWindowBackend final : public TBackend {
  public:
   TWindowBackend() {
+    // The game reads no text from the keyboard. In the C locale Xlib does not load the locale's
+    // compose table when it opens its input method, which took most of the time before the
+    // window could show.
+    setenv("LC_ALL", "C", 1);
     // The software renderer writes straight to the window, not through a hidden OpenGL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
