@@ -134,13 +134,16 @@ bool Ready(benchmark::State& state) {
   return error.empty();
 }
 
+// The floor: what a frame costs that touches every pixel of the 640 x 400 picture twice, with
+// one fill and one full copy, as plain memory work (the surfaces' tile bookkeeping would make
+// both nearly free, which is the point of it, but no floor).
 void Floor(benchmark::State& state) {
-  TSurface back(640, 400), shown(640, 400);
+  std::vector<TPixel> back(640 * 400), shown(640 * 400);
   TPixel p = 0;
   for (auto _ : state) {
-    back.Fill(p++);
-    shown.CopyRect(back, {0, 0, 640, 400}, 0, 0, false, 0);
-    benchmark::DoNotOptimize(shown.Pixels());
+    std::fill(back.begin(), back.end(), p++);
+    std::copy(back.begin(), back.end(), shown.begin());
+    benchmark::DoNotOptimize(shown.data());
     benchmark::ClobberMemory();
   }
 }
