@@ -1,14 +1,15 @@
 # Zolbarix for PC: the two commands of a fresh machine are `make run` and `make test`.
 #   make run    installs what is missing, builds the release in build/ and starts the game
 #   make build  the same without starting it
-#   make test   every suite through CTest, then the same suites under ASan and UBSan (build-asan/)
+#   make test   every suite through CTest, then the same suites under ASan and UBSan (build-asan/),
+#               then each fuzz target for 10 s
 #   make fuzz [FUZZ_SECONDS=60] / soak [SOAK_FRAMES=N] / bench   the longer checks
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all setup configure build run test test-release test-asan fuzz soak bench clean
+.PHONY: all setup configure build run test test-release test-asan test-fuzz fuzz soak bench clean
 
 all: build
 
@@ -24,7 +25,7 @@ build: configure
 run: build
 	cd $(BUILD)/run && ./zolbarix
 
-test: test-release test-asan
+test: test-release test-asan test-fuzz
 
 test-release: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -34,6 +35,10 @@ test-asan: setup
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# The short fuzz runs of make test; the archive's seeds come from the release build.
+test-fuzz: build
+	bash scripts/fuzz.sh 10
 
 fuzz: setup
 	@if [ -f scripts/fuzz.sh ]; then bash scripts/fuzz.sh $(FUZZ_SECONDS); \
