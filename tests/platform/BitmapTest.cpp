@@ -13,7 +13,7 @@ TPixel Expected(int32_t x, int32_t y) {
          static_cast<TPixel>(x * 16 + y);
 }
 
-struct BmpSpec {
+struct BmpLayout {
   int32_t Width = 3, Height = 2;
   uint16_t Bpp = 24;
   bool TopDown = false;
@@ -26,51 +26,51 @@ struct BmpSpec {
 };
 
 // Layout: file header (14), info header, colour table, pixel rows; offsets as the real thing.
-Bytes MakeBmp(const BmpSpec& spec) {
-  const uint32_t stride = ((spec.Width * spec.Bpp + 31) / 32) * 4;
-  const uint32_t tableBytes = static_cast<uint32_t>(spec.Palette.size()) * 4;
-  const uint32_t offset = 14 + spec.HeaderSize + tableBytes;
-  const uint32_t fileSize = offset + stride * spec.Height;
+Bytes MakeBmp(const BmpLayout& layout) {
+  const uint32_t stride = ((layout.Width * layout.Bpp + 31) / 32) * 4;
+  const uint32_t tableBytes = static_cast<uint32_t>(layout.Palette.size()) * 4;
+  const uint32_t offset = 14 + layout.HeaderSize + tableBytes;
+  const uint32_t fileSize = offset + stride * layout.Height;
   Bytes b;
   PutText(b, "BM");
   Put32(b, fileSize);
   Put32(b, 0);
   Put32(b, offset);
-  Put32(b, spec.HeaderSize);
-  Put32(b, spec.Width);
-  Put32(b, static_cast<uint32_t>(spec.TopDown ? -spec.Height : spec.Height));
+  Put32(b, layout.HeaderSize);
+  Put32(b, layout.Width);
+  Put32(b, static_cast<uint32_t>(layout.TopDown ? -layout.Height : layout.Height));
   Put16(b, 1);
-  Put16(b, spec.Bpp);
+  Put16(b, layout.Bpp);
   Put32(b, 0);  // BI_RGB
-  Put32(b, stride * spec.Height);
+  Put32(b, stride * layout.Height);
   Put32(b, 2835);
   Put32(b, 2835);
-  Put32(b, static_cast<uint32_t>(spec.Palette.size()));
+  Put32(b, static_cast<uint32_t>(layout.Palette.size()));
   Put32(b, 0);
-  b.resize(14 + spec.HeaderSize, 0);
-  for (TPixel p : spec.Palette) {
+  b.resize(14 + layout.HeaderSize, 0);
+  for (TPixel p : layout.Palette) {
     Put8(b, p);
     Put8(b, p >> 8);
     Put8(b, p >> 16);
     Put8(b, 0);
   }
-  for (int32_t row = 0; row < spec.Height; ++row) {
-    const int32_t y = spec.TopDown ? row : spec.Height - 1 - row;
+  for (int32_t row = 0; row < layout.Height; ++row) {
+    const int32_t y = layout.TopDown ? row : layout.Height - 1 - row;
     Bytes line(stride, 0);
-    for (int32_t x = 0; x < spec.Width; ++x) {
+    for (int32_t x = 0; x < layout.Width; ++x) {
       const TPixel p = Expected(x, y);
-      switch (spec.Bpp) {
+      switch (layout.Bpp) {
         case 24:
         case 32: {
-          const int bytes = spec.Bpp / 8;
+          const int bytes = layout.Bpp / 8;
           line[x * bytes] = static_cast<uint8_t>(p);
           line[x * bytes + 1] = static_cast<uint8_t>(p >> 8);
           line[x * bytes + 2] = static_cast<uint8_t>(p >> 16);
           break;
         }
         default: {
-          const uint32_t bit = x * spec.Bpp;
-          line[bit / 8] |= static_cast<uint8_t>(spec.Index(x, y) << (8 - spec.Bpp - bit % 8));
+          const uint32_t bit = x * layout.Bpp;
+          line[bit / 8] |= static_cast<uint8_t>(layout.Index(x, y) << (8 - layout.Bpp - bit % 8));
         }
       }
     }
@@ -91,13 +91,13 @@ TEST(DecodeBmp, ReadsTrueColourRowsInEitherOrder) {
                         Case{32, true, 124}, Case{24, false, 108}}) {
     SCOPED_TRACE(testing::Message() << c.bpp << " bits, top-down " << c.topDown << ", header "
                                     << c.headerSize);
-    BmpSpec spec;
-    spec.Width = 5;  // 15 bytes a row at 24 bits: padded
-    spec.Height = 3;
-    spec.Bpp = c.bpp;
-    spec.TopDown = c.topDown;
-    spec.HeaderSize = c.headerSize;
-    const TSurface s = Decode(MakeBmp(spec));
+    BmpLayout layout;
+    layout.Width = 5;  // 15 bytes a row at 24 bits: padded
+    layout.Height = 3;
+    layout.Bpp = c.bpp;
+    layout.TopDown = c.topDown;
+    layout.HeaderSize = c.headerSize;
+    const TSurface s = Decode(MakeBmp(layout));
     ASSERT_EQ(s.Width(), 5);
     ASSERT_EQ(s.Height(), 3);
     for (int32_t y = 0; y < 3; ++y)
@@ -108,14 +108,14 @@ TEST(DecodeBmp, ReadsTrueColourRowsInEitherOrder) {
 TEST(DecodeBmp, ReadsPalettedImagesThroughTheirColourTable) {
   for (uint16_t bpp : {1, 4, 8}) {
     SCOPED_TRACE(testing::Message() << bpp << " bits");
-    BmpSpec spec;
-    spec.Width = 11;
-    spec.Height = 4;
-    spec.Bpp = bpp;
+    BmpLayout layout;
+    layout.Width = 11;
+    layout.Height = 4;
+    layout.Bpp = bpp;
     const uint32_t colours = 1u << bpp;
-    for (uint32_t i = 0; i < colours; ++i) spec.Palette.push_back(0x010203u * (i + 1));
-    spec.Index = [colours](int32_t x, int32_t y) { return (x * 3 + y) % colours; };
-    const TSurface s = Decode(MakeBmp(spec));
+    for (uint32_t i = 0; i < colours; ++i) layout.Palette.push_back(0x010203u * (i + 1));
+    layout.Index = [colours](int32_t x, int32_t y) { return (x * 3 + y) % colours; };
+    const TSurface s = Decode(MakeBmp(layout));
     ASSERT_EQ(s.Width(), 11);
     for (int32_t y = 0; y < 4; ++y)
       for (int32_t x = 0; x < 11; ++x)
@@ -124,10 +124,10 @@ TEST(DecodeBmp, ReadsPalettedImagesThroughTheirColourTable) {
 }
 
 TEST(DecodeBmp, RefusesEveryCutShortFile) {
-  BmpSpec spec;
-  spec.Bpp = 8;
-  spec.Palette = {0x112233, 0x445566, 0x778899, 0xAABBCC};
-  const Bytes good = MakeBmp(spec);
+  BmpLayout layout;
+  layout.Bpp = 8;
+  layout.Palette = {0x112233, 0x445566, 0x778899, 0xAABBCC};
+  const Bytes good = MakeBmp(layout);
   ASSERT_NO_THROW(Decode(good));
   for (size_t n = 0; n < good.size(); ++n) {
     const Bytes cut(good.begin(), good.begin() + n);
@@ -165,12 +165,12 @@ TEST(DecodeBmp, RefusesDamagedHeadersWithOneMessage) {
       {"colour table past the end", [](Bytes& b) { Poke32(b, 46, 200); }},
       {"index beyond the colour table", [](Bytes& b) { b.back() = 4; }},
   };
-  BmpSpec spec;
-  spec.Bpp = 8;
-  spec.Width = 4;  // no row padding: the last byte is the last pixel
-  spec.Palette = {0x112233, 0x445566, 0x778899, 0xAABBCC};
+  BmpLayout layout;
+  layout.Bpp = 8;
+  layout.Width = 4;  // no row padding: the last byte is the last pixel
+  layout.Palette = {0x112233, 0x445566, 0x778899, 0xAABBCC};
   for (const Case& c : cases) {
-    Bytes b = MakeBmp(spec);
+    Bytes b = MakeBmp(layout);
     c.damage(b);
     try {
       Decode(b);
