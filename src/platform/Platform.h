@@ -106,6 +106,7 @@ class TSurface {
   TTile& TileAt(int32_t tx, int32_t ty) const { return Tiles_[static_cast<size_t>(ty) * TilesX_ + tx]; }
   void Resolve() const;
   void ResolveTile(int32_t tx, int32_t ty) const;
+  void FillWholeTile(TTile& t, TPixel p) const;
   // The one colour of a whole 16 x 16 tile at (x, y), when it has one.
   bool UniformTile(int32_t x, int32_t y, TPixel& colour) const;
   void Touch() const;

@@ -108,6 +108,15 @@ void TSurface::Resolve() const {
   AnyPending_ = false;
 }
 
+// A whole tile filled with one colour: written only when it is read or drawn into partly, and
+// not at all when it holds the colour already.
+void TSurface::FillWholeTile(TTile& t, TPixel p) const {
+  if (!t.Pending && t.Content == TTileContent{TTileContent::Uniform, p, nullptr, 0, 0, 0, 0}) return;
+  t.Pending = true;
+  t.PendingColour = p;
+  AnyPending_ = true;
+}
+
 void TSurface::Fill(TPixel p) { FillRect(TRect{0, 0, Width_, Height_}, p); }
 
 void TSurface::FillRect(const TRect& r, TPixel p) {
@@ -124,12 +133,7 @@ void TSurface::FillRect(const TRect& r, TPixel p) {
       const int32_t a = std::max(left, tl), b = std::min(right, tr);
       TTile& t = TileAt(tx, ty);
       if (a == tl && b == tr && c == tt && d == tb) {
-        // A whole tile: written only when it is read or drawn into partly, and not at all when
-        // it holds the colour already.
-        if (!t.Pending && t.Content == uniform) continue;
-        t.Pending = true;
-        t.PendingColour = p;
-        AnyPending_ = true;
+        FillWholeTile(t, p);
         continue;
       }
       ResolveTile(tx, ty);
@@ -194,11 +198,7 @@ void TSurface::CopyRect(const TSurface& from, const TRect& src, int32_t x, int32
         TPixel u;
         if (!useKey && tr - tl == TileSize && tb - tt == TileSize && from.UniformTile(sx, sy, u)) {
           // A tile of one colour is drawn like a box of that colour.
-          const TTileContent uniform{TTileContent::Uniform, u, nullptr, 0, 0, 0, 0};
-          if (!t.Pending && t.Content == uniform) continue;
-          t.Pending = true;
-          t.PendingColour = u;
-          AnyPending_ = true;
+          FillWholeTile(t, u);
           continue;
         }
         if (!useKey) {

@@ -132,8 +132,9 @@ void GameTest::PlaceBrick(int column, int row, uint8_t state, uint8_t hits, cons
   cell.ShineTicks = 0;
 }
 
-bool GameTest::SpriteAt(const std::string& name, int x, int y) {
-  const TPictureCollectionItem& item = F().DXImageList1.Items.Find(name);
+namespace {
+// Whether every opaque pixel of the sprite drawn at (x, y) shows on the picture.
+bool SpriteOn(const TSurface& picture, const TPictureCollectionItem& item, int x, int y) {
   const TSurface& pic = item.Picture;
   int opaque = 0;
   for (int py = 0; py < pic.Height(); ++py)
@@ -143,25 +144,18 @@ bool GameTest::SpriteAt(const std::string& name, int x, int y) {
       const int sx = x + px, sy = y + py;
       if (sx < 0 || sy < 0 || sx >= 640 || sy >= 400) continue;
       ++opaque;
-      if (ScreenPixel(sx, sy) != p) return false;
+      if (picture.Pixel(sx, sy) != p) return false;
     }
   return opaque > 0;
 }
+}  // namespace
+
+bool GameTest::SpriteAt(const std::string& name, int x, int y) {
+  return SpriteOn(F().DXScreen.Surface(), F().DXImageList1.Items.Find(name), x, y);
+}
 
 bool GameTest::ShownSpriteAt(const std::string& name, int x, int y) {
-  const TPictureCollectionItem& item = F().DXImageList1.Items.Find(name);
-  const TSurface& pic = item.Picture;
-  int opaque = 0;
-  for (int py = 0; py < pic.Height(); ++py)
-    for (int px = 0; px < pic.Width(); ++px) {
-      const TPixel p = pic.Pixel(px, py);
-      if (item.Transparent && p == item.TransparentColor) continue;
-      const int sx = x + px, sy = y + py;
-      if (sx < 0 || sy < 0 || sx >= 640 || sy >= 400) continue;
-      ++opaque;
-      if (ShownPixel(sx, sy) != p) return false;
-    }
-  return opaque > 0;
+  return SpriteOn(Off->LastPicture, F().DXImageList1.Items.Find(name), x, y);
 }
 
 std::vector<int32_t> GameTest::PeekRandom(std::initializer_list<int32_t> ns) {
