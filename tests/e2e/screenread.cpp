@@ -76,10 +76,11 @@ TSurface ReadPpm(const std::string& file) {
   ++pos;
   if (pos + static_cast<size_t>(w) * h * 3 > b.size()) Die(file + " is cut short");
   TSurface s(w, h);
+  TPixel* out = s.Pixels();
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const uint8_t* p = &b[pos + (static_cast<size_t>(y) * w + x) * 3];
-      s.Pixels()[static_cast<size_t>(y) * w + x] = static_cast<TPixel>(p[0]) << 16 | p[1] << 8 | p[2];
+      out[static_cast<size_t>(y) * w + x] = static_cast<TPixel>(p[0]) << 16 | p[1] << 8 | p[2];
     }
   return s;
 }
