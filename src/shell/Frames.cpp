@@ -32,13 +32,10 @@ void TForm1::TitleFrame() {
   DrawSprite("nyitokep", 0, 0);
   DrawPanel();
   DXInput1.Update();
-  const bool space = DXInput1.Keyboard.Keys(VkSpace);
-  if (space && !KeyLatch[VkSpace]) {
+  if (Edge(*this, VkSpace)) {
     GameMode = ModePlay;
-    KeyLatch[VkSpace] = true;
     StartLevel();
   }
-  if (!space) KeyLatch[VkSpace] = false;
   DXScreen.Canvas.Release();
   DXScreen.Flip();
 }
@@ -68,12 +65,7 @@ void TForm1::PauseFrame() {
   DrawPaddle();
   DrawText(14, 22, "PAUSE", Palette[113]);
   DXInput1.Update();
-  const bool p = DXInput1.Keyboard.Keys(VkP);
-  if (p && !KeyLatch[VkP]) {
-    GameMode = ModeBeforePause;
-    KeyLatch[VkP] = true;
-  }
-  if (!p) KeyLatch[VkP] = false;
+  if (Edge(*this, VkP)) GameMode = ModeBeforePause;
   DXScreen.Canvas.Release();
   DXScreen.Flip();
 }
