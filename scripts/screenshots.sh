@@ -6,3 +6,9 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$(nproc)" --target screenshots wad
 build/tools/screenshots build/run/ZOLBA_PC.WAD docs/screenshots "$@"
+# The pictures are written uncompressed; ImageMagick, which the set-up installs, packs them.
+if command -v convert >/dev/null; then
+  for png in docs/screenshots/*.png; do
+    convert "$png" -define png:compression-level=9 "$png"
+  done
+fi
