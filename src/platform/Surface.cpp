@@ -104,7 +104,8 @@ bool TSurface::UniformTile(int32_t x, int32_t y, TPixel& colour) const {
 void TSurface::Resolve() const {
   if (!AnyPending_) return;
   for (int32_t ty = 0; ty < TilesY_; ++ty)
-    for (int32_t tx = 0; tx < TilesX_; ++tx) ResolveTile(tx, ty);
+    for (int32_t tx = 0; tx < TilesX_; ++tx)
+      if (TileAt(tx, ty).Pending) ResolveTile(tx, ty);
   AnyPending_ = false;
 }
 
