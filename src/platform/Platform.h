@@ -167,11 +167,7 @@ class TDXDraw {
   // Re-creates the surface at the bitmap's size and copies the bitmap in.
   void LoadSurfaceFromBmp(const uint8_t* data, size_t size);
   // Colour key for copies from this surface.
-  void SetTransparentColor(TPixel key) {
-    Key_ = key;
-    HasKey_ = true;
-  }
-  bool HasTransparentColor() const { return HasKey_; }
+  void SetTransparentColor(TPixel key) { Key_ = key; }
   TPixel TransparentColor() const { return Key_; }
 
   // Hides the mouse pointer over the display (visible display only).
@@ -189,7 +185,6 @@ class TDXDraw {
   bool Initialized = false;
   TSurface Surface_;
   TPixel Key_ = 0;
-  bool HasKey_ = false;
   int32_t FlipCount_ = 0;
 };
 

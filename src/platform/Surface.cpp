@@ -18,6 +18,29 @@ uint64_t NextVersion() {
   return ++counter;
 }
 
+// The part of one tile that a clipped rectangle covers: pixels a..b-1 of rows c..d-1.
+struct TTilePart {
+  int32_t tx, ty;  // the tile
+  int32_t tl, tt;  // its top-left pixel
+  int32_t a, b, c, d;
+  bool whole;  // the rectangle covers the whole tile
+};
+
+// Calls visit with every tile the clipped rectangle touches, row by row.
+template <class Visit>
+void ForEachTile(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t width, int32_t height,
+                 int32_t tileSize, Visit visit) {
+  for (int32_t ty = top / tileSize; ty <= (bottom - 1) / tileSize; ++ty) {
+    const int32_t tt = ty * tileSize, tb = std::min(tt + tileSize, height);
+    const int32_t c = std::max(top, tt), d = std::min(bottom, tb);
+    for (int32_t tx = left / tileSize; tx <= (right - 1) / tileSize; ++tx) {
+      const int32_t tl = tx * tileSize, tr = std::min(tl + tileSize, width);
+      const int32_t a = std::max(left, tl), b = std::min(right, tr);
+      visit(TTilePart{tx, ty, tl, tt, a, b, c, d, a == tl && b == tr && c == tt && d == tb});
+    }
+  }
+}
+
 // Writes one colour over a row segment unless it holds it already; true when something changed.
 bool FillSegment(TPixel* d, int32_t n, TPixel p) {
   int32_t i = 0;
@@ -126,23 +149,17 @@ void TSurface::FillRect(const TRect& r, TPixel p) {
   if (left >= right || top >= bottom) return;
   Touch();
   const TTileContent uniform{TTileContent::Uniform, p, nullptr, 0, 0, 0, 0};
-  for (int32_t ty = top / TileSize; ty <= (bottom - 1) / TileSize; ++ty) {
-    const int32_t tt = ty * TileSize, tb = std::min(tt + TileSize, Height_);
-    const int32_t c = std::max(top, tt), d = std::min(bottom, tb);
-    for (int32_t tx = left / TileSize; tx <= (right - 1) / TileSize; ++tx) {
-      const int32_t tl = tx * TileSize, tr = std::min(tl + TileSize, Width_);
-      const int32_t a = std::max(left, tl), b = std::min(right, tr);
-      TTile& t = TileAt(tx, ty);
-      if (a == tl && b == tr && c == tt && d == tb) {
-        FillWholeTile(t, p);
-        continue;
-      }
-      ResolveTile(tx, ty);
-      for (int32_t y = c; y < d; ++y)
-        if (FillSegment(&Pixels_[static_cast<size_t>(y) * Width_ + a], b - a, p)) t.Changed = true;
-      if (t.Content != uniform) t.Content = TTileContent{};
+  ForEachTile(left, top, right, bottom, Width_, Height_, TileSize, [&](const TTilePart& part) {
+    TTile& t = TileAt(part.tx, part.ty);
+    if (part.whole) {
+      FillWholeTile(t, p);
+      return;
     }
-  }
+    ResolveTile(part.tx, part.ty);
+    for (int32_t y = part.c; y < part.d; ++y)
+      if (FillSegment(&Pixels_[static_cast<size_t>(y) * Width_ + part.a], part.b - part.a, p)) t.Changed = true;
+    if (t.Content != uniform) t.Content = TTileContent{};
+  });
 }
 
 void TSurface::CopyRect(const TSurface& from, const TRect& src, int32_t x, int32_t y, bool useKey,
@@ -186,60 +203,54 @@ void TSurface::CopyRect(const TSurface& from, const TRect& src, int32_t x, int32
   const int32_t top = static_cast<int32_t>(dy), bottom = static_cast<int32_t>(dy + (sb - st));
   // Tile by tile: a tile that would come out as it already is, is left alone; elsewhere pixels
   // that already hold what is drawn are not written again.
-  for (int32_t ty = top / TileSize; ty <= (bottom - 1) / TileSize; ++ty) {
-    const int32_t tt = ty * TileSize, tb = std::min(tt + TileSize, Height_);
-    const int32_t c = std::max(top, tt), d = std::min(bottom, tb);
-    for (int32_t tx = left / TileSize; tx <= (right - 1) / TileSize; ++tx) {
-      const int32_t tl = tx * TileSize, tr = std::min(tl + TileSize, Width_);
-      const int32_t a = std::max(left, tl), b = std::min(right, tr);
-      TTile& t = TileAt(tx, ty);
-      TTileContent after;  // what the tile holds after this copy, when that can be named
-      if (a == tl && b == tr && c == tt && d == tb) {
-        const int32_t sx = static_cast<int32_t>(sl + (tl - dx)), sy = static_cast<int32_t>(st + (tt - dy));
-        TPixel u;
-        if (!useKey && tr - tl == TileSize && tb - tt == TileSize && from.UniformTile(sx, sy, u)) {
-          // A tile of one colour is drawn like a box of that colour.
-          FillWholeTile(t, u);
-          continue;
-        }
-        if (!useKey) {
-          after = {TTileContent::Copy, 0, &from, sx, sy, from.Version_, 0};
-        } else {
-          const bool overUniform = t.Pending || t.Content.Kind == TTileContent::Uniform;
-          const TPixel under = t.Pending ? t.PendingColour : t.Content.Colour;
-          if (overUniform) after = {TTileContent::KeyedOverUniform, under, &from, sx, sy, from.Version_, key};
-        }
-        if (after.Kind != TTileContent::Unknown && t.Content == after) {
-          t.Pending = false;  // the pixels hold the result already
-          continue;
-        }
-        if (!useKey) t.Pending = false;  // every pixel is written below
+  ForEachTile(left, top, right, bottom, Width_, Height_, TileSize, [&](const TTilePart& part) {
+    TTile& t = TileAt(part.tx, part.ty);
+    TTileContent after;  // what the tile holds after this copy, when that can be named
+    if (part.whole) {
+      const int32_t sx = static_cast<int32_t>(sl + (part.tl - dx)), sy = static_cast<int32_t>(st + (part.tt - dy));
+      TPixel u;
+      if (!useKey && part.b - part.a == TileSize && part.d - part.c == TileSize && from.UniformTile(sx, sy, u)) {
+        // A tile of one colour is drawn like a box of that colour.
+        FillWholeTile(t, u);
+        return;
       }
-      ResolveTile(tx, ty);
-      const int32_t n = b - a;
-      for (int32_t row = c; row < d; ++row) {
-        const TPixel* s = &from.Pixels_[static_cast<size_t>(st + (row - dy)) * from.Width_ +
-                                        static_cast<size_t>(sl + (a - dx))];
-        TPixel* p = &Pixels_[static_cast<size_t>(row) * Width_ + a];
-        if (useKey) {
-          bool differs = false;
-          for (int32_t i = 0; i < n; ++i) differs |= s[i] != key && p[i] != s[i];
-          if (!differs) continue;
-          // Written as a select rather than a skipped store, so that the compiler can copy
-          // whole runs of pixels at once.
-          for (int32_t i = 0; i < n; ++i) {
-            const TPixel v = s[i];
-            p[i] = v != key ? v : p[i];
-          }
-          t.Changed = true;
-        } else if (!std::equal(s, s + n, p)) {
-          std::copy(s, s + n, p);
-          t.Changed = true;
-        }
+      if (!useKey) {
+        after = {TTileContent::Copy, 0, &from, sx, sy, from.Version_, 0};
+      } else {
+        const bool overUniform = t.Pending || t.Content.Kind == TTileContent::Uniform;
+        const TPixel under = t.Pending ? t.PendingColour : t.Content.Colour;
+        if (overUniform) after = {TTileContent::KeyedOverUniform, under, &from, sx, sy, from.Version_, key};
       }
-      t.Content = after;
+      if (after.Kind != TTileContent::Unknown && t.Content == after) {
+        t.Pending = false;  // the pixels hold the result already
+        return;
+      }
+      if (!useKey) t.Pending = false;  // every pixel is written below
     }
-  }
+    ResolveTile(part.tx, part.ty);
+    const int32_t n = part.b - part.a;
+    for (int32_t row = part.c; row < part.d; ++row) {
+      const TPixel* s = &from.Pixels_[static_cast<size_t>(st + (row - dy)) * from.Width_ +
+                                      static_cast<size_t>(sl + (part.a - dx))];
+      TPixel* p = &Pixels_[static_cast<size_t>(row) * Width_ + part.a];
+      if (useKey) {
+        bool differs = false;
+        for (int32_t i = 0; i < n; ++i) differs |= s[i] != key && p[i] != s[i];
+        if (!differs) continue;
+        // Written as a select rather than a skipped store, so that the compiler can copy
+        // whole runs of pixels at once.
+        for (int32_t i = 0; i < n; ++i) {
+          const TPixel v = s[i];
+          p[i] = v != key ? v : p[i];
+        }
+        t.Changed = true;
+      } else if (!std::equal(s, s + n, p)) {
+        std::copy(s, s + n, p);
+        t.Changed = true;
+      }
+    }
+    t.Content = after;
+  });
 }
 
 void TSurface::TakeChanged(const std::function<void(const TRect&)>& visit) const {
