@@ -1,11 +1,17 @@
-// Zolbarix for PC: make the application, create the window object, run the loop.
+// Zolbarix for PC: read the command line, make the application, create the window object, run
+// the loop.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/Platform.h"
+#include "shell/Options.h"
 #include "shell/uMain.h"
 
-int main(int /*argc*/, char** argv) {
-  TApplication app(CreateWindowBackend(), argv[0] ? argv[0] : "zolbarix");
+namespace {
+
+int RunGame(const TOptions& /*options*/, const char* programPath) {
+  TApplication app(CreateWindowBackend(), programPath);
   bool failed = false;
   {
     TForm1 form(app);
@@ -20,5 +26,28 @@ int main(int /*argc*/, char** argv) {
     failed = failed || form.StartupFailed;
   }
   app.CloseMainForm();
-  return failed ? 1 : 0;
+  return failed ? ExitFailed : ExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* programPath = argv[0] ? argv[0] : "zolbarix";
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  TOptions options;
+  std::string error;
+  if (!ParseOptions(args, options, error)) {
+    std::fprintf(stderr, "zolbarix: %s\nTry 'zolbarix --help' for more information.\n", error.c_str());
+    return ExitUsage;
+  }
+  if (options.Help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return ExitOk;
+  }
+  if (options.Version) {
+    std::fputs(VersionText().c_str(), stdout);
+    return ExitOk;
+  }
+  return RunGame(options, programPath);
 }

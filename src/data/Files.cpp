@@ -124,35 +124,20 @@ std::vector<uint8_t> ReadWholeFile(const std::string& name) {
   return data;
 }
 
-TTextReader::~TTextReader() {
-  if (F) std::fclose(F);
-}
+void TTextReader::Reset(const std::string& name) { Open(ReadWholeFile(name)); }
 
-void TTextReader::Reset(const std::string& name) {
-  if (F) Close();
-  F = OpenOrRaise(name, "rb");
-  Ended = false;
-  Pos = Len = 0;
+void TTextReader::Open(std::vector<uint8_t> text) {
+  Text = std::move(text);
+  Pos = 0;
+  IsOpen = true;
 }
 
 int TTextReader::Peek() {
-  if (Ended || !F) return -1;
-  if (Pos == Len) {
-    Len = std::fread(Buffer.data(), 1, Buffer.size(), F);
-    Pos = 0;
-    if (Len == 0) {
-      if (std::ferror(F)) {
-        int err = errno;
-        std::clearerr(F);
-        RaiseInOutError(InOutCodeOfErrno(err));
-      }
-      Ended = true;
-      return -1;
-    }
-  }
-  int c = Buffer[Pos];
+  if (!IsOpen || Pos >= Text.size()) return -1;
+  const int c = Text[Pos];
   if (c == 26) {
-    Ended = true;
+    // Byte 26 ends the text: nothing after it is ever read.
+    Pos = Text.size();
     return -1;
   }
   return c;
@@ -165,12 +150,12 @@ int TTextReader::Next() {
 }
 
 bool TTextReader::Eof() {
-  if (!F) RaiseInOutError(103);
+  if (!IsOpen) RaiseInOutError(103);
   return Peek() < 0;
 }
 
 std::string TTextReader::ReadLine() {
-  if (!F) RaiseInOutError(103);
+  if (!IsOpen) RaiseInOutError(103);
   std::string line;
   for (;;) {
     int c = Next();
@@ -185,10 +170,9 @@ std::string TTextReader::ReadLine() {
 }
 
 void TTextReader::Close() {
-  if (!F) RaiseInOutError(103);
-  std::FILE* f = F;
-  F = nullptr;
-  std::fclose(f);
+  if (!IsOpen) RaiseInOutError(103);
+  IsOpen = false;
+  Text.clear();
 }
 
 TTextWriter::~TTextWriter() {

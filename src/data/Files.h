@@ -65,9 +65,11 @@ class TTextReader {
   TTextReader() = default;
   TTextReader(const TTextReader&) = delete;
   TTextReader& operator=(const TTextReader&) = delete;
-  ~TTextReader();
 
+  // Reads the whole file; the lines then come from memory.
   void Reset(const std::string& name);
+  // Reads the lines of a text already in memory.
+  void Open(std::vector<uint8_t> text);
   bool Eof();
   std::string ReadLine();
   void Close();
@@ -75,10 +77,9 @@ class TTextReader {
  private:
   int Peek();
   int Next();
-  std::FILE* F = nullptr;
-  bool Ended = false;
-  std::vector<uint8_t> Buffer = std::vector<uint8_t>(16384);
-  size_t Pos = 0, Len = 0;
+  bool IsOpen = false;
+  std::vector<uint8_t> Text;
+  size_t Pos = 0;
 };
 
 // A text file written line by line with CR LF line ends.

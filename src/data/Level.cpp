@@ -8,12 +8,13 @@ const char* const RowBandSprites[4] = {"t_sarga", "t_zold", "t_piros", "t_kek"};
 
 void TForm1::LoadLevel(uint8_t n) {
   bool created = false;
-  if (!FileExists(LevelFileName)) {
-    ExtractEntry("PALYAK", LevelFileName);
+  if (!PlayerFileExists(LevelFileName)) {
+    // A replay serves the file as the recorded run read it, and writes nothing.
+    if (!(Journal && Journal->Replaying())) ExtractEntry("PALYAK", LevelFileName);
     created = true;
   }
   TTextReader f;
-  f.Reset(LevelFileName);
+  f.Open(ReadPlayerText(LevelFileName));
   if (n > 1)
     for (int i = 0; i < (n - 1) * 17; ++i) f.ReadLine();
 
@@ -60,5 +61,5 @@ void TForm1::LoadLevel(uint8_t n) {
   f.Close();
   // Only the default level file is a temporary copy; a copy under another name stays, so later
   // loads read it without extracting it again.
-  if (created && LowerCaseAscii(LevelFileName) == LowerCaseAscii("Palyak.DAT")) DeleteFile(LevelFileName);
+  if (created && !(Journal && Journal->Replaying()) && LowerCaseAscii(LevelFileName) == LowerCaseAscii("Palyak.DAT")) DeleteFile(LevelFileName);
 }

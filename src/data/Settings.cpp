@@ -63,7 +63,7 @@ void TForm1::InitCommands() {
 
 void TForm1::ReadStartupFile() {
   TTextReader f;
-  f.Reset(StartupFileName);
+  f.Open(ReadPlayerText(StartupFileName));
   while (!f.Eof()) ParseLine(TrimBlanks(f.ReadLine()));
   f.Close();
 }

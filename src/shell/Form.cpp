@@ -6,7 +6,7 @@
 
 #include "shell/uMain.h"
 
-TForm1::TForm1(TApplication& app)
+TForm1::TForm1(TApplication& app, TJournal* journal)
     : App(app),
       DXScreen(app, 640, 400, true),
       DxCharSet(app, 65, 61, false),
@@ -26,6 +26,7 @@ TForm1::TForm1(TApplication& app)
   Timer1.OnTimer = [this] { Timer1Timer(); };
   Timer1.SetEnabled(false);
 
+  Journal = journal;
   Creating = true;
   try {
     FormCreate();
@@ -51,7 +52,8 @@ void TForm1::FormCreate() {
   std::tm local{};
   localtime_r(&t, &local);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  Randomize(static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 + ms));
+  const auto clockSeed = static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 + ms);
+  Randomize(Journal ? Journal->Seed(clockSeed) : clockSeed);
   NewGame();
   Timer1.SetEnabled(true);
   LoadPalette();
@@ -106,6 +108,14 @@ void TForm1::Timer1Timer() {
     StartupFailed = true;
     App.Terminate();
   }
+}
+
+bool TForm1::PlayerFileExists(const std::string& name) {
+  return Journal ? Journal->Exists(name, &FileExists) : FileExists(name);
+}
+
+std::vector<uint8_t> TForm1::ReadPlayerText(const std::string& name) {
+  return Journal ? Journal->ReadText(name, &ReadWholeFile) : ReadWholeFile(name);
 }
 
 void TForm1::DrawSprite(const std::string& name, int32_t x, int32_t y) {

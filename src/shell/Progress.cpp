@@ -28,6 +28,7 @@ void TForm1::NewGame() {
 }
 
 void TForm1::StartLevel() {
+  ++LevelStarts;
   for (TBall& b : Balls) b.Active = 0;
   for (TBullet& b : Bullets) b.Free = 1;
   BallsInPlay = 0;

@@ -21,6 +21,7 @@
 #include "field/Paddle.h"
 #include "platform/Platform.h"
 #include "screen/Panel.h"
+#include "shell/Journal.h"
 
 // A fixed array indexed First..First+N-1, so Balls[1] means ball 1 everywhere.
 template <class T, size_t N, int First = 1>
@@ -53,8 +54,9 @@ constexpr const char* DefaultLevelFile = "PALYAK.DAT";
 class TForm1 {
  public:
   // Creates the components with their settings, then runs FormCreate; an error there is shown
-  // and creation goes on (StartupFailed tells).
-  explicit TForm1(TApplication& app);
+  // and creation goes on (StartupFailed tells). A journal, when given, supplies the seed and the
+  // player's text files (a replay records or plays them back).
+  explicit TForm1(TApplication& app, TJournal* journal = nullptr);
   // Runs FormDestroy.
   ~TForm1();
   TForm1(const TForm1&) = delete;
@@ -85,6 +87,11 @@ class TForm1 {
   // True when FormCreate stopped at an error; the program then ends after showing it.
   bool StartupFailed = false;
   TTextWriter LogFile;
+  // The replay's view of the seed and the player's files; nullptr in a plain run.
+  TJournal* Journal = nullptr;
+  // The player's text files, through the journal when there is one.
+  bool PlayerFileExists(const std::string& name);
+  std::vector<uint8_t> ReadPlayerText(const std::string& name);
 
   // --- Frames, modes and input (shell/Frames.cpp) ---
   void DXTimer1Timer(int32_t lagCount);
@@ -104,6 +111,8 @@ class TForm1 {
   uint8_t Lives = 5;
   bool UnlimitedLives = false;
   uint8_t LevelNumber = 1;
+  // Rises at every level start (a replay checkpoints there).
+  uint32_t LevelStarts = 0;
 
   // The game's one pseudo-random generator.
   void Randomize(uint32_t seed) { RandSeed = seed; }

@@ -1,0 +1,23 @@
+// What a game takes from outside besides its input: the random seed and the player's text files
+// (the settings file and the level file). Without a journal the game reads the clock and the
+// disk; a replay's recorder writes down what each read saw, and its player serves it back, so a
+// recorded run plays back exactly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TJournal {
+ public:
+  virtual ~TJournal() = default;
+  // The seed for the random generator; clockSeed is what the time of day gives.
+  virtual uint32_t Seed(uint32_t clockSeed) = 0;
+  // Whether the player's file exists; real asks the disk.
+  virtual bool Exists(const std::string& name, bool (*real)(const std::string&)) = 0;
+  // The whole text of the player's file, or the run-time file error a read of it raised.
+  virtual std::vector<uint8_t> ReadText(const std::string& name,
+                                        std::vector<uint8_t> (*real)(const std::string&)) = 0;
+  // True while a recorded run plays back: the game then writes none of the player's files.
+  virtual bool Replaying() const = 0;
+};

@@ -1,0 +1,29 @@
+// The command line. Without options the game runs exactly as it always has: the 692 x 482
+// window, every file in the working directory. Every option asks for an extra.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct TOptions {
+  bool Help = false;
+  bool Version = false;
+
+  // Replays: record the run into a file, play one back (in the window, or headless as fast as
+  // the machine goes), or verify one against its recorded checkpoints.
+  std::string RecordFile;
+  std::string PlayFile;
+  std::string VerifyFile;
+  bool Headless = false;
+};
+
+// Reads argv[1..]. False for a command line the game does not understand, with the reason in
+// error (the caller prints it with the usage hint and exits with status 2).
+bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::string& error);
+
+// The text of --help and of --version.
+std::string UsageText();
+std::string VersionText();
+
+// Exit statuses of the program.
+constexpr int ExitOk = 0, ExitFailed = 1, ExitUsage = 2, ExitDiverged = 3;
