@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick xfonts-base
   clang libclang-rt-14-dev
+  libpng-dev
 )
 
 missing=()

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -82,6 +83,8 @@ class TSurface {
   // For a presenter: calls visit with every run of tiles along a tile row whose pixels may have
   // changed since the previous call (the first call: all of them), then forgets them.
   void TakeChanged(const std::function<void(const TRect&)>& visit) const;
+  // Changes whenever the pixels may have changed.
+  uint64_t Version() const { return Version_; }
 
   static constexpr int32_t TileSize = 16;
 
@@ -339,6 +342,9 @@ class TBackend {
   virtual void ShowErrorBox(const std::string& caption, const std::string& text) = 0;
   // Ends the process at once with this exit code (the off-screen mode throws EProgramHalt).
   [[noreturn]] virtual void Halt(int exitCode) = 0;
+  // True once for each press of the screenshot key (F12) since the last call. The key never
+  // reaches the game's keyboard snapshot.
+  virtual bool TakeScreenshotRequest() { return false; }
 };
 
 std::unique_ptr<TBackend> CreateWindowBackend();
@@ -370,6 +376,11 @@ class TOffscreenBackend : public TBackend {
     BoxTexts.push_back(text);
   }
   [[noreturn]] void Halt(int exitCode) override { throw EProgramHalt{exitCode}; }
+  bool TakeScreenshotRequest() override {
+    if (ScreenshotPresses == 0) return false;
+    --ScreenshotPresses;
+    return true;
+  }
 
   // Script.
   void SetKey(int32_t vk, bool down) {
@@ -383,6 +394,7 @@ class TOffscreenBackend : public TBackend {
   int32_t JoystickX = 0;
   bool Focused = true;
   bool CloseBoxPressed = false;
+  int32_t ScreenshotPresses = 0;  // F12 presses not yet taken by the application
 
   // What was seen.
   std::string Caption;
@@ -419,6 +431,11 @@ class TApplication {
   // Finalises the displays (their OnFinalize runs) and closes the window.
   void CloseMainForm();
 
+  // The visible display hands its picture to the window through here (TDXDraw::Flip).
+  void Present(const TSurface& picture);
+  // The time of day that names the screenshots.
+  std::function<std::time_t()> WallClock = [] { return std::time(nullptr); };
+
   // The main window's close request: the loop ends after the current handler.
   void Terminate() { Terminated_ = true; }
   bool Terminated() const { return Terminated_; }
@@ -451,4 +468,11 @@ class TApplication {
   std::vector<TDXDraw*> Draws;
   std::vector<TDXTimer*> DXTimers;
   std::vector<TTimer*> Timers;
+
+  // Screenshots are taken of the picture the window shows: the last one presented, while its
+  // surface still holds it, or else the next one presented.
+  void Screenshot(const TSurface& picture);
+  const TSurface* Shown = nullptr;
+  uint64_t ShownVersion = 0;
+  bool ScreenshotWanted = false;
 };

@@ -407,12 +407,13 @@ case_no_sprites() {
 }
 
 case "$CASE" in
+  screenshot) case_screenshot ;;
   window) case_window ;;
   missing-wad) case_missing_wad ;;
   title-font) case_title_font ;;
   play) case_play ;;
   missing-ini) case_missing_ini ;;
   no-sprites) case_no_sprites ;;
-  *) fail "unknown case (known: window, missing-wad, title-font, play, missing-ini, no-sprites)" ;;
+  *) fail "unknown case (known: screenshot, window, missing-wad, title-font, play, missing-ini, no-sprites)" ;;
 esac
 note "passed"
