@@ -406,7 +406,112 @@ case_no_sprites() {
   ((GAME_RC == 0)) || fail "the exit status is $GAME_RC, not 0"
 }
 
+# The command line without a window: --help and --version answer on standard output with status
+# 0, an unknown option is refused on standard error with status 2; none of them needs a display
+# or touches the working directory.
+case_command_line() {
+  make_workdir
+  unset DISPLAY
+  local out err rc
+  run_cli() {
+    set +e
+    (cd "$WORK" && "$GAME" "$@" >"$TMP/stdout" 2>"$TMP/stderr")
+    rc=$?
+    set -e
+    out=$(cat "$TMP/stdout")
+    err=$(cat "$TMP/stderr")
+  }
+  run_cli --help
+  ((rc == 0)) || fail "--help ended with status $rc"
+  [[ -z $err ]] || fail "--help wrote on standard error: $err"
+  [[ $out == "Usage: zolbarix [OPTION]..."* ]] || fail "--help does not start with the usage line: ${out:0:200}"
+  local want
+  for want in "--record FILE" "--play FILE" "--headless" "--verify FILE" "--help" "--version" \
+    "Keys:" "Escape" "F12" "Files, in the working directory:" "StartUp.Ini" "CR LF" "Exit status:"; do
+    grep -qF -- "$want" <<<"$out" || fail "--help does not mention '$want'"
+  done
+
+  run_cli --version
+  ((rc == 0)) || fail "--version ended with status $rc"
+  [[ $out == "Zolbarix for PC ${ZX_VERSION:?the version set in CMake}" ]] ||
+    fail "--version printed '$out', expected 'Zolbarix for PC $ZX_VERSION'"
+
+  run_cli --no-such-option
+  ((rc == 2)) || fail "an unknown option ended with status $rc, not 2"
+  [[ -z $out ]] || fail "an unknown option wrote on standard output: $out"
+  [[ $err == *"unknown option '--no-such-option'"*"zolbarix --help"* ]] ||
+    fail "an unknown option gave the message '$err'"
+  run_cli --record
+  ((rc == 2)) || fail "--record without its file ended with status $rc, not 2"
+
+  [[ $(ls "$WORK" | sort | tr '\n' ' ') == "StartUp.Ini ZOLBA_PC.WAD " ]] ||
+    fail "the command line left files behind: $(ls "$WORK")"
+}
+
+# F12 saves the display as a PNG in the working directory and names it on standard error: on
+# the title screen and in the pause the file equals the window's 640 x 400 display pixel for
+# pixel, but for the high-score table, whose colours cycle from frame to frame (the off-screen
+# tests compare every pixel); in play it is taken too and the game goes on; the pause stays.
+case_screenshot() {
+  need_reader
+  start_xvfb
+  make_workdir
+  printf 'unlim_lives ON\r\n' >"$WORK/StartUp.Ini"
+  start_game
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_text 34 1 5 SCORE 5
+  sleep 0.5
+  f12_matches() {  # $1: what the screen is
+    local count before
+    before=$(ls "$WORK" | grep -c '^zolbarix-.*\.png$' || true)
+    press F12
+    local file
+    for _ in $(seq 30); do
+      file=$(sed -n 's/^zolbarix: screenshot saved as //p' "$TMP/stderr" | tail -1)
+      count=$(ls "$WORK" | grep -c '^zolbarix-.*\.png$' || true)
+      ((count > before)) && break
+      sleep 0.1
+    done
+    ((count == before + 1)) || fail "F12 $1 made $((count - before)) file(s)"
+    [[ $file =~ ^zolbarix-[0-9]{8}-[0-9]{6}(-[0-9]+)?\.png$ && -f $WORK/$file ]] ||
+      fail "F12 $1: standard error names '$file'"
+    [[ $(convert "$WORK/$file" -format "%wx%h" info:) == 640x400 ]] || fail "the picture $1 is not 640 x 400"
+    shot
+    convert "$TMP/shot.ppm" -crop 640x400+0+0 +repage "$TMP/display.png"
+    SHOT=$WORK/$file
+  }
+  # The pixels in which the picture and the display differ, the high-score table left out.
+  differing() {
+    local table=(-fill black -draw "rectangle 512,176 639,399")
+    convert "$SHOT" "${table[@]}" "$TMP/a.png"
+    convert "$TMP/display.png" "${table[@]}" "$TMP/b.png"
+    compare -metric AE "$TMP/a.png" "$TMP/b.png" null: 2>&1 || true
+  }
+  f12_matches "on the title screen"
+  local diff
+  diff=$(differing)
+  [[ $diff == 0 ]] || fail "the picture of the title screen differs from the display in $diff pixels"
+
+  press space
+  wait_text 34 5 5 START 3
+  f12_matches "in play"
+  running || fail "the program ended after F12 in play"
+
+  press p
+  wait_text 14 22 5 PAUSE 2
+  f12_matches "in the pause"
+  diff=$(differing)
+  [[ $diff == 0 ]] || fail "the picture of the pause differs from the display in $diff pixels"
+  [[ $(read_text 14 22 5) == PAUSE ]] || fail "F12 ended the pause"
+  press p
+  press Escape
+  wait_exit 15
+  ((GAME_RC == 0)) || fail "the exit status after Escape in play is $GAME_RC"
+}
+
 case "$CASE" in
+  command-line) case_command_line ;;
   screenshot) case_screenshot ;;
   window) case_window ;;
   missing-wad) case_missing_wad ;;
@@ -414,6 +519,6 @@ case "$CASE" in
   play) case_play ;;
   missing-ini) case_missing_ini ;;
   no-sprites) case_no_sprites ;;
-  *) fail "unknown case (known: screenshot, window, missing-wad, title-font, play, missing-ini, no-sprites)" ;;
+  *) fail "unknown case (known: command-line, screenshot, window, missing-wad, title-font, play, missing-ini, no-sprites)" ;;
 esac
 note "passed"
