@@ -4,12 +4,14 @@
 #   make test   every suite through CTest, then the same suites under ASan and UBSan (build-asan/),
 #               then each fuzz target for 10 s
 #   make fuzz [FUZZ_SECONDS=60] / soak [SOAK_FRAMES=N] / bench   the longer checks
+#   make install [PREFIX=/usr/local] [DESTDIR=]   the game, its data and desktop files
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 
-.PHONY: all setup configure build run test test-release test-asan test-fuzz fuzz soak bench clean
+.PHONY: all setup configure build run install test test-release test-asan test-fuzz fuzz soak bench clean
 
 all: build
 
@@ -24,6 +26,9 @@ build: configure
 
 run: build
 	cd $(BUILD)/run && ./zolbarix
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 test: test-release test-asan test-fuzz
 

@@ -10,6 +10,8 @@ packages=(
   xvfb xdotool x11-utils imagemagick xfonts-base
   clang libclang-rt-14-dev
   libpng-dev
+  man-db groff-base desktop-file-utils appstream-util
+  file
 )
 
 missing=()

@@ -448,6 +448,85 @@ case_command_line() {
     fail "the command line left files behind: $(ls "$WORK")"
 }
 
+# The installed launcher: staged into a temporary DESTDIR that nobody may write, started from an
+# unrelated folder as a player who owns nothing of it (nobody, when the test runs as root). It
+# makes the player's folder with the default StartUp.Ini and the archive, shows the title screen
+# and plays; a second start keeps the player's own StartUp.Ini and PALYAK.DAT and uses them.
+case_launcher() {
+  need_reader
+  [[ -d ${ZX_BUILD_DIR:-} ]] || fail "ZX_BUILD_DIR names no build folder"
+  start_xvfb
+  chmod 755 "$TMP"
+  local stage=$TMP/stage prefix=/usr/local
+  DESTDIR=$stage cmake --install "$ZX_BUILD_DIR" --prefix "$prefix" >"$TMP/install.log" 2>&1 ||
+    fail "the staged install failed: $(tail -5 "$TMP/install.log")"
+  local launcher=$stage$prefix/bin/zolbarix data=$stage$prefix/share/zolbarix
+  [[ -x $launcher ]] || fail "no launcher at $launcher"
+  chmod -R a-w "$stage"
+  local before
+  before=$(cd "$stage" && find . -printf '%p %s %T@\n' | sort)
+
+  # Blanks and a quote in the paths: the launcher must quote everything.
+  local home="$TMP/the player's home" elsewhere="$TMP/some other folder"
+  mkdir -p "$home" "$elsewhere"
+  local as_player=()
+  if ((EUID == 0)); then
+    chown nobody "$home"
+    as_player=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups --)
+  fi
+  local folder="$home/.local/share/zolbarix"
+  export LSAN_OPTIONS="suppressions=$HERE/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  launch() {
+    (cd "$elsewhere" && exec "${as_player[@]}" env -u XDG_DATA_HOME HOME="$home" "$launcher" "$@" \
+      >"$TMP/stdout" 2>"$TMP/stderr") &
+    GAME_PID=$!
+  }
+
+  # Options go through as they are, a blank inside one included.
+  launch "--no such option"
+  wait_exit 10
+  ((GAME_RC == 2)) || fail "an unknown option through the launcher ended with status $GAME_RC"
+  grep -qF "unknown option '--no such option'" "$TMP/stderr" || fail "the option did not reach the game whole"
+
+  launch
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_text 34 1 5 SCORE 5
+  press space
+  wait_text 34 5 5 START 3
+  press Escape
+  wait_exit 15
+  ((GAME_RC == 0)) || fail "the game started by the launcher ended with status $GAME_RC"
+  [[ -f $folder/LOG_FILE.TXT ]] || fail "the game did not run in $folder"
+  if ((EUID == 0)); then
+    [[ $(stat -c %U "$folder/LOG_FILE.TXT") == nobody ]] || fail "the game did not run as nobody"
+  fi
+  cmp -s "$data/StartUp.Ini" "$folder/StartUp.Ini" || fail "the player's folder lacks the default StartUp.Ini"
+  [[ $(grep -c $'\r$' "$folder/StartUp.Ini") == $(wc -l <"$folder/StartUp.Ini") ]] ||
+    fail "the default StartUp.Ini has lines that do not end in CR LF"
+  cmp -s "$data/ZOLBA_PC.WAD" "$folder/ZOLBA_PC.WAD" || fail "the player's folder lacks the archive"
+  [[ -z $(ls -A "$elsewhere") ]] || fail "the game wrote into the folder it was started from: $(ls -A "$elsewhere")"
+
+  # The player's own settings and levels: level 1 renamed, three lives.
+  printf 'lives 3\r\n' >"$folder/StartUp.Ini"
+  sed '1s/^1,START,/1,MINE,/' "$data/LEVELS.DAT" >"$folder/PALYAK.DAT"
+  cp "$folder/StartUp.Ini" "$TMP/own.ini"
+  cp "$folder/PALYAK.DAT" "$TMP/own.dat"
+  launch
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_text 38 7 1 3 5
+  press space
+  wait_text 34 5 5 " MINE" 3
+  press Escape
+  wait_exit 15
+  ((GAME_RC == 0)) || fail "the second start ended with status $GAME_RC"
+  cmp -s "$TMP/own.ini" "$folder/StartUp.Ini" || fail "the player's StartUp.Ini was replaced"
+  cmp -s "$TMP/own.dat" "$folder/PALYAK.DAT" || fail "the player's PALYAK.DAT was replaced"
+  [[ $(cd "$stage" && find . -printf '%p %s %T@\n' | sort) == "$before" ]] || fail "the installed files changed"
+  note "played from $folder"
+}
+
 # F12 saves the display as a PNG in the working directory and names it on standard error: on
 # the title screen and in the pause the file equals the window's 640 x 400 display pixel for
 # pixel, but for the high-score table, whose colours cycle from frame to frame (the off-screen
@@ -511,14 +590,15 @@ case_screenshot() {
 }
 
 case "$CASE" in
-  command-line) case_command_line ;;
   screenshot) case_screenshot ;;
+  launcher) case_launcher ;;
+  command-line) case_command_line ;;
   window) case_window ;;
   missing-wad) case_missing_wad ;;
   title-font) case_title_font ;;
   play) case_play ;;
   missing-ini) case_missing_ini ;;
   no-sprites) case_no_sprites ;;
-  *) fail "unknown case (known: command-line, screenshot, window, missing-wad, title-font, play, missing-ini, no-sprites)" ;;
+  *) fail "unknown case (known: screenshot, launcher, command-line, window, missing-wad, title-font, play, missing-ini, no-sprites)" ;;
 esac
 note "passed"
