@@ -5,13 +5,15 @@
 #               then each fuzz target for 10 s
 #   make fuzz [FUZZ_SECONDS=60] / soak [SOAK_FRAMES=N] / bench   the longer checks
 #   make install [PREFIX=/usr/local] [DESTDIR=]   the game, its data and desktop files
+#   make deb    a Debian package (build/zolbarix_<version>_<arch>.deb), checked with lintian
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
+DEB_BUILD  ?= $(BUILD)/deb
 
-.PHONY: all setup configure build run install test test-release test-asan test-fuzz fuzz soak bench clean
+.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz fuzz soak bench clean
 
 all: build
 
@@ -29,6 +31,20 @@ run: build
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The package is built in a folder of its own: the Debian layout under /usr, with Debian's
+# hardening flags, without the tests. lintian fails it on an error and lists its warnings.
+deb: setup
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DZOLBARIX_DEBIAN_LAYOUT=ON -DZOLBARIX_TESTS=OFF -DZOLBARIX_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	rm -f $(DEB_BUILD)/zolbarix_*.deb
+	cd $(DEB_BUILD) && cpack -G DEB
+	cp $(DEB_BUILD)/zolbarix_*.deb $(BUILD)/
+	bash scripts/lintian.sh $(BUILD)/zolbarix_*.deb
 
 test: test-release test-asan test-fuzz
 

@@ -54,3 +54,28 @@ foreach(size 32 48 64 128 256)
 endforeach()
 install(FILES dist/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/zolbarix)
 install(FILES ${ZX_DIST}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/zolbarix)
+
+# make deb: a Debian package of the above, its dependencies read off the binary.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zolbarix)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Zolbarix developers")
+set(CPACK_PACKAGE_CONTACT "Zolbarix developers <zolbarix@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "brick-breaking arcade game")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Zolbarix is a brick-breaking arcade game in one small window. Steer the\n"
+  "paddle along the bottom of the walled field, keep up to three balls in play\n"
+  "and clear 32 walls of bricks. Falling capsules give a firing paddle, a wide\n"
+  "paddle or two extra balls; on some levels a spinning wheel roams across the\n"
+  "field and knocks balls off course. Keyboard or joystick; F12 saves a\n"
+  "screenshot. Each player's settings, levels and pictures live in\n"
+  "~/.local/share/zolbarix.")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ZOLBARIX_HOMEPAGE})
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR})
+include(CPack)

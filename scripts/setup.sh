@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   libpng-dev
   man-db groff-base desktop-file-utils appstream-util
-  file
+  dpkg-dev fakeroot lintian file
 )
 
 missing=()
