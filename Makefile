@@ -6,6 +6,8 @@
 #   make fuzz [FUZZ_SECONDS=60] / soak [SOAK_FRAMES=N] / bench   the longer checks
 #   make install [PREFIX=/usr/local] [DESTDIR=]   the game, its data and desktop files
 #   make deb    a Debian package (build/zolbarix_<version>_<arch>.deb), checked with lintian
+#   make golden-replays   records tests/replay/*.zxr again: only for a rule or picture changed on
+#               purpose (docs/behaviour.md)
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -13,7 +15,7 @@ JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 DEB_BUILD  ?= $(BUILD)/deb
 
-.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz fuzz soak bench clean
+.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz fuzz soak bench golden-replays clean
 
 all: build
 
@@ -72,6 +74,9 @@ soak: setup
 bench: setup
 	@if [ -f scripts/bench.sh ]; then bash scripts/bench.sh; \
 	  else echo "no benchmarks yet (scripts/bench.sh)"; exit 1; fi
+
+golden-replays: build
+	$(BUILD)/tools/goldenreplays $(BUILD)/run/ZOLBA_PC.WAD tests/replay
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

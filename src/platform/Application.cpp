@@ -105,6 +105,7 @@ bool TApplication::ProcessOnce() {
     for (TDXTimer* t : DXTimers)
       if (t->ActiveOnly) t->Restart(now);
   }
+  if (active != WasActive && OnActiveChange) OnActiveChange(active);
   WasActive = active;
 
   bool anyDue = false;
