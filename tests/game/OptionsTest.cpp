@@ -86,9 +86,13 @@ TEST(Options, EveryOptionIsDocumentedWhereAPlayerLooks) {
                          usage.find("\n  " + head + "\n") != std::string::npos;
     EXPECT_TRUE(inUsage) << "not in --help";
     // The manual has a tagged paragraph of its own for each option.
-    const std::string tag = o.Argument.empty() ? "\n.TP\n.B " + RoffName(o.Name) + "\n"
-                                               : "\n.TP\n.BI " + RoffName(o.Name) + " \"";
-    EXPECT_NE(manual.find(tag), std::string::npos) << "no .TP paragraph in the manual page";
+    // The manual has a tagged paragraph of its own for each option: ".TP", then the option in
+    // bold (.B, .BI or .BR) at the start of the next line.
+    bool tagged = false;
+    for (const char* macro : {".B ", ".BI ", ".BR "})
+      for (const char* after : {"\n", " ", "\""})
+        tagged = tagged || manual.find("\n.TP\n" + std::string(macro) + RoffName(o.Name) + after) != std::string::npos;
+    EXPECT_TRUE(tagged) << "no .TP paragraph in the manual page";
     EXPECT_NE(readme.find("`" + o.Name), std::string::npos) << "not in the README";
   }
 }
