@@ -541,17 +541,32 @@ case_launcher() {
   fi
   local folder="$home/.local/share/zolbarix"
   export LSAN_OPTIONS="suppressions=$HERE/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  # XDG_DATA_HOME as the launcher is to see it: unset (the default), or the given value.
+  local xdg=(-u XDG_DATA_HOME)
   launch() {
-    (cd "$elsewhere" && exec "${as_player[@]}" env -u XDG_DATA_HOME HOME="$home" "$launcher" "$@" \
+    (cd "$elsewhere" && exec "${as_player[@]}" env "${xdg[@]}" HOME="$home" "$launcher" "$@" \
       >"$TMP/stdout" 2>"$TMP/stderr") &
     GAME_PID=$!
   }
 
-  # Options go through as they are, a blank inside one included.
+  # Options go through as they are, a blank inside one included; the game refuses this one once
+  # the folder is ready. An absolute XDG_DATA_HOME is used, a relative one is not.
+  local xdg_home="$TMP/xdg data"
+  mkdir -p "$xdg_home"
+  ((EUID == 0)) && chown nobody "$xdg_home"
+  xdg=("XDG_DATA_HOME=$xdg_home")
   launch "--no such option"
   wait_exit 10
   ((GAME_RC == 2)) || fail "an unknown option through the launcher ended with status $GAME_RC"
   grep -qF "unknown option '--no such option'" "$TMP/stderr" || fail "the option did not reach the game whole"
+  [[ -f $xdg_home/zolbarix/StartUp.Ini && -f $xdg_home/zolbarix/ZOLBA_PC.WAD ]] ||
+    fail "the launcher did not prepare \$XDG_DATA_HOME/zolbarix"
+  xdg=(XDG_DATA_HOME=relative/data)
+  launch --bad
+  wait_exit 10
+  [[ -f $folder/StartUp.Ini && ! -e $elsewhere/relative ]] || fail "a relative XDG_DATA_HOME was not ignored"
+  rm -rf "$folder"
+  xdg=(-u XDG_DATA_HOME)
 
   launch
   WIN=$(find_window)
