@@ -50,3 +50,14 @@ void TForm1::MoveBullets() {
     }
   }
 }
+
+void TForm1::StepPaddle(int32_t direction) {
+  // Two pixels a step; each step stops only at the wall it moves towards.
+  if (direction < 0) {
+    Paddle.X -= 2;
+    if (Paddle.X < 31) Paddle.X = 31;
+  } else {
+    Paddle.X += 2;
+    if (Paddle.X > 479 - Paddle.Width) Paddle.X = 479 - Paddle.Width;
+  }
+}

@@ -308,9 +308,11 @@ class TDXInput {
   // Takes one snapshot of the keyboard and the joystick. While the application is inactive
   // every key and state reads as released.
   void Update();
-  // Left: H (72), Left arrow (37), keypad 4 (100), or the joystick left of its dead zone.
+  // The keys bound to the left and right states, by virtual-key code; the game binds them.
+  std::vector<int32_t> LeftKeys, RightKeys;
+  // Left: one of LeftKeys down, or the joystick left of its dead zone.
   bool Left() const;
-  // Right: L (76), Right arrow (39), keypad 6 (102), or the joystick right of its dead zone.
+  // Right: one of RightKeys down, or the joystick right of its dead zone.
   bool Right() const;
   // Sees every snapshot once it is taken and may change it (a replay records or replaces it).
   std::function<void(TKeyboard&, TJoystick&)> OnSnapshot;

@@ -22,6 +22,8 @@ TForm1::TForm1(TApplication& app, TJournal* journal)
   DXTimer1.SetEnabled(true);
   DXScreen.OnInitialize = [this] { DXScreenInitialize(); };
   DXScreen.OnFinalize = [this] { DXScreenFinalize(); };
+  DXInput1.LeftKeys = {VkH, VkLeft, VkNumpad4};
+  DXInput1.RightKeys = {VkL, VkRight, VkNumpad6};
   Timer1.Interval = 1000;
   Timer1.OnTimer = [this] { Timer1Timer(); };
   Timer1.SetEnabled(false);

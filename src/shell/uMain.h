@@ -45,6 +45,9 @@ constexpr uint8_t ModeTitle = 0, ModePlay = 3, ModePause = 7;
 
 // Virtual-key codes of the command keys.
 constexpr int VkEscape = 27, VkSpace = 32, VkP = 80, VkAdd = 107, VkSubtract = 109;
+// The keys that move the paddle: H, the arrow, keypad 4 to the left; L, the arrow, keypad 6 to
+// the right.
+constexpr int VkH = 72, VkLeft = 37, VkNumpad4 = 100, VkL = 76, VkRight = 39, VkNumpad6 = 102;
 
 constexpr const char* WindowCaption = "Zolbarix for PC";
 constexpr const char* LogFileName = "LOG_FILE.TXT";
@@ -171,6 +174,8 @@ class TForm1 {
 
   // --- Paddle and bullets (field/Paddle.cpp) ---
   void SetPaddle(uint8_t kind, int32_t x, int32_t y);
+  // One step of the paddle to the left (direction < 0) or to the right.
+  void StepPaddle(int32_t direction);
   void DrawPaddle();
   void FireBullets();
   void MoveBullets();
