@@ -10,8 +10,11 @@
 
 namespace {
 
-int RunGame(const TOptions& /*options*/, const char* programPath) {
-  TApplication app(CreateWindowBackend(), programPath);
+int RunGame(const TOptions& options, const char* programPath) {
+  TWindowSettings window;
+  window.Scale = options.Scale;
+  window.Fullscreen = options.Fullscreen;
+  TApplication app(CreateWindowBackend(window), programPath);
   bool failed = false;
   {
     TForm1 form(app);

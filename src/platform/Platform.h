@@ -79,9 +79,10 @@ class TSurface {
   void CopyRect(const TSurface& from, const TRect& src, int32_t x, int32_t y, bool useKey,
                 TPixel key);
 
-  // For a presenter: calls visit with every run of tiles along a tile row whose pixels may have
-  // changed since the previous call (the first call: all of them), then forgets them.
-  void TakeChanged(const std::function<void(const TRect&)>& visit) const;
+  // For a presenter: appends to runs every run of tiles along a tile row whose pixels may have
+  // changed since the previous call (the first call: all of them), then forgets them. The
+  // caller keeps the vector from frame to frame, so nothing is allocated once it has grown.
+  void TakeChanged(std::vector<TRect>& runs) const;
 
   static constexpr int32_t TileSize = 16;
 
@@ -211,7 +212,9 @@ class TDXTimer {
 
   // Driven by the application loop.
   void Idle(uint64_t nowMs);
-  void Restart(uint64_t nowMs);
+  // Both times start afresh from now; with atOnce the next event is due at once instead of one
+  // interval later.
+  void Restart(uint64_t nowMs, bool atOnce = false);
   // The clock time at which the next event is due (meaningful while enabled).
   uint64_t NextDue() const { return LastEvent + Interval; }
 
@@ -334,6 +337,10 @@ class TBackend {
   virtual void Present(const TSurface& picture) = 0;
   // Sleeps until the clock reaches untilMs or a window event arrives.
   virtual void WaitUntil(uint64_t untilMs) = 0;
+  // Whether frame timers that start (or restart on reactivation) make their first frame at
+  // once rather than one interval later. The window does, so that a picture shows as soon as
+  // it can; the off-screen mode keeps the plain rule.
+  virtual bool FramesAtOnce() const { return false; }
   virtual void HideCursorOverDisplay() = 0;
   // A modal box with a stop icon and one OK button.
   virtual void ShowErrorBox(const std::string& caption, const std::string& text) = 0;
@@ -341,7 +348,14 @@ class TBackend {
   [[noreturn]] virtual void Halt(int exitCode) = 0;
 };
 
-std::unique_ptr<TBackend> CreateWindowBackend();
+// How the window shows the client area. Nothing of this reaches the game: its pictures are the
+// same at every scale.
+struct TWindowSettings {
+  int32_t Scale = 1;        // 1 to 8; 0: the largest that fits the desktop's usable area
+  bool Fullscreen = false;  // desktop fullscreen, the client area scaled to fit and centred
+};
+
+std::unique_ptr<TBackend> CreateWindowBackend(const TWindowSettings& settings = {});
 
 // Manual clock, scripted keys and joystick, focus switch, and the last presented picture.
 class TOffscreenBackend : public TBackend {
@@ -451,4 +465,6 @@ class TApplication {
   std::vector<TDXDraw*> Draws;
   std::vector<TDXTimer*> DXTimers;
   std::vector<TTimer*> Timers;
+  std::vector<TDXTimer*> DXTimersSeen;
+  std::vector<TTimer*> TimersSeen;
 };
