@@ -4,12 +4,14 @@
 #   make test   every suite through CTest, then the same suites under ASan and UBSan (build-asan/),
 #               then each fuzz target for 10 s
 #   make fuzz [FUZZ_SECONDS=60] / soak [SOAK_FRAMES=N] / bench   the longer checks
+#   make golden-replays   records tests/replay/*.zxr again: only for a rule or picture changed on
+#               purpose (docs/behaviour.md)
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all setup configure build run test test-release test-asan test-fuzz fuzz soak bench clean
+.PHONY: all setup configure build run test test-release test-asan test-fuzz fuzz soak bench golden-replays clean
 
 all: build
 
@@ -51,6 +53,9 @@ soak: setup
 bench: setup
 	@if [ -f scripts/bench.sh ]; then bash scripts/bench.sh; \
 	  else echo "no benchmarks yet (scripts/bench.sh)"; exit 1; fi
+
+golden-replays: build
+	$(BUILD)/tools/goldenreplays $(BUILD)/run/ZOLBA_PC.WAD tests/replay
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

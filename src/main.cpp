@@ -1,23 +1,46 @@
 // Zolbarix for PC: read the command line, make the application, create the window object, run
 // the loop.
 #include <cstdio>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Platform.h"
 #include "shell/Options.h"
+#include "shell/Replay.h"
 #include "shell/uMain.h"
 
 namespace {
 
-int RunGame(const TOptions& options, const char* programPath) {
+void Complain(const std::string& text) { std::fprintf(stderr, "zolbarix: %s\n", text.c_str()); }
+
+// The window's settings from the command line.
+TWindowSettings WindowSettings(const TOptions& options) {
   TWindowSettings window;
   window.Scale = options.Scale;
   window.Fullscreen = options.Fullscreen;
-  TApplication app(CreateWindowBackend(window), programPath);
+  return window;
+}
+
+int RunGame(const TOptions& options, const char* programPath) {
+  TApplication app(CreateWindowBackend(WindowSettings(options)), programPath);
+  std::unique_ptr<replay::TRecorder> recorder;
+  if (!options.RecordFile.empty()) {
+    // Without a readable archive the game says so itself; the replay then holds that start.
+    uint64_t digest = replay::ArchiveDigest({});
+    std::string error;
+    replay::WorkingArchiveDigest(digest, error);
+    recorder = std::make_unique<replay::TRecorder>();
+    if (!recorder->Open(options.RecordFile, digest, error)) {
+      Complain(error);
+      return ExitFailed;
+    }
+  }
   bool failed = false;
   {
-    TForm1 form(app);
+    TForm1 form(app, recorder.get());
+    if (recorder) recorder->Attach(app, form);
     // After a start-up error has been shown the program ends instead of failing every frame.
     if (!form.StartupFailed) {
       if (app.ShowMainForm(WindowCaption)) {
@@ -27,9 +50,93 @@ int RunGame(const TOptions& options, const char* programPath) {
       }
     }
     failed = failed || form.StartupFailed;
+    if (recorder) {
+      recorder->Finish();
+      if (recorder->Failed()) Complain(options.RecordFile + ": the replay file could not be written whole");
+    }
   }
   app.CloseMainForm();
   return failed ? ExitFailed : ExitOk;
+}
+
+// --play FILE [--headless] and --verify FILE.
+int RunReplay(const TOptions& options, const char* programPath) {
+  const bool verify = !options.VerifyFile.empty();
+  const std::string& file = verify ? options.VerifyFile : options.PlayFile;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    Complain(file + ": cannot open the replay file");
+    return ExitFailed;
+  }
+  std::vector<uint8_t> bytes;
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+    if (bytes.size() > replay::MaxFileSize) {
+      Complain(file + ": larger than a replay file can be");
+      return ExitFailed;
+    }
+  }
+  replay::TReader header;
+  if (!header.Open(bytes)) {
+    Complain(file + ": " + header.Error());
+    return ExitFailed;
+  }
+  uint64_t digest = 0;
+  std::string error;
+  if (!replay::WorkingArchiveDigest(digest, error)) {
+    Complain(error + " (a replay plays with the archive it was recorded with)");
+    return ExitFailed;
+  }
+  if (digest != header.ArchiveDigest()) {
+    Complain(file + ": recorded with another archive than the " + ArchiveFileName + " here");
+    return ExitFailed;
+  }
+
+  const bool headless = verify || options.Headless;
+  std::unique_ptr<TApplication> app;
+  TBackend* backend = nullptr;
+  replay::TPlayOptions play;
+  play.Paced = !headless;
+  play.PrintLevelStarts = options.Headless;
+  play.Verify = verify;
+  play.StopRequested = [&backend] {
+    // In the window only Escape and the close box count; every other key is the recording's.
+    if (!backend->PumpEvents()) return true;
+    TKeyboard keys;
+    TJoystick joystick;
+    backend->ReadInput(keys, joystick);
+    return keys.Keys(VkEscape);
+  };
+  std::string out;
+  const replay::TPlayResult result = replay::Play(
+      bytes,
+      [&]() -> TApplication& {
+        std::unique_ptr<TBackend> b;
+        if (headless) {
+          auto off = std::make_unique<TOffscreenBackend>();
+          off->KeepPictures = false;
+          b = std::move(off);
+        } else {
+          b = CreateWindowBackend(WindowSettings(options));
+        }
+        backend = b.get();
+        app = std::make_unique<TApplication>(std::move(b), programPath);
+        return *app;
+      },
+      play, out);
+  std::fputs(out.c_str(), stdout);
+  if (result.ExitCode == ExitDiverged) {
+    std::printf("%s\n", result.Message.c_str());
+    return ExitDiverged;
+  }
+  if (result.ExitCode != 0) {
+    Complain(file + ": " + result.Message);
+    return result.ExitCode;
+  }
+  std::printf("%s\n", result.EndLine.c_str());
+  if (!result.Message.empty()) Complain(file + ": " + result.Message);
+  return ExitOk;
 }
 
 }  // namespace
@@ -52,5 +159,6 @@ int main(int argc, char** argv) {
     std::fputs(VersionText().c_str(), stdout);
     return ExitOk;
   }
+  if (!options.PlayFile.empty() || !options.VerifyFile.empty()) return RunReplay(options, programPath);
   return RunGame(options, programPath);
 }

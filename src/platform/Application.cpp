@@ -75,6 +75,7 @@ bool TApplication::ProcessOnce() {
     for (TDXTimer* t : DXTimers)
       if (t->ActiveOnly) t->Restart(now, Backend_->FramesAtOnce());
   }
+  if (active != WasActive && OnActiveChange) OnActiveChange(active);
   WasActive = active;
 
   bool anyDue = false;

@@ -11,9 +11,10 @@ void TDXInput::Update() {
     // Without the focus every key and every state reads as released.
     for (bool& k : Keyboard.Snapshot) k = false;
     Joystick.X = 0;
-    return;
+  } else {
+    App.Backend().ReadInput(Keyboard, Joystick);
   }
-  App.Backend().ReadInput(Keyboard, Joystick);
+  if (OnSnapshot) OnSnapshot(Keyboard, Joystick);
 }
 
 bool TDXInput::Left() const {

@@ -210,6 +210,8 @@ class TDXTimer {
   void SetEnabled(bool on);
   bool Enabled() const { return Enabled_; }
   int32_t FrameRate() const { return FrameRate_; }
+  // A replay shows the rate the recorded run measured.
+  void SetFrameRate(int32_t rate) { FrameRate_ = rate; }
   std::function<void(int32_t lagCount)> OnTimer;
 
   // Driven by the application loop.
@@ -364,6 +366,8 @@ class TDXInput {
   bool Left() const;
   // Right: L (76), Right arrow (39), keypad 6 (102), or the joystick right of its dead zone.
   bool Right() const;
+  // Sees every snapshot once it is taken and may change it (a replay records or replaces it).
+  std::function<void(TKeyboard&, TJoystick&)> OnSnapshot;
 
  private:
   TApplication& App;
@@ -422,7 +426,7 @@ class TOffscreenBackend : public TBackend {
   bool Active() override { return Focused; }
   void ReadInput(TKeyboard& keys, TJoystick& joy) override;
   void Present(const TSurface& picture) override {
-    LastPicture = picture;
+    if (KeepPictures) LastPicture = picture;
     ++Presents;
   }
   // The manual clock jumps straight to the time asked for.
@@ -448,6 +452,8 @@ class TOffscreenBackend : public TBackend {
   int32_t JoystickX = 0;
   bool Focused = true;
   bool CloseBoxPressed = false;
+  // Whether Present keeps a copy of every picture (headless playback needs none).
+  bool KeepPictures = true;
 
   // What was seen.
   std::string Caption;
@@ -496,9 +502,15 @@ class TApplication {
   // A plain box with the application title as caption; the text also goes to standard error.
   void ShowMessage(const std::string& text);
   [[noreturn]] void Halt(int exitCode) {
+    if (OnHalt) OnHalt();
     Backend_->Halt(exitCode);
     std::abort();  // a backend's Halt never returns
   }
+
+  // Runs just before an immediate exit (a recorder saves its file).
+  std::function<void()> OnHalt;
+  // Runs when the application gains or loses the input focus.
+  std::function<void(bool active)> OnActiveChange;
 
   // Registration of the components (done by their constructors).
   void Register(TDXDraw* d);

@@ -85,7 +85,7 @@ make_workdir() {
 start_game() {
   # Leak reports of the sanitizer build leave out the desktop libraries' own allocations.
   export LSAN_OPTIONS="suppressions=$HERE/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-  (cd "$WORK" && exec "$GAME" >"$TMP/stdout" 2>"$TMP/stderr") &
+  (cd "$WORK" && exec "$GAME" "$@" >"$TMP/stdout" 2>"$TMP/stderr") &
   GAME_PID=$!
 }
 
@@ -406,6 +406,71 @@ case_no_sprites() {
   ((GAME_RC == 0)) || fail "the exit status is $GAME_RC, not 0"
 }
 
+# A game recorded in the window plays back headless to what the window showed, and verifies.
+case_replay() {
+  need_reader
+  start_xvfb
+  make_workdir
+  printf 'lives 3\r\n' >"$WORK/StartUp.Ini"
+  start_game --record run.zxr
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_text 34 1 5 SCORE 5
+  press space
+  wait_text 34 5 5 START 3
+  xdotool keydown Right
+  sleep 1
+  xdotool keyup Right
+  xdotool keydown Left
+  sleep 1.5
+  xdotool keyup Left
+  sleep 2
+  # Paused, the game stands still: what the panel shows now is the run's end, for the recording
+  # is killed here after more than a second of pause frames has reached the file.
+  xdotool keydown p
+  wait_text 14 22 5 PAUSE 2
+  xdotool keyup p
+  local score lives level
+  score=$(read_text 33 2 6)
+  lives=$(read_text 38 7 1)
+  level=$(read_text 34 5 5)
+  sleep 1.5
+  kill -KILL "$GAME_PID"
+  wait "$GAME_PID" 2>/dev/null || true
+  GAME_PID=
+  local out
+  out=$(cd "$WORK" && "$GAME" --play run.zxr --headless) || fail "headless playback failed: $out"
+  note "the window showed score $score lives $lives level ${level// /}; playback: ${out##*$'\n'}"
+  [[ ${out##*$'\n'} =~ ^end\ frame\ [0-9]+\ score\ ([0-9]+)\ lives\ ([0-9]+)\ level\ 1\ picture\ [0-9a-f]{16}$ ]] ||
+    fail "the end line reads '${out##*$'\n'}'"
+  ((10#$score == BASH_REMATCH[1])) || fail "playback ends with score ${BASH_REMATCH[1]}, the window showed $score"
+  ((lives == BASH_REMATCH[2])) || fail "playback ends with $BASH_REMATCH[2] lives, the window showed $lives"
+  [[ $level == "START" ]] || fail "the window showed level '$level'"
+  grep -q "^frame [0-9]* level 1 name START score 0 lives 3$" <<<"$out" || fail "no level start line in: $out"
+  (cd "$WORK" && "$GAME" --verify run.zxr >"$TMP/verify" 2>&1) || fail "--verify refused the recording: $(cat "$TMP/verify")"
+
+  # A run that ends normally carries its end, which --verify checks; Escape ends a playback in
+  # the window.
+  start_game --record whole.zxr
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_text 34 1 5 SCORE 5
+  press space
+  sleep 1
+  press Escape
+  wait_exit 10
+  ((GAME_RC == 0)) || fail "the recording run ended with status $GAME_RC"
+  out=$(cd "$WORK" && "$GAME" --verify whole.zxr) || fail "--verify refused the whole recording: $out"
+  [[ $out =~ ^end\ frame ]] || fail "--verify printed '$out'"
+  start_game --play run.zxr
+  WIN=$(find_window)
+  focus "$WIN"
+  sleep 1
+  xdotool key Escape
+  wait_exit 5
+  ((GAME_RC == 0)) || fail "the window playback ended with status $GAME_RC"
+}
+
 case "$CASE" in
   window) case_window ;;
   missing-wad) case_missing_wad ;;
@@ -413,6 +478,7 @@ case "$CASE" in
   play) case_play ;;
   missing-ini) case_missing_ini ;;
   no-sprites) case_no_sprites ;;
-  *) fail "unknown case (known: window, missing-wad, title-font, play, missing-ini, no-sprites)" ;;
+  replay) case_replay ;;
+  *) fail "unknown case (known: window, missing-wad, title-font, play, missing-ini, no-sprites, replay)" ;;
 esac
 note "passed"

@@ -1,0 +1,385 @@
+// The replay file's writer and reader.
+#include "data/Replay.h"
+
+#include <cinttypes>
+#include <cstring>
+
+namespace replay {
+
+namespace {
+
+constexpr const char* EntriesTheGameReads[4] = {"PALETTA", "PALYAK", "CHARSET", "SPRITES"};
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+         static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+std::string Hex64(uint64_t v) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016" PRIx64, v);
+  return text;
+}
+
+}  // namespace
+
+std::string Describe(const TCheckpoint& c) {
+  return "score " + std::to_string(c.Score) + " level " + std::to_string(c.Level) + " lives " +
+         std::to_string(c.Lives) + " picture " + Hex64(c.Picture);
+}
+
+uint64_t PictureHash(const uint32_t* pixels, size_t count) {
+  uint64_t h = FnvBasis;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t p = pixels[i];
+    const uint8_t bytes[4] = {static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 8),
+                              static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 24)};
+    h = Fnv1a(h, bytes, 4);
+  }
+  return h;
+}
+
+uint64_t ArchiveDigest(const std::vector<uint8_t>& wad) {
+  uint64_t h = FnvBasis;
+  if (wad.size() < 12) return h;
+  const uint32_t count = Le32(wad, 4), dir = Le32(wad, 8);
+  for (const char* wanted : EntriesTheGameReads) {
+    const size_t wantedLength = std::strlen(wanted);
+    bool found = false;
+    uint32_t offset = 0, size = 0;
+    for (uint64_t k = 0; k < count && k < 300; ++k) {
+      const uint64_t rec = static_cast<uint64_t>(dir) + 16 * k;
+      if (rec + 16 > wad.size()) break;
+      // NUL bytes in a name are skipped, as the game does.
+      std::string name;
+      for (size_t i = 0; i < 8; ++i)
+        if (wad[rec + 8 + i] != 0) name.push_back(static_cast<char>(wad[rec + 8 + i]));
+      if (name.size() == wantedLength && name == wanted) {
+        found = true;
+        offset = Le32(wad, rec);
+        size = Le32(wad, rec + 4);
+      }
+    }
+    h = Fnv1a(h, wanted, wantedLength + 1);
+    if (!found || static_cast<uint64_t>(offset) + size > wad.size()) {
+      const uint8_t absent = 0xFF;
+      h = Fnv1a(h, &absent, 1);
+      continue;
+    }
+    h = Fnv1a(h, &size, sizeof size);
+    h = Fnv1a(h, wad.data() + offset, size);
+  }
+  return h;
+}
+
+// ------------------------------------------------------------------ writer
+
+TWriter::~TWriter() {
+  if (F) {
+    Flush();
+    std::fclose(F);
+  }
+}
+
+bool TWriter::Open(const std::string& path, uint64_t archiveDigest) {
+  F = std::fopen(path.c_str(), "wb");
+  if (!F) return false;
+  OpenInMemory(archiveDigest);
+  InMemory = false;
+  Flush();
+  return !Failed_;
+}
+
+void TWriter::OpenInMemory(uint64_t archiveDigest) {
+  InMemory = true;
+  Buffer.assign(Magic, Magic + 8);
+  U8(Version);
+  for (int i = 0; i < 8; ++i) U8(static_cast<uint8_t>(archiveDigest >> (8 * i)));
+}
+
+void TWriter::Var(uint64_t v) {
+  while (v >= 0x80) {
+    U8(static_cast<uint8_t>(v | 0x80));
+    v >>= 7;
+  }
+  U8(static_cast<uint8_t>(v));
+}
+
+void TWriter::Str(const std::string& s) {
+  const size_t n = s.size() < MaxName ? s.size() : MaxName;
+  Var(n);
+  Buffer.insert(Buffer.end(), s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+void TWriter::CloseRun() {
+  if (Run == 0) return;
+  U8(static_cast<uint8_t>(static_cast<uint8_t>(TTag::FrameRun) + Run - 1));
+  Run = 0;
+}
+
+void TWriter::Seed(uint32_t seed) {
+  CloseRun();
+  U8(static_cast<uint8_t>(TTag::Seed));
+  for (int i = 0; i < 4; ++i) U8(static_cast<uint8_t>(seed >> (8 * i)));
+}
+
+void TWriter::Simple(TTag tag) {
+  CloseRun();
+  U8(static_cast<uint8_t>(tag));
+}
+
+void TWriter::Exists(const std::string& name, bool present) {
+  CloseRun();
+  U8(static_cast<uint8_t>(present ? TTag::Present : TTag::Missing));
+  Str(name);
+}
+
+void TWriter::Text(const std::string& name, const std::vector<uint8_t>& text) {
+  CloseRun();
+  U8(static_cast<uint8_t>(TTag::Text));
+  Str(name);
+  // A text seen before (the same level file at every level start) costs only its id.
+  for (size_t id = 0; id < Texts.size(); ++id) {
+    if (Texts[id] == text) {
+      Var(id);
+      return;
+    }
+  }
+  Var(Texts.size());
+  Texts.push_back(text);
+  Var(text.size());
+  Buffer.insert(Buffer.end(), text.begin(), text.end());
+}
+
+void TWriter::TextError(const std::string& name, int32_t code, const std::string& message) {
+  CloseRun();
+  U8(static_cast<uint8_t>(TTag::TextError));
+  Str(name);
+  Var(static_cast<uint32_t>(code));
+  Str(message);
+}
+
+void TWriter::Keys(uint32_t update, const std::vector<uint8_t>& changed, bool joystick, int32_t joystickX) {
+  CloseRun();
+  U8(static_cast<uint8_t>(joystick ? TTag::KeysJoystick : TTag::Keys));
+  Var(update);
+  Var(changed.size());
+  Buffer.insert(Buffer.end(), changed.begin(), changed.end());
+  if (joystick) {
+    // Zig-zag, so that small values either side of 0 stay one byte.
+    const uint32_t u = static_cast<uint32_t>(joystickX);
+    Var((u << 1) ^ static_cast<uint32_t>(joystickX >> 31));
+  }
+}
+
+void TWriter::Frame(uint64_t delta) {
+  if (delta != LastDelta) {
+    CloseRun();
+    U8(static_cast<uint8_t>(TTag::Frame));
+    Var(delta);
+    LastDelta = delta;
+    return;
+  }
+  if (++Run == MaxFramesPerRun) CloseRun();
+}
+
+void TWriter::FrameRate(int32_t rate) {
+  CloseRun();
+  U8(static_cast<uint8_t>(TTag::FrameRate));
+  Var(static_cast<uint32_t>(rate));
+}
+
+void TWriter::Checkpoint(TTag tag, const TCheckpoint& c) {
+  CloseRun();
+  U8(static_cast<uint8_t>(tag));
+  Var(c.Frame);
+  Var(c.Score);
+  U8(c.Level);
+  U8(c.Lives);
+  for (int i = 0; i < 8; ++i) U8(static_cast<uint8_t>(c.Picture >> (8 * i)));
+}
+
+void TWriter::Flush() {
+  CloseRun();
+  if (InMemory || !F || Failed_) return;
+  const size_t n = Buffer.size() - Written;
+  if (n > 0 && std::fwrite(Buffer.data() + Written, 1, n, F) != n) Failed_ = true;
+  if (std::fflush(F) != 0) Failed_ = true;
+  // The file has it all: keep only what a later text id check needs (nothing of the buffer).
+  Buffer.clear();
+  Written = 0;
+}
+
+// ------------------------------------------------------------------ reader
+
+bool TReader::Fail(size_t at, const std::string& why) {
+  if (Error_.empty()) Error_ = "damaged at byte " + std::to_string(at) + ": " + why;
+  return false;
+}
+
+bool TReader::Open(std::vector<uint8_t> bytes) {
+  Bytes = std::move(bytes);
+  Pos = 0;
+  Error_.clear();
+  Truncated = false;
+  Texts.clear();
+  TextTotal = 0;
+  if (Bytes.size() < HeaderSize || std::memcmp(Bytes.data(), Magic, 8) != 0) {
+    Error_ = "not a replay file";
+    return false;
+  }
+  if (Bytes[8] != Version) {
+    Error_ = "replay version " + std::to_string(Bytes[8]) + ", this game reads version " + std::to_string(Version);
+    return false;
+  }
+  Digest = 0;
+  for (int i = 0; i < 8; ++i) Digest |= static_cast<uint64_t>(Bytes[9 + static_cast<size_t>(i)]) << (8 * i);
+  Pos = HeaderSize;
+  return true;
+}
+
+bool TReader::U8(uint8_t& v) {
+  if (Pos >= Bytes.size()) {
+    Truncated = true;
+    return false;
+  }
+  v = Bytes[Pos++];
+  return true;
+}
+
+bool TReader::Var(uint64_t& v, uint64_t max) {
+  const size_t at = Pos;
+  v = 0;
+  for (int shift = 0; shift < 64; shift += 7) {
+    uint8_t b;
+    if (!U8(b)) return false;
+    v |= static_cast<uint64_t>(b & 0x7F) << shift;
+    if (!(b & 0x80)) {
+      if (v > max) return Fail(at, "value " + std::to_string(v) + " above its limit " + std::to_string(max));
+      return true;
+    }
+  }
+  return Fail(at, "a number longer than 64 bits");
+}
+
+bool TReader::Str(std::string& s) {
+  uint64_t n;
+  if (!Var(n, MaxName)) return false;
+  if (Bytes.size() - Pos < n) {
+    Truncated = true;
+    return false;
+  }
+  s.assign(reinterpret_cast<const char*>(Bytes.data() + Pos), n);
+  Pos += n;
+  return true;
+}
+
+bool TReader::Next(TRecord& r) {
+  if (!Error_.empty() || Truncated) return false;
+  const size_t start = Pos;
+  uint8_t tag;
+  if (!U8(tag)) {
+    Truncated = false;  // the records end on a whole record: a clean end
+    return false;
+  }
+  r = TRecord{};
+  uint64_t v = 0;
+  bool ok = true;
+  if (tag >= static_cast<uint8_t>(TTag::FrameRun) && tag < static_cast<uint8_t>(TTag::FrameRun) + MaxFramesPerRun) {
+    r.Tag = TTag::FrameRun;
+    r.Frames = static_cast<uint32_t>(tag - static_cast<uint8_t>(TTag::FrameRun)) + 1;
+    return true;
+  }
+  r.Tag = static_cast<TTag>(tag);
+  switch (r.Tag) {
+    case TTag::Seed: {
+      for (int i = 0; i < 4 && ok; ++i) {
+        uint8_t b = 0;
+        ok = U8(b);
+        r.Seed |= static_cast<uint32_t>(b) << (8 * i);
+      }
+      break;
+    }
+    case TTag::FontTimer:
+    case TTag::FocusLost:
+    case TTag::FocusGained: break;
+    case TTag::Missing:
+    case TTag::Present: ok = Str(r.Name); break;
+    case TTag::Text: {
+      ok = Str(r.Name) && Var(v, Texts.size());
+      if (!ok) break;
+      if (v == Texts.size()) {
+        uint64_t n;
+        if (!Var(n, MaxText)) return false;
+        if (TextTotal + n > MaxTextTotal) return Fail(start, "the embedded files exceed " + std::to_string(MaxTextTotal) + " bytes");
+        if (Bytes.size() - Pos < n) {
+          Truncated = true;
+          return false;
+        }
+        Texts.emplace_back(Bytes.begin() + static_cast<std::ptrdiff_t>(Pos), Bytes.begin() + static_cast<std::ptrdiff_t>(Pos + n));
+        TextTotal += n;
+        Pos += n;
+      }
+      r.Text = &Texts[v];
+      break;
+    }
+    case TTag::TextError:
+      ok = Str(r.Name) && Var(v, 0x7FFFFFFF) && Str(r.Message);
+      r.Code = static_cast<int32_t>(v);
+      break;
+    case TTag::Keys:
+    case TTag::KeysJoystick: {
+      uint64_t n = 0;
+      ok = Var(v, 0xFFFF) && Var(n, 255);
+      if (!ok) break;
+      r.Update = static_cast<uint32_t>(v);
+      for (uint64_t i = 0; i < n && ok; ++i) {
+        uint8_t k = 0;
+        ok = U8(k);
+        if (ok && (k == 0)) return Fail(Pos - 1, "key code 0");
+        r.KeysChanged.push_back(k);
+      }
+      if (ok && r.Tag == TTag::KeysJoystick) {
+        ok = Var(v, 0xFFFFFFFFu);
+        const uint32_t u = static_cast<uint32_t>(v);
+        r.JoystickX = static_cast<int32_t>((u >> 1) ^ (0u - (u & 1u)));
+        if (ok && (r.JoystickX < -1000 || r.JoystickX > 1000))
+          return Fail(start, "joystick position " + std::to_string(r.JoystickX) + " outside -1000..1000");
+      }
+      break;
+    }
+    case TTag::Frame:
+      ok = Var(r.Delta, MaxDelta);
+      r.Frames = 1;
+      break;
+    case TTag::FrameRate:
+      ok = Var(v, 1000000);
+      r.FrameRate = static_cast<int32_t>(v);
+      break;
+    case TTag::Checkpoint:
+    case TTag::End: {
+      uint64_t score = 0;
+      ok = Var(r.State.Frame, 1ull << 48) && Var(score, 0xFFFF) && U8(r.State.Level) && U8(r.State.Lives);
+      r.State.Score = static_cast<uint16_t>(score);
+      for (int i = 0; i < 8 && ok; ++i) {
+        uint8_t b = 0;
+        ok = U8(b);
+        r.State.Picture |= static_cast<uint64_t>(b) << (8 * i);
+      }
+      break;
+    }
+    default: {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", tag);
+      return Fail(start, std::string("unknown record ") + hex);
+    }
+  }
+  if (!ok) {
+    // A record cut short by the end of the file: the recording stopped there.
+    if (Truncated) Pos = start;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace replay

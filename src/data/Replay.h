@@ -1,0 +1,169 @@
+// The replay file: a recorded run, written as it goes and read back record by record.
+//
+// Layout (docs/data-formats.md has it in full): the magic "ZXREPLAY", a version byte, the
+// digest of the archive the run used, then records, each a tag byte and its fields. Runs of
+// frames that bring nothing new cost one byte for up to 64 frames. The reader accepts a file cut
+// off in its last record (a recording that was killed) and refuses anything else it does not
+// understand, with the byte offset of the fault; it never reads past the bytes it was given and
+// bounds every length.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace replay {
+
+constexpr char Magic[8] = {'Z', 'X', 'R', 'E', 'P', 'L', 'A', 'Y'};
+constexpr uint8_t Version = 1;
+constexpr size_t HeaderSize = 8 + 1 + 8;
+
+// Limits that keep a hostile file from costing unbounded memory.
+constexpr size_t MaxName = 255;
+constexpr uint64_t MaxText = 64u << 20;        // one embedded file
+constexpr uint64_t MaxTextTotal = 256u << 20;  // all of them
+constexpr uint64_t MaxFileSize = 1u << 30;
+constexpr uint64_t MaxDelta = 3600u * 1000u;   // ms between two frames
+constexpr uint32_t MaxFramesPerRun = 64;
+
+enum class TTag : uint8_t {
+  Seed = 0x01,        // u32: the random seed
+  FontTimer = 0x02,   // the font's window timer fires here
+  FocusLost = 0x03,
+  FocusGained = 0x04,
+  Missing = 0x05,     // name: the player's file did not exist
+  Present = 0x06,     // name: it existed
+  Text = 0x07,        // name, text id [, length, bytes when the id is new]: what a read saw
+  TextError = 0x08,   // name, code, message: the error a read raised (code 0: not a file error)
+  Keys = 0x09,        // update, count, keys: the keys that changed at this input update
+  KeysJoystick = 0x0A,  // the same, then the joystick's new X
+  Frame = 0x0B,       // delta: a frame, this many ms after the one before
+  FrameRate = 0x0C,   // rate: the frame rate shown from the next frame on
+  Checkpoint = 0x0D,  // frame, score, level, lives, picture hash
+  End = 0x0E,         // the same, when the program ended
+  FrameRun = 0x40,    // 0x40 + n - 1: n frames (1..64) at the last delta, nothing between them
+};
+
+// The state a checkpoint and the end record hold.
+struct TCheckpoint {
+  uint64_t Frame = 0;
+  uint16_t Score = 0;
+  uint8_t Level = 0;
+  uint8_t Lives = 0;
+  uint64_t Picture = 0;
+  bool operator==(const TCheckpoint&) const = default;
+};
+std::string Describe(const TCheckpoint& c);
+
+// One record as the reader hands it out.
+struct TRecord {
+  TTag Tag = TTag::End;
+  uint32_t Seed = 0;
+  std::string Name;
+  const std::vector<uint8_t>* Text = nullptr;  // Text: the bytes (owned by the reader)
+  int32_t Code = 0;                            // TextError
+  std::string Message;                         // TextError
+  uint32_t Update = 0;                         // Keys: the input update within its frame
+  std::vector<uint8_t> KeysChanged;            // Keys: virtual-key codes that changed
+  int32_t JoystickX = 0;                       // KeysJoystick
+  uint64_t Delta = 0;                          // Frame
+  uint32_t Frames = 0;                         // Frame: 1; FrameRun: its length
+  int32_t FrameRate = 0;
+  TCheckpoint State;                           // Checkpoint, End
+};
+
+// 64-bit FNV-1a.
+constexpr uint64_t FnvBasis = 0xcbf29ce484222325ull;
+inline uint64_t Fnv1a(uint64_t h, const void* data, size_t size) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+  return h;
+}
+// The picture hash: FNV-1a over the 32-bit pixels (0x00RRGGBB, little-endian) row by row.
+uint64_t PictureHash(const uint32_t* pixels, size_t count);
+
+// The digest of what the game takes from an archive: the four entries it reads, each as the game
+// finds it (by exact name, the last of a name winning), name, length and bytes. Two archives that
+// differ only in what the game never reads have the same digest. A damaged archive gets the
+// digest of what can be read of it.
+uint64_t ArchiveDigest(const std::vector<uint8_t>& wad);
+
+// Writes records into a buffer and hands it to a file. Frames are gathered into runs; any other
+// record closes the run first, so a frame's records always follow the run holding it.
+class TWriter {
+ public:
+  TWriter() = default;
+  TWriter(const TWriter&) = delete;
+  TWriter& operator=(const TWriter&) = delete;
+  ~TWriter();
+
+  // Creates the file (replacing one of that name) and writes the header. False on failure.
+  bool Open(const std::string& path, uint64_t archiveDigest);
+  // For tests: records go into Bytes() only.
+  void OpenInMemory(uint64_t archiveDigest);
+  const std::vector<uint8_t>& Bytes() const { return Buffer; }
+
+  void Seed(uint32_t seed);
+  void Simple(TTag tag);  // FontTimer, FocusLost, FocusGained
+  void Exists(const std::string& name, bool present);
+  void Text(const std::string& name, const std::vector<uint8_t>& text);
+  void TextError(const std::string& name, int32_t code, const std::string& message);
+  void Keys(uint32_t update, const std::vector<uint8_t>& changed, bool joystick, int32_t joystickX);
+  void Frame(uint64_t delta);
+  void FrameRate(int32_t rate);
+  void Checkpoint(TTag tag, const TCheckpoint& c);
+
+  // Writes what is buffered to the file (a run still open is closed first).
+  void Flush();
+  // True once a write to the file failed.
+  bool Failed() const { return Failed_; }
+
+ private:
+  void CloseRun();
+  void U8(uint8_t v) { Buffer.push_back(v); }
+  void Var(uint64_t v);
+  void Str(const std::string& s);
+
+  std::FILE* F = nullptr;
+  bool InMemory = false;
+  bool Failed_ = false;
+  std::vector<uint8_t> Buffer;
+  size_t Written = 0;  // bytes of Buffer already in the file
+  uint64_t LastDelta = 0;
+  uint32_t Run = 0;
+  std::vector<std::vector<uint8_t>> Texts;  // every distinct text, by id
+};
+
+// Reads the records of a replay held in memory.
+class TReader {
+ public:
+  // Checks the header. False with the reason in Error ("not a replay file", ...).
+  bool Open(std::vector<uint8_t> bytes);
+  uint64_t ArchiveDigest() const { return Digest; }
+
+  // The next record into r. False at the end of the records (also when the last one is cut
+  // short) or at a fault; Error() is non-empty only for a fault, naming its byte offset.
+  bool Next(TRecord& r);
+  const std::string& Error() const { return Error_; }
+  // The offset of the next record.
+  size_t Offset() const { return Pos; }
+
+ private:
+  // Each returns false when the bytes run out (Truncated) or a value is out of range (Error_).
+  bool U8(uint8_t& v);
+  bool Var(uint64_t& v, uint64_t max);
+  bool Str(std::string& s);
+  bool Fail(size_t at, const std::string& why);
+
+  std::vector<uint8_t> Bytes;
+  size_t Pos = 0;
+  uint64_t Digest = 0;
+  bool Truncated = false;
+  std::string Error_;
+  std::deque<std::vector<uint8_t>> Texts;  // stays put as it grows: records point into it
+  uint64_t TextTotal = 0;
+};
+
+}  // namespace replay

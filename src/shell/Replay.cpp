@@ -1,0 +1,452 @@
+// Recording a run and playing it back.
+#include "shell/Replay.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "shell/uMain.h"
+
+namespace replay {
+
+namespace {
+
+std::string Hex64(uint64_t v) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016" PRIx64, v);
+  return text;
+}
+
+// Thrown through the game when playback finds the run going another way than the recorded one.
+// Not an std::exception: no handler wrapper may swallow it.
+struct EDiverged {
+  std::string Message;
+};
+
+}  // namespace
+
+TCheckpoint StateOf(TForm1& form, uint64_t frame) {
+  const TSurface& screen = form.DXScreen.Surface();
+  TCheckpoint c;
+  c.Frame = frame;
+  c.Score = form.Score;
+  c.Level = form.LevelNumber;
+  c.Lives = form.Lives;
+  c.Picture = PictureHash(screen.Pixels(), static_cast<size_t>(screen.Width()) * static_cast<size_t>(screen.Height()));
+  return c;
+}
+
+bool WorkingArchiveDigest(uint64_t& digest, std::string& error) {
+  try {
+    digest = ArchiveDigest(ReadWholeFile(ArchiveFileName));
+    return true;
+  } catch (const std::exception& e) {
+    error = std::string(ArchiveFileName) + ": " + e.what();
+    return false;
+  }
+}
+
+// ------------------------------------------------------------------ recorder
+
+bool TRecorder::Open(const std::string& path, uint64_t archiveDigest, std::string& error) {
+  if (Writer.Open(path, archiveDigest)) return true;
+  error = path + ": cannot create the replay file";
+  return false;
+}
+
+uint32_t TRecorder::Seed(uint32_t clockSeed) {
+  Writer.Seed(clockSeed);
+  return clockSeed;
+}
+
+bool TRecorder::Exists(const std::string& name, bool (*real)(const std::string&)) {
+  const bool present = real(name);
+  Writer.Exists(name, present);
+  return present;
+}
+
+std::vector<uint8_t> TRecorder::ReadText(const std::string& name,
+                                         std::vector<uint8_t> (*real)(const std::string&)) {
+  try {
+    std::vector<uint8_t> text = real(name);
+    Writer.Text(name, text);
+    return text;
+  } catch (const EInOutError& e) {
+    Writer.TextError(name, e.Code, e.what());
+    throw;
+  } catch (const std::exception& e) {
+    Writer.TextError(name, 0, e.what());
+    throw;
+  }
+}
+
+void TRecorder::Attach(TApplication& app, TForm1& form) {
+  App = &app;
+  Form = &form;
+  LastFrameTime = app.NowMs();
+  // The level start-up set up, with the picture as it stands before any frame.
+  LevelStarts = form.LevelStarts;
+  Writer.Checkpoint(TTag::Checkpoint, StateOf(form, 0));
+
+  auto frame = form.DXTimer1.OnTimer;
+  form.DXTimer1.OnTimer = [this, frame](int32_t lag) {
+    BeginFrame();
+    try {
+      frame(lag);
+    } catch (...) {
+      EndFrame();
+      throw;
+    }
+    EndFrame();
+  };
+  auto font = form.Timer1.OnTimer;
+  form.Timer1.OnTimer = [this, font] {
+    Writer.Simple(TTag::FontTimer);
+    font();
+  };
+  form.DXInput1.OnSnapshot = [this](TKeyboard& k, TJoystick& j) { Snapshot(k, j); };
+  app.OnActiveChange = [this](bool active) {
+    Writer.Simple(active ? TTag::FocusGained : TTag::FocusLost);
+    Writer.Flush();
+  };
+  app.OnHalt = [this] { Finish(); };
+}
+
+void TRecorder::BeginFrame() {
+  InFrame = true;
+  const uint64_t now = App->NowMs();
+  const int32_t rate = Form->DXTimer1.FrameRate();
+  if (rate != FrameRate) {
+    Writer.FrameRate(rate);
+    FrameRate = rate;
+  }
+  Writer.Frame(now >= LastFrameTime ? now - LastFrameTime : 0);
+  LastFrameTime = now;
+  Update = 0;
+}
+
+void TRecorder::EndFrame() {
+  InFrame = false;
+  ++Frames;
+  if (Frames % CheckpointEvery == 0 || Form->LevelStarts != LevelStarts) {
+    LevelStarts = Form->LevelStarts;
+    Writer.Checkpoint(TTag::Checkpoint, StateOf(*Form, Frames));
+  }
+  // About once a second the file gets what the run has made, so a kill loses at most that.
+  if (Frames % 60 == 0) Writer.Flush();
+}
+
+void TRecorder::Snapshot(TKeyboard& keys, TJoystick& joystick) {
+  std::vector<uint8_t> changed;
+  for (int vk = 1; vk < 256; ++vk) {
+    if (keys.Snapshot[vk] != Keys[vk]) {
+      changed.push_back(static_cast<uint8_t>(vk));
+      Keys[vk] = keys.Snapshot[vk];
+    }
+  }
+  const bool moved = joystick.X != JoystickX;
+  JoystickX = joystick.X;
+  if (!changed.empty() || moved) Writer.Keys(Update, changed, moved, joystick.X);
+  ++Update;
+}
+
+void TRecorder::Finish() {
+  if (Finished || !Form) return;
+  Finished = true;
+  // An immediate exit inside a frame: that frame counts, as it does in playback.
+  if (InFrame) ++Frames;
+  Writer.Checkpoint(TTag::End, StateOf(*Form, Frames));
+  Writer.Flush();
+}
+
+// ------------------------------------------------------------------ player
+
+namespace {
+
+class TPlayer : public TJournal {
+ public:
+  TPlayer(const std::vector<uint8_t>& bytes, const TPlayOptions& options, std::string& out)
+      : Options(options), Out(out) {
+    Reader.Open(bytes);
+  }
+
+  // --- What the game asks while it runs ---
+  uint32_t Seed(uint32_t) override {
+    const TRecord* r = Peek();
+    if (!r || r->Tag != TTag::Seed) Diverge("the run takes its seed here, the recording does not");
+    const uint32_t seed = r->Seed;
+    Take();
+    return seed;
+  }
+
+  bool Exists(const std::string& name, bool (*)(const std::string&)) override {
+    const TRecord* r = Peek();
+    if (!r || (r->Tag != TTag::Missing && r->Tag != TTag::Present) || r->Name != name)
+      Diverge("the run looks for " + name + " here, the recording does not");
+    const bool present = r->Tag == TTag::Present;
+    Take();
+    return present;
+  }
+
+  std::vector<uint8_t> ReadText(const std::string& name, std::vector<uint8_t> (*)(const std::string&)) override {
+    const TRecord* r = Peek();
+    if (!r || (r->Tag != TTag::Text && r->Tag != TTag::TextError) || r->Name != name)
+      Diverge("the run reads " + name + " here, the recording does not");
+    if (r->Tag == TTag::Text) {
+      std::vector<uint8_t> text = *r->Text;
+      Take();
+      return text;
+    }
+    const int32_t code = r->Code;
+    const std::string message = r->Message;
+    Take();
+    if (code != 0 && InOutErrorMessage(code) == message) throw EInOutError(code);
+    throw Exception(message);
+  }
+
+  bool Replaying() const override { return true; }
+
+  void Snapshot(TKeyboard& keys, TJoystick& joystick) {
+    const TRecord* r = Peek();
+    if (r && (r->Tag == TTag::Keys || r->Tag == TTag::KeysJoystick) && r->Update == Update) {
+      for (uint8_t vk : r->KeysChanged) Keys[vk] = !Keys[vk];
+      if (r->Tag == TTag::KeysJoystick) JoystickX = r->JoystickX;
+      Take();
+    }
+    for (int vk = 0; vk < 256; ++vk) keys.Snapshot[vk] = Keys[vk];
+    joystick.X = JoystickX;
+    ++Update;
+  }
+
+  // --- The playback ---
+  TPlayResult Run(const std::function<TApplication&()>& makeApp) {
+    TPlayResult result;
+    try {
+      TApplication& app = makeApp();
+      App = &app;
+      bool failed = false;
+      {
+        TForm1 form(app, this);
+        Form = &form;
+        form.DXInput1.OnSnapshot = [this](TKeyboard& k, TJoystick& j) { Snapshot(k, j); };
+        LevelStarts = form.LevelStarts;
+        LevelStartLine();
+        Checkpoint(true);
+        // After a failed start-up the recording holds no frames, only its end.
+        if (!form.StartupFailed && !app.ShowMainForm(WindowCaption)) failed = true;
+        if (!failed) Loop();
+        const TCheckpoint end = StateOf(form, Frames);
+        result.EndLine = "end frame " + std::to_string(end.Frame) + " score " + std::to_string(end.Score) +
+                         " lives " + std::to_string(end.Lives) + " level " + std::to_string(end.Level) +
+                         " picture " + Hex64(end.Picture);
+        if (!failed) FinishAgainst(end, result);
+        Form = nullptr;
+      }
+      app.CloseMainForm();
+    } catch (const EDiverged& d) {
+      result.ExitCode = 3;
+      result.Message = d.Message;
+    }
+    if (result.ExitCode == 0 && !Reader.Error().empty()) {
+      result.ExitCode = 1;
+      result.Message = Reader.Error();
+    }
+    return result;
+  }
+
+ private:
+  const TRecord* Peek() {
+    if (RunLeft > 0) return nullptr;  // more frames follow at once: nothing else comes now
+    if (!Have) {
+      if (!Reader.Next(Cur)) return nullptr;
+      Have = true;
+    }
+    return &Cur;
+  }
+  void Take() { Have = false; }
+
+  [[noreturn]] void Diverge(const std::string& why) {
+    throw EDiverged{"replay diverges at frame " + std::to_string(Frames) + ": " + why};
+  }
+
+  void Loop() {
+    Timer = 0;
+    while (!Ended) {
+      if (RunLeft > 0) {
+        --RunLeft;
+        Frame();
+        continue;
+      }
+      const TRecord* r = Peek();
+      if (!r) break;  // the recording ends here (or was cut short)
+      if (App->Terminated() && r->Tag != TTag::End && r->Tag != TTag::FocusLost && r->Tag != TTag::FocusGained)
+        Diverge("the run ended, the recording goes on");
+      switch (r->Tag) {
+        case TTag::FontTimer:
+          Take();
+          App->Guard([this] { Form->Timer1Timer(); });
+          break;
+        case TTag::FocusLost:
+        case TTag::FocusGained: Take(); break;
+        case TTag::FrameRate:
+          Form->DXTimer1.SetFrameRate(r->FrameRate);
+          Take();
+          break;
+        case TTag::Frame:
+          Delta = r->Delta;
+          Take();
+          Frame();
+          break;
+        case TTag::FrameRun:
+          RunLeft = r->Frames - 1;
+          Take();
+          Frame();
+          break;
+        case TTag::End:
+          RecordedEnd = r->State;
+          HaveRecordedEnd = true;
+          Take();
+          Ended = true;
+          break;
+        default: Diverge("the recording has input or a file read here that the run does not take");
+      }
+    }
+  }
+
+  void Frame() {
+    if (Options.Paced) {
+      Timer += Delta;
+      if (Options.StopRequested && Options.StopRequested()) {
+        Ended = true;
+        Stopped = true;
+        return;
+      }
+      while (App->NowMs() < Start + Timer) {
+        App->Backend().WaitUntil(Start + Timer);
+        if (Options.StopRequested && Options.StopRequested()) {
+          Ended = true;
+          Stopped = true;
+          return;
+        }
+      }
+    }
+    ++Frames;
+    Update = 0;
+    try {
+      App->Guard([this] { Form->DXTimer1Timer(1); });
+    } catch (const EProgramHalt&) {
+      // The game ended itself at once (a missing archive entry): the recording ends here too,
+      // with no checkpoint for this frame.
+      const TRecord* r = Peek();
+      if (r && r->Tag == TTag::End) {
+        RecordedEnd = r->State;
+        HaveRecordedEnd = true;
+        Take();
+      }
+      Ended = true;
+      return;
+    }
+    const bool levelStart = Form->LevelStarts != LevelStarts;
+    if (levelStart) {
+      LevelStarts = Form->LevelStarts;
+      LevelStartLine();
+    }
+    Checkpoint(levelStart || Frames % CheckpointEvery == 0);
+  }
+
+  void LevelStartLine() {
+    if (!Options.PrintLevelStarts) return;
+    const std::string name = Form->LevelName.empty() ? "-" : Form->LevelName;
+    Out += "frame " + std::to_string(Frames) + " level " + std::to_string(Form->LevelNumber) + " name " + name +
+           " score " + std::to_string(Form->Score) + " lives " + std::to_string(Form->Lives) + "\n";
+  }
+
+  // After a frame: records of this frame that the run did not take (input at an update it never
+  // made, a file it never read: it has gone another way) are passed over, so frames and checkpoints stay in step. Then, when
+  // a checkpoint falls due here or the recording has one here, the two must match.
+  void Checkpoint(bool due) {
+    const TRecord* r = Peek();
+    while (r && (r->Tag == TTag::Keys || r->Tag == TTag::KeysJoystick || r->Tag == TTag::Missing ||
+                 r->Tag == TTag::Present || r->Tag == TTag::Text || r->Tag == TTag::TextError)) {
+      Take();
+      r = Peek();
+    }
+    const bool recorded = r && r->Tag == TTag::Checkpoint;
+    if (!due && !recorded) return;
+    const TCheckpoint mine = StateOf(*Form, Frames);
+    if (!recorded) {
+      if (Options.Verify && (r || !Reader.Error().empty()))
+        Diverge("expected no level start, got level " + std::to_string(mine.Level) + " started with " + Describe(mine));
+      return;
+    }
+    const TCheckpoint theirs = r->State;
+    Take();
+    if (!Options.Verify) return;
+    if (theirs.Frame != mine.Frame || !(theirs == mine))
+      Diverge("expected " + Describe(theirs) + ", got " + Describe(mine));
+  }
+
+  void FinishAgainst(const TCheckpoint& end, TPlayResult& result) {
+    result.RecordedEnd = HaveRecordedEnd;
+    if (!Options.Verify || Stopped) return;
+    if (!HaveRecordedEnd) {
+      result.Message = "the recording has no end record (it was cut short); every checkpoint up to frame " +
+                       std::to_string(Frames) + " matched";
+      return;
+    }
+    if (!(RecordedEnd == end))
+      throw EDiverged{"replay diverges at frame " + std::to_string(Frames) + ": expected end frame " +
+                      std::to_string(RecordedEnd.Frame) + " " + Describe(RecordedEnd) + ", got end frame " +
+                      std::to_string(end.Frame) + " " + Describe(end)};
+  }
+
+  TReader Reader;
+  TRecord Cur;
+  bool Have = false;
+  uint32_t RunLeft = 0;
+  const TPlayOptions& Options;
+  std::string& Out;
+  TApplication* App = nullptr;
+  TForm1* Form = nullptr;
+  uint64_t Frames = 0;
+  uint64_t Delta = 0, Timer = 0, Start = 0;
+  uint32_t Update = 0;
+  uint32_t LevelStarts = 0;
+  bool Keys[256] = {};
+  int32_t JoystickX = 0;
+  bool Ended = false, Stopped = false;
+  bool HaveRecordedEnd = false;
+  TCheckpoint RecordedEnd;
+
+ public:
+  void SetStart(uint64_t start) { Start = start; }
+};
+
+}  // namespace
+
+std::string Validate(const std::vector<uint8_t>& bytes) {
+  TReader reader;
+  if (!reader.Open(bytes)) return reader.Error();
+  TRecord r;
+  while (reader.Next(r)) {
+  }
+  return reader.Error();
+}
+
+TPlayResult Play(const std::vector<uint8_t>& bytes, const std::function<TApplication&()>& makeApp,
+                 const TPlayOptions& options, std::string& out) {
+  TPlayResult result;
+  const std::string fault = Validate(bytes);
+  if (!fault.empty()) {
+    result.ExitCode = 1;
+    result.Message = fault;
+    return result;
+  }
+  TPlayer player(bytes, options, out);
+  return player.Run([&]() -> TApplication& {
+    TApplication& app = makeApp();
+    player.SetStart(app.NowMs());
+    return app;
+  });
+}
+
+}  // namespace replay

@@ -1,0 +1,102 @@
+// Recording a run and playing it back.
+//
+// A run is made of what the game takes from outside: the seed, the player's text files, every
+// input snapshot, the frames with their times, the font timer, the frame rate shown and the focus
+// changes. The recorder writes them down as the game takes them; the player gives them back in
+// the same order, so the rules and every picture come out the same. Every 600 frames and at
+// every level start the recorder notes a checkpoint (frame, score, level, lives, picture hash),
+// which playback checks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/Replay.h"
+#include "platform/Platform.h"
+#include "shell/Journal.h"
+
+class TForm1;
+
+namespace replay {
+
+constexpr uint64_t CheckpointEvery = 600;
+
+// The state of a form for a checkpoint; frame is the number of frames run so far.
+TCheckpoint StateOf(TForm1& form, uint64_t frame);
+
+// Reads the archive of the working directory and gives its digest; false with a message when
+// it cannot be read.
+bool WorkingArchiveDigest(uint64_t& digest, std::string& error);
+
+// Records a run. Give it to the form's constructor as its journal, then Attach it.
+class TRecorder : public TJournal {
+ public:
+  // Creates the replay file; false with the reason in error.
+  bool Open(const std::string& path, uint64_t archiveDigest, std::string& error);
+  void OpenInMemory(uint64_t archiveDigest) { Writer.OpenInMemory(archiveDigest); }
+  const std::vector<uint8_t>& Bytes() const { return Writer.Bytes(); }
+
+  // Hooks the form's frames, font timer and input, and the application's focus changes and
+  // immediate exit. The first checkpoint (the level set up at start-up) is written here.
+  void Attach(TApplication& app, TForm1& form);
+  // Writes the end record and everything still buffered. Runs at most once.
+  void Finish();
+  bool Failed() const { return Writer.Failed(); }
+
+  uint32_t Seed(uint32_t clockSeed) override;
+  bool Exists(const std::string& name, bool (*real)(const std::string&)) override;
+  std::vector<uint8_t> ReadText(const std::string& name,
+                                std::vector<uint8_t> (*real)(const std::string&)) override;
+  bool Replaying() const override { return false; }
+
+ private:
+  void BeginFrame();
+  void EndFrame();
+  void Snapshot(TKeyboard& keys, TJoystick& joystick);
+
+  TWriter Writer;
+  TApplication* App = nullptr;
+  TForm1* Form = nullptr;
+  bool Finished = false;
+  bool InFrame = false;
+  uint64_t Frames = 0;
+  uint64_t LastFrameTime = 0;
+  uint32_t LevelStarts = 0;
+  int32_t FrameRate = 0;
+  uint32_t Update = 0;
+  bool Keys[256] = {};
+  int32_t JoystickX = 0;
+};
+
+// How a replay is played back.
+struct TPlayOptions {
+  // Keep the recorded pace and present every frame (the window); otherwise as fast as possible.
+  bool Paced = false;
+  // Lines for every level start (--play --headless).
+  bool PrintLevelStarts = false;
+  // Compare every checkpoint and the end with the recorded ones; stop at the first difference.
+  bool Verify = false;
+  // Paced playback: asked before every frame; true ends the playback (Escape, the close box).
+  std::function<bool()> StopRequested;
+};
+
+// What came of a playback.
+struct TPlayResult {
+  int ExitCode = 0;      // 0 played (and matched), 1 damaged file, 3 diverged
+  std::string Message;   // for stderr, when not played cleanly
+  std::string EndLine;   // "end frame F score S lives L level N picture HASH"
+  bool RecordedEnd = false;
+};
+
+// Plays a replay held in memory. Reads the whole file first: a damaged file is refused before
+// anything plays. makeApp builds the application the form runs on (window or off-screen). The
+// level-start lines go to out.
+TPlayResult Play(const std::vector<uint8_t>& bytes, const std::function<TApplication&()>& makeApp,
+                 const TPlayOptions& options, std::string& out);
+
+// Checks a replay's records without playing it: "" when it reads whole, else the fault.
+std::string Validate(const std::vector<uint8_t>& bytes);
+
+}  // namespace replay

@@ -1,0 +1,312 @@
+// Replays: the file's records, a recorded run played back, divergence, damaged files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "Fixture.h"
+#include "shell/Replay.h"
+
+using namespace zxtest;
+using replay::TCheckpoint;
+using replay::TReader;
+using replay::TRecord;
+using replay::TTag;
+using replay::TWriter;
+
+namespace {
+
+// Every record of a replay. The texts they point to live in the reader, which stays alive here
+// until the next call.
+std::vector<TRecord> ReadAll(const std::vector<uint8_t>& bytes, std::string* error = nullptr) {
+  static std::unique_ptr<TReader> reader;
+  reader = std::make_unique<TReader>();
+  std::vector<TRecord> out;
+  if (!reader->Open(bytes)) {
+    if (error) *error = reader->Error();
+    return out;
+  }
+  TRecord r;
+  while (reader->Next(r)) out.push_back(r);
+  if (error) *error = reader->Error();
+  return out;
+}
+
+// One of every record, as the writer puts them down.
+std::vector<uint8_t> EveryRecord() {
+  TWriter w;
+  w.OpenInMemory(0x1122334455667788ull);
+  w.Seed(0xDEADBEEF);
+  w.Exists("PALYAK.DAT", false);
+  w.Text("StartUp.Ini", {'l', 'i', 'v', 'e', 's', ' ', '3', '\r', '\n'});
+  w.Text("StartUp.Ini", {'l', 'i', 'v', 'e', 's', ' ', '3', '\r', '\n'});  // the same text again
+  w.TextError("MY.DAT", 5, "File access denied");
+  w.Simple(TTag::FocusGained);
+  w.Frame(16);
+  w.Keys(2, {32, 37}, true, -700);
+  w.FrameRate(61);
+  w.Frame(16);
+  w.Simple(TTag::FontTimer);
+  w.Checkpoint(TTag::Checkpoint, TCheckpoint{600, 65535, 32, 9, 0xFEDCBA9876543210ull});
+  w.Checkpoint(TTag::End, TCheckpoint{601, 7, 1, 5, 42});
+  w.Flush();
+  return w.Bytes();
+}
+
+TEST(ReplayFile, EveryRecordReadsBackAsWritten) {
+  std::string error;
+  const std::vector<TRecord> rs = ReadAll(EveryRecord(), &error);
+  ASSERT_EQ(error, "");
+  ASSERT_EQ(rs.size(), 13u);
+  EXPECT_EQ(rs[0].Tag, TTag::Seed);
+  EXPECT_EQ(rs[0].Seed, 0xDEADBEEFu);
+  EXPECT_EQ(rs[1].Tag, TTag::Missing);
+  EXPECT_EQ(rs[1].Name, "PALYAK.DAT");
+  ASSERT_EQ(rs[2].Tag, TTag::Text);
+  EXPECT_EQ(std::string(rs[2].Text->begin(), rs[2].Text->end()), "lives 3\r\n");
+  ASSERT_EQ(rs[3].Tag, TTag::Text);
+  EXPECT_EQ(rs[3].Text, rs[2].Text) << "a text seen before is stored once";
+  EXPECT_EQ(rs[4].Tag, TTag::TextError);
+  EXPECT_EQ(rs[4].Code, 5);
+  EXPECT_EQ(rs[4].Message, "File access denied");
+  EXPECT_EQ(rs[5].Tag, TTag::FocusGained);
+  EXPECT_EQ(rs[6].Tag, TTag::Frame);
+  EXPECT_EQ(rs[6].Delta, 16u);
+  ASSERT_EQ(rs[7].Tag, TTag::KeysJoystick);
+  EXPECT_EQ(rs[7].Update, 2u);
+  EXPECT_EQ(rs[7].KeysChanged, (std::vector<uint8_t>{32, 37}));
+  EXPECT_EQ(rs[7].JoystickX, -700);
+  EXPECT_EQ(rs[8].FrameRate, 61);
+  EXPECT_EQ(rs[9].Tag, TTag::FrameRun) << "a frame at the last delta is part of a run";
+  EXPECT_EQ(rs[9].Frames, 1u);
+  EXPECT_EQ(rs[10].Tag, TTag::FontTimer);
+  EXPECT_EQ(rs[11].State, (TCheckpoint{600, 65535, 32, 9, 0xFEDCBA9876543210ull}));
+  EXPECT_EQ(rs[12].Tag, TTag::End);
+  EXPECT_EQ(rs[12].State.Frame, 601u);
+}
+
+TEST(ReplayFile, QuietFramesCostAByteForSixtyFour) {
+  TWriter w;
+  w.OpenInMemory(0);
+  w.Frame(16);
+  const size_t before = w.Bytes().size();
+  for (int i = 0; i < 64 * 100; ++i) w.Frame(16);
+  w.Flush();
+  EXPECT_EQ(w.Bytes().size() - before, 100u);
+  uint64_t frames = 0;
+  for (const TRecord& r : ReadAll(w.Bytes())) frames += r.Frames;
+  EXPECT_EQ(frames, 1u + 64 * 100);
+}
+
+// A recording killed at any byte reads as whole up to its last complete record.
+TEST(ReplayFile, ACutRecordingReadsUpToItsLastWholeRecord) {
+  const std::vector<uint8_t> bytes = EveryRecord();
+  size_t lastCount = 0;
+  for (size_t cut = replay::HeaderSize; cut <= bytes.size(); ++cut) {
+    std::string error;
+    const auto rs = ReadAll(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)), &error);
+    EXPECT_EQ(error, "") << "cut at " << cut;
+    EXPECT_GE(rs.size(), lastCount) << "cut at " << cut;
+    lastCount = rs.size();
+  }
+  EXPECT_EQ(lastCount, 13u);
+}
+
+struct DamageCase {
+  const char* What;
+  std::vector<uint8_t> Records;  // after a valid header
+  const char* Expect;            // part of the error
+};
+
+class ReplayDamage : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(ReplayDamage, IsRefusedWithTheOffset) {
+  TWriter w;
+  w.OpenInMemory(0);
+  std::vector<uint8_t> bytes = w.Bytes();
+  bytes.insert(bytes.end(), GetParam().Records.begin(), GetParam().Records.end());
+  std::string error;
+  ReadAll(bytes, &error);
+  EXPECT_NE(error.find(GetParam().Expect), std::string::npos) << error;
+  EXPECT_EQ(replay::Validate(bytes), error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, ReplayDamage,
+    ::testing::Values(
+        DamageCase{"unknown tag", {0x30}, "damaged at byte 17: unknown record 0x30"},
+        DamageCase{"text id from nowhere", {0x07, 0x01, 'A', 0x05}, "value 5 above its limit 0"},
+        DamageCase{"a text too big", {0x07, 0x01, 'A', 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, "above its limit"},
+        DamageCase{"a name too long", {0x05, 0x80, 0x02}, "value 256 above its limit 255"},
+        DamageCase{"an endless number", {0x0B, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, "longer than 64 bits"},
+        DamageCase{"a joystick off its scale", {0x0A, 0x00, 0x00, 0xE0, 0x0F}, "joystick position 1008"},
+        DamageCase{"key code 0", {0x09, 0x00, 0x01, 0x00}, "key code 0"}),
+    [](const auto& info) {
+      std::string n = info.param.What;
+      for (char& c : n) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return n;
+    });
+
+TEST(ReplayFile, ForeignBytesAreNoReplay) {
+  EXPECT_EQ(replay::Validate({}), "not a replay file");
+  EXPECT_EQ(replay::Validate({'P', 'W', 'A', 'D', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), "not a replay file");
+  std::vector<uint8_t> later = EveryRecord();
+  later[8] = 2;
+  EXPECT_EQ(replay::Validate(later), "replay version 2, this game reads version 1");
+}
+
+TEST(ReplayArchive, TheDigestSeesOnlyWhatTheGameReads) {
+  WadBuilder a;
+  a.Add("PALETTA", "p").Add("PALYAK", "l").Add("CHARSET", "c").Add("SPRITES", "s");
+  WadBuilder b = a;
+  b.Add("SOUND01", "extra");
+  WadBuilder c = a;
+  c.Entries[1].Data = "L";
+  auto digest = [](const WadBuilder& w) {
+    const std::string s = w.Build();
+    return replay::ArchiveDigest(std::vector<uint8_t>(s.begin(), s.end()));
+  };
+  EXPECT_EQ(digest(a), digest(b));
+  EXPECT_NE(digest(a), digest(c));
+  EXPECT_NE(replay::ArchiveDigest({}), digest(a));
+}
+
+// A run on the off-screen platform, recorded, then played back.
+class ReplayRun : public ::testing::Test {
+ protected:
+  ReplayRun() {
+    std::filesystem::copy_file(ZX_WAD_PATH, Dir.Path() / "ZOLBA_PC.WAD");
+    WriteFileBytes(Dir.Path() / "StartUp.Ini", "lives 3\r\n");
+  }
+
+  // Records frames of play; script(frame) sets the keys before each frame.
+  std::vector<uint8_t> Record(int frames, const std::function<void(int, TOffscreenBackend&)>& script) {
+    uint64_t digest = 0;
+    std::string error;
+    EXPECT_TRUE(replay::WorkingArchiveDigest(digest, error)) << error;
+    replay::TRecorder recorder;
+    recorder.OpenInMemory(digest);
+    auto backend = std::make_unique<TOffscreenBackend>();
+    TOffscreenBackend& off = *backend;
+    TApplication app(std::move(backend), "zolbarix");
+    {
+      TForm1 form(app, &recorder);
+      recorder.Attach(app, form);
+      EXPECT_TRUE(app.ShowMainForm(WindowCaption));
+      for (int n = 0; n < frames && !app.Terminated(); ++n) {
+        script(n, off);
+        const int32_t flips = form.DXScreen.FlipCount();
+        while (form.DXScreen.FlipCount() == flips && app.ProcessOnce()) {
+        }
+      }
+      Shown = replay::StateOf(form, 0);
+      recorder.Finish();
+    }
+    app.CloseMainForm();
+    return recorder.Bytes();
+  }
+
+  replay::TPlayResult Play(const std::vector<uint8_t>& bytes, bool verify, std::string* out = nullptr) {
+    std::unique_ptr<TApplication> app;
+    replay::TPlayOptions options;
+    options.Verify = verify;
+    options.PrintLevelStarts = true;
+    std::string lines;
+    auto result = replay::Play(
+        bytes,
+        [&]() -> TApplication& {
+          app = std::make_unique<TApplication>(std::make_unique<TOffscreenBackend>(), "zolbarix");
+          return *app;
+        },
+        options, lines);
+    if (out) *out = lines;
+    return result;
+  }
+
+  // Space to start, then the paddle left and right in turns, Escape at the end.
+  static void Player(int n, TOffscreenBackend& off) {
+    off.SetKey(VkSpace, n >= 100 && n < 104);
+    off.SetKey(37, n > 110 && (n / 90) % 2 == 0);
+    off.SetKey(39, n > 110 && (n / 90) % 2 == 1);
+    off.SetKey(VkP, n >= 700 && n < 703);
+    if (n == 740) off.SetKey(VkP, true);
+    if (n == 745) off.SetKey(VkP, false);
+    off.SetKey(VkEscape, n >= 1500);
+  }
+
+  TempDir Dir;
+  TCheckpoint Shown;
+};
+
+TEST_F(ReplayRun, PlaysBackToTheStateAndPictureTheRunShowed) {
+  const auto bytes = Record(2000, Player);
+  std::string lines;
+  const auto result = Play(bytes, true, &lines);
+  EXPECT_EQ(result.ExitCode, 0) << result.Message;
+  EXPECT_TRUE(result.RecordedEnd);
+  char expected[200];
+  std::snprintf(expected, sizeof expected, "score %u lives %u level %u picture %016llx", Shown.Score, Shown.Lives,
+                Shown.Level, static_cast<unsigned long long>(Shown.Picture));
+  EXPECT_NE(result.EndLine.find(expected), std::string::npos) << result.EndLine << " vs " << expected;
+  EXPECT_EQ(lines.substr(0, 39), "frame 0 level 1 name - score 0 lives 3\n");
+  EXPECT_NE(lines.find("frame 101 level 1 name START score 0 lives 3\n"), std::string::npos) << lines;
+}
+
+TEST_F(ReplayRun, OneChangedInputIsReportedAsDiverging) {
+  auto bytes = Record(2000, Player);
+  // The first press of the left arrow becomes a press of a key the game does not use.
+  TReader reader;
+  ASSERT_TRUE(reader.Open(bytes));
+  TRecord r;
+  size_t at = 0, key = 0;
+  uint64_t frames = 0;
+  for (;;) {
+    at = reader.Offset();
+    ASSERT_TRUE(reader.Next(r));
+    frames += r.Frames;
+    if (r.Tag != TTag::Keys) continue;
+    const auto left = std::find(r.KeysChanged.begin(), r.KeysChanged.end(), 37);
+    if (left == r.KeysChanged.end()) continue;
+    key = at + 3 + static_cast<size_t>(left - r.KeysChanged.begin());
+    break;
+  }
+  const uint64_t changedAt = frames;
+  ASSERT_EQ(bytes[key], 37);
+  bytes[key] = 'A';
+  const auto result = Play(bytes, true);
+  EXPECT_EQ(result.ExitCode, 3);
+  EXPECT_EQ(result.Message.rfind("replay diverges at frame ", 0), 0u) << result.Message;
+  const uint64_t frame = std::stoull(result.Message.substr(25));
+  EXPECT_GE(frame, changedAt);
+  EXPECT_LE(frame, changedAt + replay::CheckpointEvery);
+  EXPECT_NE(result.Message.find("expected score"), std::string::npos) << result.Message;
+}
+
+TEST_F(ReplayRun, CarriesThePlayersFilesAndWritesNoneOfThem) {
+  WriteFileBytes("StartUp.Ini", "level_file_name MY.DAT\r\n");
+  std::string ownLevel = "1,OWN,N\r\n11111111111111\r\n";
+  for (int i = 0; i < 15; ++i) ownLevel += "..............\r\n";
+  WriteFileBytes("MY.DAT", ownLevel);
+  const auto bytes = Record(300, Player);
+  // The player's files change after the recording: playback still sees what the run saw.
+  WriteFileBytes("StartUp.Ini", "lives 1\r\n");
+  WriteFileBytes("MY.DAT", "theirs");
+  std::string lines;
+  const auto result = Play(bytes, true, &lines);
+  EXPECT_EQ(result.ExitCode, 0) << result.Message;
+  EXPECT_NE(lines.find("name OWN"), std::string::npos) << lines;
+  EXPECT_EQ(ReadFileBytes("MY.DAT"), "theirs");
+  EXPECT_EQ(ReadFileBytes("StartUp.Ini"), "lives 1\r\n");
+}
+
+TEST_F(ReplayRun, ARecordingCutShortStillPlaysAndSaysSo) {
+  auto bytes = Record(1300, Player);
+  bytes.resize(bytes.size() - 30);
+  const auto result = Play(bytes, true);
+  EXPECT_EQ(result.ExitCode, 0) << result.Message;
+  EXPECT_FALSE(result.RecordedEnd);
+  EXPECT_NE(result.Message.find("cut short"), std::string::npos) << result.Message;
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+// Records the golden replays: runs scripted players on the off-screen platform with the replay
+// recorder, exactly as `zolbarix --record` does in the window, and writes one replay per run.
+//
+//   goldenreplays <ZOLBA_PC.WAD> <output folder>
+//
+// Each run checks that it showed what it is there to show (levels cleared, capsules caught, the
+// enemy met, ...) and fails loudly otherwise, so a regenerated set keeps covering what it did.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "shell/Replay.h"
+#include "shell/uMain.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int VkLeft = 37, VkRight = 39;
+
+void Write(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+[[noreturn]] void Die(const std::string& why) {
+  std::fprintf(stderr, "goldenreplays: %s\n", why.c_str());
+  std::exit(1);
+}
+
+// One scripted run: its own working folder, the recorder, the off-screen window.
+class TRun {
+ public:
+  TRun(const fs::path& wad, const std::string& name) : Name(name) {
+    Dir = fs::temp_directory_path() / ("zolbarix-golden-" + std::to_string(::getpid()) + "-" + name);
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+    fs::copy_file(wad, Dir / "ZOLBA_PC.WAD");
+    Write(Dir / "StartUp.Ini", "");
+    fs::current_path(Dir);
+  }
+  ~TRun() {
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(Dir);
+  }
+
+  void Start() {
+    uint64_t digest = 0;
+    std::string error;
+    if (!replay::WorkingArchiveDigest(digest, error)) Die(error);
+    Recorder.OpenInMemory(digest);
+    auto backend = std::make_unique<TOffscreenBackend>();
+    backend->KeepPictures = false;
+    Off = backend.get();
+    App = std::make_unique<TApplication>(std::move(backend), "zolbarix");
+    Form = std::make_unique<TForm1>(*App, &Recorder);
+    if (Form->StartupFailed) Die(Name + ": the game did not start");
+    Recorder.Attach(*App, *Form);
+    if (!App->ShowMainForm(WindowCaption)) Die(Name + ": no window");
+  }
+
+  // Runs frames until done() says so or the program ends; each frame is preceded by steer().
+  void Until(const std::function<bool()>& done, uint64_t maxFrames, const std::function<void()>& steer = {}) {
+    for (uint64_t n = 0; n < maxFrames; ++n) {
+      if (done()) return;
+      if (steer) steer();
+      const int32_t flips = Form->DXScreen.FlipCount();
+      while (Form->DXScreen.FlipCount() == flips && !App->Terminated()) {
+        if (!App->ProcessOnce()) return;
+      }
+      Watch();
+    }
+    if (!done()) Die(Name + ": did not get there within " + std::to_string(maxFrames) + " frames");
+  }
+  void Frames(uint64_t n) {
+    uint64_t left = n;
+    Until([&] { return left-- == 0; }, n + 1);
+  }
+  // Holds a key for a few frames, then lets it go for a few.
+  void Press(int vk, uint64_t frames = 6) {
+    Off->SetKey(vk, true);
+    Frames(frames);
+    Off->SetKey(vk, false);
+    Frames(frames);
+  }
+
+  // Steers the paddle under the lowest ball, or under a falling capsule while every ball is high.
+  void Steer(bool catchCapsules) {
+    TForm1& f = *Form;
+    double target = -1, lowest = -1;
+    for (const TBall& b : f.Balls)
+      if (b.Active && b.Y > lowest) {
+        lowest = b.Y;
+        target = b.X + 8;
+      }
+    if (catchCapsules && f.Capsule.Kind != 0 && (lowest < 200 || f.Capsule.Y > 330)) target = f.Capsule.X + 8;
+    const int centre = f.Paddle.X + f.Paddle.Width / 2 - 9;
+    Off->SetKey(VkRight, target >= 0 && target > centre + 3);
+    Off->SetKey(VkLeft, target >= 0 && target < centre - 3);
+  }
+  void Idle() {
+    Off->SetKey(VkRight, false);
+    Off->SetKey(VkLeft, false);
+  }
+
+  // Ends the program with the close box and writes the replay.
+  void Close(const fs::path& out) {
+    if (!App->Terminated()) {
+      Off->CloseBoxPressed = true;
+      App->ProcessOnce();
+    }
+    Recorder.Finish();
+    Form.reset();
+    App->CloseMainForm();
+    const auto& bytes = Recorder.Bytes();
+    std::ofstream f(out, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::printf("%s: %llu frames, %zu bytes, levels %zu, capsules %zu, enemy touches %d\n", out.filename().c_str(),
+                static_cast<unsigned long long>(FramesSeen), bytes.size(), Levels.size(), Caught.size(), EnemyTouches);
+  }
+
+  // What the run has shown so far.
+  void Watch() {
+    TForm1& f = *Form;
+    ++FramesSeen;
+    if (f.GameMode == ModePlay) Levels.insert(f.LevelNumber);
+    if (f.Paddle.Kind != LastPaddle && f.Paddle.Kind == PaddleFire) Caught.insert(1);
+    if (f.Paddle.Kind != LastPaddle && f.Paddle.Kind == PaddleWide) Caught.insert(3);
+    if (f.BallsInPlay > LastBalls && LastBalls > 0) Caught.insert(2);
+    // The enemy starts again at a side when it touches a ball away from the sides.
+    if (LastEnemyActive && f.Enemy.Active && LastEnemyX > 40 && LastEnemyX < 440 && (f.Enemy.X == 32 || f.Enemy.X == 479))
+      ++EnemyTouches;
+    LastPaddle = f.Paddle.Kind;
+    LastBalls = f.BallsInPlay;
+    LastEnemyActive = f.Enemy.Active;
+    LastEnemyX = f.Enemy.X;
+  }
+
+  std::string Name;
+  fs::path Dir;
+  replay::TRecorder Recorder;
+  TOffscreenBackend* Off = nullptr;
+  std::unique_ptr<TApplication> App;
+  std::unique_ptr<TForm1> Form;
+  uint64_t FramesSeen = 0;
+  std::set<int> Levels, Caught;
+  int EnemyTouches = 0;
+  uint8_t LastPaddle = 0, LastBalls = 0, LastEnemyActive = 0;
+  int32_t LastEnemyX = 0;
+};
+
+// A whole game on the built-in levels: good play for a while, then the paddle rests until the
+// last life is gone, and the title screen comes back.
+void GameOver(const fs::path& wad, const fs::path& out) {
+  TRun r(wad, "gameover");
+  r.Start();
+  r.Frames(90);
+  r.Press(VkSpace);
+  uint64_t played = 0;
+  r.Until([&] { return ++played > 4000; }, 4001, [&] { r.Steer(false); });
+  r.Idle();
+  r.Until([&] { return r.Form->GameMode == ModeTitle; }, 20000);
+  r.Frames(120);
+  r.Close(out);
+}
+
+// Unlimited lives through several levels, every capsule caught, the enemy met.
+void Capsules(const fs::path& wad, const fs::path& out) {
+  TRun r(wad, "capsules");
+  Write(r.Dir / "StartUp.Ini", "unlim_lives ON\r\n");
+  r.Start();
+  r.Frames(70);
+  r.Press(VkSpace);
+  // Level 4 has the enemy; clearing the first levels takes the run there.
+  r.Until([&] { return r.Levels.size() >= 3 && r.Caught.size() == 3; }, 120000, [&] { r.Steer(true); });
+  while (r.Form->LevelNumber < 4) r.Press(VkAdd, 3);
+  r.Until([&] { return r.EnemyTouches >= 1; }, 60000, [&] { r.Steer(true); });
+  r.Frames(60);
+  r.Press(VkEscape);
+  r.Close(out);
+}
+
+// Pause and resume, the focus lost and found again, the level keys both ways.
+void Keys(const fs::path& wad, const fs::path& out) {
+  TRun r(wad, "keys");
+  r.Start();
+  r.Frames(80);
+  r.Press(VkSpace);
+  uint64_t n = 0;
+  r.Until([&] { return ++n > 300; }, 301, [&] { r.Steer(false); });
+  r.Press(VkP);
+  r.Frames(100);
+  r.Press(VkP);
+  n = 0;
+  r.Until([&] { return ++n > 200; }, 201, [&] { r.Steer(false); });
+  // Away for two seconds: no frames run, none are made up.
+  r.Off->SetKey(VkLeft, true);
+  r.Off->Focused = false;
+  for (int i = 0; i < 40; ++i) r.App->ProcessOnce();
+  r.Off->Clock += 2000;
+  r.Off->Focused = true;
+  r.Frames(30);
+  r.Off->SetKey(VkLeft, false);
+  for (int i = 0; i < 3; ++i) r.Press(VkAdd);
+  r.Press(VkSubtract);
+  n = 0;
+  r.Until([&] { return ++n > 600; }, 601, [&] { r.Steer(false); });
+  r.Press(VkP);
+  r.Frames(20);
+  r.Press(VkEscape);
+  r.Close(out);
+}
+
+// A level file of the player's, and the settings changed between games.
+void LevelFile(const fs::path& wad, const fs::path& out) {
+  TRun r(wad, "levelfile");
+  Write(r.Dir / "StartUp.Ini", "; one life on the built-in levels\r\nlives 1\r\n");
+  r.Start();
+  r.Frames(70);
+  r.Press(VkSpace);
+  // Before this game ends, the settings change to a level file of the player's.
+  std::string level = "1,MINE,D\r\n";
+  for (int row = 1; row <= 16; ++row)
+    level += row <= 3 ? "11111111111111\r\n" : row == 4 ? "F.2.3.4.5.6..F\r\n" : "..............\r\n";
+  Write(r.Dir / "MY.DAT", level);
+  Write(r.Dir / "StartUp.Ini", "lives 2\r\nlevel_file_name MY.DAT\r\n");
+  r.Until([&] { return r.Form->GameMode == ModeTitle; }, 20000);
+  r.Frames(30);
+  r.Press(VkSpace);
+  uint64_t n = 0;
+  r.Until([&] { return ++n > 1500; }, 1501, [&] { r.Steer(true); });
+  // The next game over reads "quit": the program ends there.
+  Write(r.Dir / "StartUp.Ini", "quit\r\n");
+  r.Idle();
+  r.Until([&] { return r.App->Terminated(); }, 20000);
+  r.Close(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: goldenreplays <ZOLBA_PC.WAD> <output folder>\n");
+    return 2;
+  }
+  const fs::path wad = fs::absolute(argv[1]), outDir = fs::absolute(argv[2]);
+  fs::create_directories(outDir);
+  GameOver(wad, outDir / "gameover.zxr");
+  Capsules(wad, outDir / "capsules.zxr");
+  Keys(wad, outDir / "keys.zxr");
+  LevelFile(wad, outDir / "levelfile.zxr");
+  return 0;
+}
