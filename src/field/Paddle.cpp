@@ -38,7 +38,7 @@ void TForm1::MoveBullets() {
       b.Free = 1;
       --BulletsInFlight;
     }
-    DrawSprite("lovedek", b.X, b.Y);
+    DrawSprite(BulletSprite, b.X, b.Y);
     // The bullet is tested at the point 16 pixels below its top-left corner.
     const int32_t column = b.X / 32;
     const int32_t row = b.Y / 16 - 1;

@@ -29,7 +29,7 @@ void TForm1::DXTimer1Timer(int32_t /*lagCount*/) {
 }
 
 void TForm1::TitleFrame() {
-  DrawSprite("nyitokep", 0, 0);
+  DrawSprite(TitleSprite, 0, 0);
   DrawPanel();
   DXInput1.Update();
   if (Edge(*this, VkSpace)) {

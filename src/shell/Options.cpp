@@ -15,6 +15,20 @@ struct TOptionRule {
   std::function<bool(TOptions&, const std::string&, std::string&)> Apply;
 };
 
+// 1 to 8, or "auto" (0) for the largest that fits the desktop.
+bool ParseScale(TOptions& o, const std::string& v, std::string& error) {
+  if (v == "auto") {
+    o.Scale = 0;
+    return true;
+  }
+  if (v.size() == 1 && v[0] >= '1' && v[0] <= '8') {
+    o.Scale = v[0] - '0';
+    return true;
+  }
+  error = "option '--scale' takes a whole number from 1 to 8 or 'auto', not '" + v + "'";
+  return false;
+}
+
 const std::vector<TOptionRule>& Rules() {
   static const std::vector<TOptionRule> rules = {
       {"--help", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Help = true; }},
@@ -23,6 +37,8 @@ const std::vector<TOptionRule>& Rules() {
       {"--play", "FILE", [](TOptions& o, const std::string& v, std::string&) { o.PlayFile = v; return true; }},
       {"--verify", "FILE", [](TOptions& o, const std::string& v, std::string&) { o.VerifyFile = v; return true; }},
       {"--headless", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Headless = true; }},
+      {"--scale", "N", ParseScale},
+      {"--fullscreen", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Fullscreen = true; }},
   };
   return rules;
 }
@@ -88,12 +104,16 @@ std::string UsageText() {
          "                        printing each level start and the final state\n"
          "  --verify FILE         play a recorded run headless and check it against its\n"
          "                        recorded checkpoints\n"
+         "  --scale N             show the window N times larger (1 to 8, default 1), or\n"
+         "                        'auto' for the largest that fits the desktop\n"
+         "  --fullscreen          start in fullscreen, the picture as large as fits, centred\n"
+         "                        on black\n"
          "  --help                show this help and exit\n"
          "  --version             show the version and exit\n"
          "\n"
          "Keys: Space starts a game (and fires with the fire paddle); H, L, the arrow keys or\n"
          "keypad 4 and 6 move the paddle; P pauses and resumes; keypad + and - change the level;\n"
-         "Escape quits.\n"
+         "Escape quits. Alt+Enter or F11 switches between window and fullscreen.\n"
          "\n"
          "Exit status: 0 on success, 1 when the game or a replay file failed, 2 for a bad\n"
          "command line, 3 when a verified replay diverges.\n";

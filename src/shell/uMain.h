@@ -123,7 +123,18 @@ class TForm1 {
   uint32_t RandSeed = 0;
 
   // Draws a sprite of the collection, pattern 0, top-left corner at (x, y).
-  void DrawSprite(const std::string& name, int32_t x, int32_t y);
+  void DrawSprite(const TSpriteName& name, int32_t x, int32_t y);
+  // The names of an animation, prefix + frame number, made when the prefix changes.
+  struct TFrameNames {
+    std::string Prefix;
+    std::array<TSpriteName, 10> Names;
+  };
+  // Draws frame number frame of the animation named prefix.
+  void DrawFrame(TFrameNames& names, const std::string& prefix, uint8_t frame, int32_t x, int32_t y);
+  // The sprites drawn under fixed names.
+  const TSpriteName WallSprite{"t_fekete"}, BallSprite{"Labda"}, BulletSprite{"lovedek"},
+      TitleSprite{"nyitokep"}, LivesSprite{"eletekszama"};
+  TFrameNames CapsuleFrames, EnemyFrames;
 
   // --- Resource archive (data/Archive.cpp) ---
   void OpenArchive();
