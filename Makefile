@@ -4,14 +4,18 @@
 #   make test   every suite through CTest, then the same suites under ASan and UBSan (build-asan/),
 #               then each fuzz target for 10 s
 #   make fuzz [FUZZ_SECONDS=60] / soak [SOAK_FRAMES=N] / bench   the longer checks
+#   make install [PREFIX=/usr/local] [DESTDIR=]   the game, its data and desktop files
+#   make deb    a Debian package (build/zolbarix_<version>_<arch>.deb), checked with lintian
 #   make golden-replays   records tests/replay/*.zxr again: only for a rule or picture changed on
 #               purpose (docs/behaviour.md)
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
+DEB_BUILD  ?= $(BUILD)/deb
 
-.PHONY: all setup configure build run test test-release test-asan test-fuzz fuzz soak bench golden-replays clean
+.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz fuzz soak bench golden-replays clean
 
 all: build
 
@@ -26,6 +30,23 @@ build: configure
 
 run: build
 	cd $(BUILD)/run && ./zolbarix
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The package is built in a folder of its own: the Debian layout under /usr, with Debian's
+# hardening flags, without the tests. lintian fails it on an error and lists its warnings.
+deb: setup
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DZOLBARIX_DEBIAN_LAYOUT=ON -DZOLBARIX_TESTS=OFF -DZOLBARIX_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	rm -f $(DEB_BUILD)/zolbarix_*.deb
+	cd $(DEB_BUILD) && cpack -G DEB
+	cp $(DEB_BUILD)/zolbarix_*.deb $(BUILD)/
+	bash scripts/lintian.sh $(BUILD)/zolbarix_*.deb
 
 test: test-release test-asan test-fuzz
 

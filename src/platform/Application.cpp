@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/Platform.h"
+#include "platform/Png.h"
 
 namespace {
 
@@ -44,7 +45,10 @@ TApplication::TApplication(std::unique_ptr<TBackend> backend, const std::string&
 void TApplication::Register(TDXDraw* d) { Add(Draws, d); }
 void TApplication::Register(TDXTimer* t) { Add(DXTimers, t); }
 void TApplication::Register(TTimer* t) { Add(Timers, t); }
-void TApplication::Unregister(TDXDraw* d) { Remove(Draws, d); }
+void TApplication::Unregister(TDXDraw* d) {
+  Remove(Draws, d);
+  if (Shown == &d->Surface()) Shown = nullptr;
+}
 void TApplication::Unregister(TDXTimer* t) { Remove(DXTimers, t); }
 void TApplication::Unregister(TTimer* t) { Remove(Timers, t); }
 
@@ -64,9 +68,35 @@ void TApplication::CloseMainForm() {
   Backend_->CloseWindow();
 }
 
+void TApplication::Present(const TSurface& picture) {
+  Backend_->Present(picture);
+  Shown = &picture;
+  ShownVersion = picture.Version();
+  if (ScreenshotWanted) Screenshot(picture);
+}
+
+// Outside the game's handlers: a failure is reported on standard error and play goes on.
+void TApplication::Screenshot(const TSurface& picture) {
+  ScreenshotWanted = false;
+  try {
+    const std::string name = SaveScreenshot(picture, WallClock());
+    std::fprintf(stderr, "zolbarix: screenshot saved as %s\n", name.c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zolbarix: screenshot not saved: %s\n", e.what());
+  }
+  std::fflush(stderr);
+}
+
 bool TApplication::ProcessOnce() {
   if (!Backend_->PumpEvents()) Terminate();
   if (Terminated_) return false;
+  while (Backend_->TakeScreenshotRequest()) {
+    if (Shown && Shown->Version() == ShownVersion) {
+      Screenshot(*Shown);
+    } else {
+      ScreenshotWanted = true;
+    }
+  }
 
   const bool active = Backend_->Active();
   uint64_t now = Backend_->NowMs();

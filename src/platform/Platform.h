@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -85,6 +86,8 @@ class TSurface {
   // changed since the previous call (the first call: all of them), then forgets them. The
   // caller keeps the vector from frame to frame, so nothing is allocated once it has grown.
   void TakeChanged(std::vector<TRect>& runs) const;
+  // Changes whenever the pixels may have changed.
+  uint64_t Version() const { return Version_; }
 
   static constexpr int32_t TileSize = 16;
 
@@ -403,6 +406,9 @@ class TBackend {
   virtual void ShowErrorBox(const std::string& caption, const std::string& text) = 0;
   // Ends the process at once with this exit code (the off-screen mode throws EProgramHalt).
   [[noreturn]] virtual void Halt(int exitCode) = 0;
+  // True once for each press of the screenshot key (F12) since the last call. The key never
+  // reaches the game's keyboard snapshot.
+  virtual bool TakeScreenshotRequest() { return false; }
 };
 
 // How the window shows the client area. Nothing of this reaches the game: its pictures are the
@@ -441,6 +447,11 @@ class TOffscreenBackend : public TBackend {
     BoxTexts.push_back(text);
   }
   [[noreturn]] void Halt(int exitCode) override { throw EProgramHalt{exitCode}; }
+  bool TakeScreenshotRequest() override {
+    if (ScreenshotPresses == 0) return false;
+    --ScreenshotPresses;
+    return true;
+  }
 
   // Script.
   void SetKey(int32_t vk, bool down) {
@@ -454,6 +465,7 @@ class TOffscreenBackend : public TBackend {
   int32_t JoystickX = 0;
   bool Focused = true;
   bool CloseBoxPressed = false;
+  int32_t ScreenshotPresses = 0;  // F12 presses not yet taken by the application
   // Whether Present keeps a copy of every picture (headless playback needs none).
   bool KeepPictures = true;
 
@@ -491,6 +503,11 @@ class TApplication {
   bool ProcessOnce();
   // Finalises the displays (their OnFinalize runs) and closes the window.
   void CloseMainForm();
+
+  // The visible display hands its picture to the window through here (TDXDraw::Flip).
+  void Present(const TSurface& picture);
+  // The time of day that names the screenshots.
+  std::function<std::time_t()> WallClock = [] { return std::time(nullptr); };
 
   // The main window's close request: the loop ends after the current handler.
   void Terminate() { Terminated_ = true; }
@@ -532,4 +549,11 @@ class TApplication {
   std::vector<TTimer*> Timers;
   std::vector<TDXTimer*> DXTimersSeen;
   std::vector<TTimer*> TimersSeen;
+
+  // Screenshots are taken of the picture the window shows: the last one presented, while its
+  // surface still holds it, or else the next one presented.
+  void Screenshot(const TSurface& picture);
+  const TSurface* Shown = nullptr;
+  uint64_t ShownVersion = 0;
+  bool ScreenshotWanted = false;
 };

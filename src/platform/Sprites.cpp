@@ -169,7 +169,7 @@ TDXDraw::TDXDraw(TApplication& app, int32_t width, int32_t height, bool visible)
 TDXDraw::~TDXDraw() { App.Unregister(this); }
 
 void TDXDraw::Flip() {
-  if (Visible) App.Backend().Present(Surface_);
+  if (Visible) App.Present(Surface_);
   ++FlipCount_;
 }
 

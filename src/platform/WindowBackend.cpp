@@ -286,6 +286,12 @@ class TWindowBackend final : public TBackend {
     std::_Exit(exitCode);
   }
 
+  bool TakeScreenshotRequest() override {
+    if (ScreenshotRequests == 0) return false;
+    --ScreenshotRequests;
+    return true;
+  }
+
  private:
   // A wait up to this long is a wait for the next frame.
   static constexpr uint64_t FrameWait = 20;
@@ -502,13 +508,16 @@ class TWindowBackend final : public TBackend {
         break;
       case SDL_KEYDOWN:
         if (WindowKey(e.key)) break;
-        if (e.key.keysym.scancode < SDL_NUM_SCANCODES) {
+        // F12 is the application's screenshot key, never one of the game's.
+        if (e.key.keysym.scancode == SDL_SCANCODE_F12) {
+          if (!e.key.repeat) ++ScreenshotRequests;
+        } else if (e.key.keysym.scancode < SDL_NUM_SCANCODES) {
           Held[e.key.keysym.scancode] = true;
           PressedSinceRead[e.key.keysym.scancode] = true;
         }
         break;
       case SDL_KEYUP:
-        if (e.key.keysym.scancode < SDL_NUM_SCANCODES) Held[e.key.keysym.scancode] = false;
+        if (e.key.keysym.scancode < SDL_NUM_SCANCODES && e.key.keysym.scancode != SDL_SCANCODE_F12) Held[e.key.keysym.scancode] = false;
         break;
       case SDL_MOUSEMOTION: UpdateCursor(e.motion.x, e.motion.y); break;
       default: break;
@@ -541,6 +550,7 @@ class TWindowBackend final : public TBackend {
   bool CloseRequested = false;
   bool Focused = false;
   bool HideOverDisplay = false, CursorHidden = false;
+  int ScreenshotRequests = 0;
   bool Held[SDL_NUM_SCANCODES] = {};
   bool PressedSinceRead[SDL_NUM_SCANCODES] = {};
 };

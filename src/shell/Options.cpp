@@ -12,6 +12,8 @@ namespace {
 struct TOptionRule {
   const char* Name;
   const char* Argument;  // nullptr: the option takes none
+  // The option's lines in --help, without the option itself; "\n" breaks a line.
+  const char* Help;
   std::function<bool(TOptions&, const std::string&, std::string&)> Apply;
 };
 
@@ -31,14 +33,24 @@ bool ParseScale(TOptions& o, const std::string& v, std::string& error) {
 
 const std::vector<TOptionRule>& Rules() {
   static const std::vector<TOptionRule> rules = {
-      {"--help", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Help = true; }},
-      {"--version", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Version = true; }},
-      {"--record", "FILE", [](TOptions& o, const std::string& v, std::string&) { o.RecordFile = v; return true; }},
-      {"--play", "FILE", [](TOptions& o, const std::string& v, std::string&) { o.PlayFile = v; return true; }},
-      {"--verify", "FILE", [](TOptions& o, const std::string& v, std::string&) { o.VerifyFile = v; return true; }},
-      {"--headless", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Headless = true; }},
-      {"--scale", "N", ParseScale},
-      {"--fullscreen", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Fullscreen = true; }},
+      {"--record", "FILE", "play normally and record the run into FILE",
+       [](TOptions& o, const std::string& v, std::string&) { o.RecordFile = v; return true; }},
+      {"--play", "FILE", "show a recorded run in the window at its recorded\npace",
+       [](TOptions& o, const std::string& v, std::string&) { o.PlayFile = v; return true; }},
+      {"--headless", nullptr,
+       "with --play: play the run without a window, as fast\n"
+       "as possible, printing each level start and the final\n"
+       "state",
+       [](TOptions& o, const std::string&, std::string&) { return o.Headless = true; }},
+      {"--verify", "FILE", "play a recorded run headless and check it against its\nrecorded checkpoints",
+       [](TOptions& o, const std::string& v, std::string&) { o.VerifyFile = v; return true; }},
+      {"--help", nullptr, "show this help and exit",
+       [](TOptions& o, const std::string&, std::string&) { return o.Help = true; }},
+      {"--version", nullptr, "show the version and exit",
+       [](TOptions& o, const std::string&, std::string&) { return o.Version = true; }},
+      {"--scale", "N", "show the window N times larger (1 to 8, default 1),\nor 'auto' for the largest that fits the desktop", ParseScale},
+      {"--fullscreen", nullptr, "start in fullscreen, the picture as large as fits,\ncentred on black",
+       [](TOptions& o, const std::string&, std::string&) { return o.Fullscreen = true; }},
   };
   return rules;
 }
@@ -91,32 +103,69 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
   return true;
 }
 
+std::vector<TOptionHelp> OptionHelp() {
+  std::vector<TOptionHelp> list;
+  for (const TOptionRule& r : Rules()) list.push_back({r.Name, r.Argument ? r.Argument : "", r.Help});
+  return list;
+}
+
 std::string UsageText() {
-  return "Usage: zolbarix [OPTION]...\n"
-         "A brick-breaking arcade game in one 692 x 482 window. It reads and writes its files\n"
-         "(ZOLBA_PC.WAD, StartUp.Ini, PALYAK.DAT, LOG_FILE.TXT) in the working directory.\n"
-         "\n"
-         "Options:\n"
-         "  --record FILE         play normally and record the run into FILE\n"
-         "  --play FILE           show a recorded run in the window at its recorded pace\n"
-         "  --play FILE --headless\n"
-         "                        play a recorded run without a window, as fast as possible,\n"
-         "                        printing each level start and the final state\n"
-         "  --verify FILE         play a recorded run headless and check it against its\n"
-         "                        recorded checkpoints\n"
-         "  --scale N             show the window N times larger (1 to 8, default 1), or\n"
-         "                        'auto' for the largest that fits the desktop\n"
-         "  --fullscreen          start in fullscreen, the picture as large as fits, centred\n"
-         "                        on black\n"
-         "  --help                show this help and exit\n"
-         "  --version             show the version and exit\n"
-         "\n"
-         "Keys: Space starts a game (and fires with the fire paddle); H, L, the arrow keys or\n"
-         "keypad 4 and 6 move the paddle; P pauses and resumes; keypad + and - change the level;\n"
-         "Escape quits. Alt+Enter or F11 switches between window and fullscreen.\n"
-         "\n"
-         "Exit status: 0 on success, 1 when the game or a replay file failed, 2 for a bad\n"
-         "command line, 3 when a verified replay diverges.\n";
+  std::string text =
+      "Usage: zolbarix [OPTION]...\n"
+      "A brick-breaking arcade game in one 692 x 482 window.\n"
+      "\n"
+      "The game runs in the folder that holds its files: it reads ZOLBA_PC.WAD and\n"
+      "StartUp.Ini from the working directory and writes LOG_FILE.TXT there. The\n"
+      "installed zolbarix command is a launcher that prepares such a folder in\n"
+      "$XDG_DATA_HOME/zolbarix (by default ~/.local/share/zolbarix) and starts there.\n"
+      "\n"
+      "Options:\n";
+  // Each option on its own line, its help starting in column 25 (on the next line when the
+  // option is too long to leave room).
+  constexpr size_t HelpColumn = 24;
+  for (const TOptionRule& r : Rules()) {
+    std::string head = std::string("  ") + r.Name;
+    if (r.Argument) head += std::string(" ") + r.Argument;
+    if (head.size() + 2 > HelpColumn) {
+      text += head + "\n";
+      head.clear();
+    }
+    head.resize(HelpColumn, ' ');
+    for (const char* line = r.Help; *line;) {
+      const char* end = line;
+      while (*end && *end != '\n') ++end;
+      text += head + std::string(line, end) + "\n";
+      head.assign(HelpColumn, ' ');
+      line = *end ? end + 1 : end;
+    }
+  }
+  text +=
+      "\n"
+      "Keys:\n"
+      "  Space                 title screen: start a game; in play: fire (with the\n"
+      "                        fire paddle)\n"
+      "  H, L, Left, Right, keypad 4 and 6\n"
+      "                        move the paddle (a joystick moves it too)\n"
+      "  P                     pause and resume\n"
+      "  keypad + and -        next and previous level (1 to 32)\n"
+      "  Escape                in play: quit; on the title screen and in the pause\n"
+      "                        it does nothing\n"
+      "  F12                   save the picture as zolbarix-DATE-TIME.png in the\n"
+      "                        working directory (on every screen)\n"
+      "  Alt+Enter, F11        switch between window and fullscreen\n"
+      "\n"
+      "Files, in the working directory:\n"
+      "  ZOLBA_PC.WAD          the game's archive: pictures, font, colours, levels\n"
+      "  StartUp.Ini           the settings, read at every new game, in lines that\n"
+      "                        end in CR LF: lives N (1 to 9), unlim_lives ON,\n"
+      "                        level_file_name FILE, quit\n"
+      "  PALYAK.DAT            a level file of your own, played instead of the\n"
+      "                        built-in levels\n"
+      "  LOG_FILE.TXT          the log, written at every start\n"
+      "\n"
+      "Exit status: 0 on success, 1 when the game or a replay file failed, 2 for a bad\n"
+      "command line, 3 when a verified replay diverges.\n";
+  return text;
 }
 
 std::string VersionText() { return std::string("Zolbarix for PC ") + ZOLBARIX_VERSION + "\n"; }

@@ -26,6 +26,14 @@ struct TOptions {
 // error (the caller prints it with the usage hint and exits with status 2).
 bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::string& error);
 
+// What --help says about each option of the table, in the table's order.
+struct TOptionHelp {
+  std::string Name;      // "--record"
+  std::string Argument;  // "FILE", or empty
+  std::string Help;      // lines separated by "\n"
+};
+std::vector<TOptionHelp> OptionHelp();
+
 // The text of --help and of --version.
 std::string UsageText();
 std::string VersionText();

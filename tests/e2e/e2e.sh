@@ -471,7 +471,193 @@ case_replay() {
   ((GAME_RC == 0)) || fail "the window playback ended with status $GAME_RC"
 }
 
+# The command line without a window: --help and --version answer on standard output with status
+# 0, an unknown option is refused on standard error with status 2; none of them needs a display
+# or touches the working directory.
+case_command_line() {
+  make_workdir
+  unset DISPLAY
+  local out err rc
+  run_cli() {
+    set +e
+    (cd "$WORK" && "$GAME" "$@" >"$TMP/stdout" 2>"$TMP/stderr")
+    rc=$?
+    set -e
+    out=$(cat "$TMP/stdout")
+    err=$(cat "$TMP/stderr")
+  }
+  run_cli --help
+  ((rc == 0)) || fail "--help ended with status $rc"
+  [[ -z $err ]] || fail "--help wrote on standard error: $err"
+  [[ $out == "Usage: zolbarix [OPTION]..."* ]] || fail "--help does not start with the usage line: ${out:0:200}"
+  local want
+  for want in "--record FILE" "--play FILE" "--headless" "--verify FILE" "--help" "--version" \
+    "Keys:" "Escape" "F12" "Files, in the working directory:" "StartUp.Ini" "CR LF" "Exit status:"; do
+    grep -qF -- "$want" <<<"$out" || fail "--help does not mention '$want'"
+  done
+
+  run_cli --version
+  ((rc == 0)) || fail "--version ended with status $rc"
+  [[ $out == "Zolbarix for PC ${ZX_VERSION:?the version set in CMake}" ]] ||
+    fail "--version printed '$out', expected 'Zolbarix for PC $ZX_VERSION'"
+
+  run_cli --no-such-option
+  ((rc == 2)) || fail "an unknown option ended with status $rc, not 2"
+  [[ -z $out ]] || fail "an unknown option wrote on standard output: $out"
+  [[ $err == *"unknown option '--no-such-option'"*"zolbarix --help"* ]] ||
+    fail "an unknown option gave the message '$err'"
+  run_cli --record
+  ((rc == 2)) || fail "--record without its file ended with status $rc, not 2"
+
+  [[ $(ls "$WORK" | sort | tr '\n' ' ') == "StartUp.Ini ZOLBA_PC.WAD " ]] ||
+    fail "the command line left files behind: $(ls "$WORK")"
+}
+
+# The installed launcher: staged into a temporary DESTDIR that nobody may write, started from an
+# unrelated folder as a player who owns nothing of it (nobody, when the test runs as root). It
+# makes the player's folder with the default StartUp.Ini and the archive, shows the title screen
+# and plays; a second start keeps the player's own StartUp.Ini and PALYAK.DAT and uses them.
+case_launcher() {
+  need_reader
+  [[ -d ${ZX_BUILD_DIR:-} ]] || fail "ZX_BUILD_DIR names no build folder"
+  start_xvfb
+  chmod 755 "$TMP"
+  local stage=$TMP/stage prefix=/usr/local
+  DESTDIR=$stage cmake --install "$ZX_BUILD_DIR" --prefix "$prefix" >"$TMP/install.log" 2>&1 ||
+    fail "the staged install failed: $(tail -5 "$TMP/install.log")"
+  local launcher=$stage$prefix/bin/zolbarix data=$stage$prefix/share/zolbarix
+  [[ -x $launcher ]] || fail "no launcher at $launcher"
+  chmod -R a-w "$stage"
+  local before
+  before=$(cd "$stage" && find . -printf '%p %s %T@\n' | sort)
+
+  # Blanks and a quote in the paths: the launcher must quote everything.
+  local home="$TMP/the player's home" elsewhere="$TMP/some other folder"
+  mkdir -p "$home" "$elsewhere"
+  local as_player=()
+  if ((EUID == 0)); then
+    chown nobody "$home"
+    as_player=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups --)
+  fi
+  local folder="$home/.local/share/zolbarix"
+  export LSAN_OPTIONS="suppressions=$HERE/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  launch() {
+    (cd "$elsewhere" && exec "${as_player[@]}" env -u XDG_DATA_HOME HOME="$home" "$launcher" "$@" \
+      >"$TMP/stdout" 2>"$TMP/stderr") &
+    GAME_PID=$!
+  }
+
+  # Options go through as they are, a blank inside one included.
+  launch "--no such option"
+  wait_exit 10
+  ((GAME_RC == 2)) || fail "an unknown option through the launcher ended with status $GAME_RC"
+  grep -qF "unknown option '--no such option'" "$TMP/stderr" || fail "the option did not reach the game whole"
+
+  launch
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_text 34 1 5 SCORE 5
+  press space
+  wait_text 34 5 5 START 3
+  press Escape
+  wait_exit 15
+  ((GAME_RC == 0)) || fail "the game started by the launcher ended with status $GAME_RC"
+  [[ -f $folder/LOG_FILE.TXT ]] || fail "the game did not run in $folder"
+  if ((EUID == 0)); then
+    [[ $(stat -c %U "$folder/LOG_FILE.TXT") == nobody ]] || fail "the game did not run as nobody"
+  fi
+  cmp -s "$data/StartUp.Ini" "$folder/StartUp.Ini" || fail "the player's folder lacks the default StartUp.Ini"
+  [[ $(grep -c $'\r$' "$folder/StartUp.Ini") == $(wc -l <"$folder/StartUp.Ini") ]] ||
+    fail "the default StartUp.Ini has lines that do not end in CR LF"
+  cmp -s "$data/ZOLBA_PC.WAD" "$folder/ZOLBA_PC.WAD" || fail "the player's folder lacks the archive"
+  [[ -z $(ls -A "$elsewhere") ]] || fail "the game wrote into the folder it was started from: $(ls -A "$elsewhere")"
+
+  # The player's own settings and levels: level 1 renamed, three lives.
+  printf 'lives 3\r\n' >"$folder/StartUp.Ini"
+  sed '1s/^1,START,/1,MINE,/' "$data/LEVELS.DAT" >"$folder/PALYAK.DAT"
+  cp "$folder/StartUp.Ini" "$TMP/own.ini"
+  cp "$folder/PALYAK.DAT" "$TMP/own.dat"
+  launch
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_text 38 7 1 3 5
+  press space
+  wait_text 34 5 5 " MINE" 3
+  press Escape
+  wait_exit 15
+  ((GAME_RC == 0)) || fail "the second start ended with status $GAME_RC"
+  cmp -s "$TMP/own.ini" "$folder/StartUp.Ini" || fail "the player's StartUp.Ini was replaced"
+  cmp -s "$TMP/own.dat" "$folder/PALYAK.DAT" || fail "the player's PALYAK.DAT was replaced"
+  [[ $(cd "$stage" && find . -printf '%p %s %T@\n' | sort) == "$before" ]] || fail "the installed files changed"
+  note "played from $folder"
+}
+
+# F12 saves the display as a PNG in the working directory and names it on standard error: on
+# the title screen and in the pause the file equals the window's 640 x 400 display pixel for
+# pixel, but for the high-score table, whose colours cycle from frame to frame (the off-screen
+# tests compare every pixel); in play it is taken too and the game goes on; the pause stays.
+case_screenshot() {
+  need_reader
+  start_xvfb
+  make_workdir
+  printf 'unlim_lives ON\r\n' >"$WORK/StartUp.Ini"
+  start_game
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_text 34 1 5 SCORE 5
+  sleep 0.5
+  f12_matches() {  # $1: what the screen is
+    local count before
+    before=$(ls "$WORK" | grep -c '^zolbarix-.*\.png$' || true)
+    press F12
+    local file
+    for _ in $(seq 30); do
+      file=$(sed -n 's/^zolbarix: screenshot saved as //p' "$TMP/stderr" | tail -1)
+      count=$(ls "$WORK" | grep -c '^zolbarix-.*\.png$' || true)
+      ((count > before)) && break
+      sleep 0.1
+    done
+    ((count == before + 1)) || fail "F12 $1 made $((count - before)) file(s)"
+    [[ $file =~ ^zolbarix-[0-9]{8}-[0-9]{6}(-[0-9]+)?\.png$ && -f $WORK/$file ]] ||
+      fail "F12 $1: standard error names '$file'"
+    [[ $(convert "$WORK/$file" -format "%wx%h" info:) == 640x400 ]] || fail "the picture $1 is not 640 x 400"
+    shot
+    convert "$TMP/shot.ppm" -crop 640x400+0+0 +repage "$TMP/display.png"
+    SHOT=$WORK/$file
+  }
+  # The pixels in which the picture and the display differ, the high-score table left out.
+  differing() {
+    local table=(-fill black -draw "rectangle 512,176 639,399")
+    convert "$SHOT" "${table[@]}" "$TMP/a.png"
+    convert "$TMP/display.png" "${table[@]}" "$TMP/b.png"
+    compare -metric AE "$TMP/a.png" "$TMP/b.png" null: 2>&1 || true
+  }
+  f12_matches "on the title screen"
+  local diff
+  diff=$(differing)
+  [[ $diff == 0 ]] || fail "the picture of the title screen differs from the display in $diff pixels"
+
+  press space
+  wait_text 34 5 5 START 3
+  f12_matches "in play"
+  running || fail "the program ended after F12 in play"
+
+  press p
+  wait_text 14 22 5 PAUSE 2
+  f12_matches "in the pause"
+  diff=$(differing)
+  [[ $diff == 0 ]] || fail "the picture of the pause differs from the display in $diff pixels"
+  [[ $(read_text 14 22 5) == PAUSE ]] || fail "F12 ended the pause"
+  press p
+  press Escape
+  wait_exit 15
+  ((GAME_RC == 0)) || fail "the exit status after Escape in play is $GAME_RC"
+}
+
 case "$CASE" in
+  screenshot) case_screenshot ;;
+  launcher) case_launcher ;;
+  command-line) case_command_line ;;
   window) case_window ;;
   missing-wad) case_missing_wad ;;
   title-font) case_title_font ;;
@@ -479,6 +665,6 @@ case "$CASE" in
   missing-ini) case_missing_ini ;;
   no-sprites) case_no_sprites ;;
   replay) case_replay ;;
-  *) fail "unknown case (known: window, missing-wad, title-font, play, missing-ini, no-sprites, replay)" ;;
+  *) fail "unknown case (known: screenshot, launcher, command-line, window, missing-wad, title-font, play, missing-ini, no-sprites, replay)" ;;
 esac
 note "passed"

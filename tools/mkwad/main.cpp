@@ -1,11 +1,13 @@
 // mkwad: packs the game data in assets/ into ZOLBA_PC.WAD.
 //
-//   mkwad [--png-dir DIR] <assets-dir> <output-file>
+//   mkwad [--png-dir DIR] [--levels FILE] <assets-dir> <output-file>
 //
 // The archive holds, in this order, PALETTA (colour table), PALYAK (level
 // file), CHARSET (font bitmap) and SPRITES (sprite collection). The same
 // sources always give the same bytes. With --png-dir every sprite, the font,
 // a colour swatch and a few screen mock-ups are also written as PNG files.
+// With --levels the level file is also written on its own, as the game reads
+// it (CR LF line ends): the players' editable copy of the built-in levels.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -169,13 +171,13 @@ void WriteDebugPngs(const fs::path& dir, const Font& font, const std::vector<Rgb
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    fs::path pngDir;
-    if (args.size() >= 2 && args[0] == "--png-dir") {
-        pngDir = args[1];
+    fs::path pngDir, levelsOut;
+    while (args.size() >= 2 && (args[0] == "--png-dir" || args[0] == "--levels")) {
+        (args[0] == "--png-dir" ? pngDir : levelsOut) = args[1];
         args.erase(args.begin(), args.begin() + 2);
     }
     if (args.size() != 2) {
-        std::cerr << "usage: mkwad [--png-dir DIR] <assets-dir> <output-file>\n";
+        std::cerr << "usage: mkwad [--png-dir DIR] [--levels FILE] <assets-dir> <output-file>\n";
         return 2;
     }
     const fs::path assets = args[0], output = args[1];
@@ -198,6 +200,12 @@ int main(int argc, char** argv) {
         temp += ".tmp";
         WriteFile(temp, wad);
         fs::rename(temp, output);
+        if (!levelsOut.empty()) {
+            fs::path levelsTemp = levelsOut;
+            levelsTemp += ".tmp";
+            WriteFile(levelsTemp, levels);
+            fs::rename(levelsTemp, levelsOut);
+        }
         if (!pngDir.empty()) WriteDebugPngs(pngDir, font, palette, sprites, levels);
     } catch (const BuildError& e) {
         std::cerr << "mkwad: " << e.what() << "\n";

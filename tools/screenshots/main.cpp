@@ -1,5 +1,6 @@
 // Takes the README's screenshots: runs the game on the off-screen platform with a simple
-// autopilot and saves the title screen and a few levels in play as PNG pictures.
+// autopilot and saves the title screen and a few levels in play as PNG pictures of the whole
+// window.
 //
 //   screenshots <ZOLBA_PC.WAD> <output folder> [level ...]
 #include <unistd.h>
@@ -12,22 +13,23 @@
 #include <string>
 #include <vector>
 
-#include "Formats.h"
 #include "platform/Platform.h"
+#include "platform/Png.h"
 #include "shell/uMain.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void SavePng(const TSurface& s, const fs::path& file) {
-  mkwad::Picture pic(s.Width(), s.Height());
-  for (int y = 0; y < s.Height(); ++y)
-    for (int x = 0; x < s.Width(); ++x) {
-      const TPixel p = s.Pixel(x, y);
-      pic.At(x, y) = {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)};
-    }
-  const mkwad::Bytes png = mkwad::EncodePng(pic);
+// The whole client area as the window shows it: the 640 x 400 display at the top-left and the
+// window's face colour in the strips to its right and below it.
+void SavePng(const TSurface& display, const fs::path& file) {
+  constexpr int32_t ClientWidth = 692, ClientHeight = 482;
+  constexpr TPixel Face = 0xD4D0C8;
+  TSurface window(ClientWidth, ClientHeight);
+  window.Fill(Face);
+  window.CopyRect(display, TRect{0, 0, display.Width(), display.Height()}, 0, 0, false, 0);
+  const std::vector<uint8_t> png = EncodePng(ImageOfSurface(window));
   std::ofstream out(file, std::ios::binary);
   out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   std::printf("wrote %s\n", file.c_str());
