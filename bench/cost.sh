@@ -1,143 +1,155 @@
 #!/usr/bin/env bash
-# The cost of the running game: starts the real program under a private Xvfb (no window manager),
-# focuses its window and reports
-#   - the time from start to the window being mapped (median of several starts),
-#   - its processor time as a percentage of one core over 10 s on the title screen, 10 s in play
-#     with no key held and 10 s in play with Right held,
-#   - its peak resident memory (VmHWM).
-# Goals: under 2% of one core in play, under 30 MB peak, mapped within 100 ms.
+# The cost of the running game against the floor: the least an SDL2 program costs that opens the
+# same window and changes 8 rectangles of 48 x 20 every 16 ms (bench/Floor.cpp). Game and floor
+# run interleaved, each repetition of each under an Xvfb of its own with no window manager, and
+# for every figure the script prints the game's value, the floor's, and their ratio (medians of
+# the repetitions), with the load average of the machine:
+#   - processor time in play over a phase, of the program and of the X server, as a share of one
+#     core (from /proc/PID/schedstat, summed over the program's threads);
+#   - wake-ups per frame in play (voluntary and involuntary context switches of all threads,
+#     per 16 ms);
+#   - allocations per frame in play (malloc, calloc, realloc counted by a preloaded library);
+#   - peak resident memory (VmHWM);
+#   - the window mapped and the first picture, in ms from the start of the program, seen from
+#     the X server: its MapNotify, then the window read every 2 ms until it shows more than
+#     black (build/cost/zolbarix_watch, which also gives the window the focus, as a window
+#     manager would).
+# The game plays with unlimited lives; play starts with Space 1.5 s after the start (after the
+# font has loaded).
 #
-#   bench/cost.sh [seconds-per-phase]     (default 10)
+#   bench/cost.sh [seconds-per-phase [repetitions]] [-- game options]
+#       defaults: 10 s, 3 repetitions; e.g. bench/cost.sh 10 3 -- --scale 2
 #
-# The program is build/run/zolbarix (ZOLBARIX_BIN overrides it); it is built first when missing.
-# The exit status is 0 when everything could be measured, whether or not the goals were met.
+# ZOLBARIX_BUILD names the build folder (default build/, built first when something is
+# missing); ZOLBARIX_COST_SCREEN the Xvfb screen (default 2560x1600, room for --scale 3).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-PHASE=${1:-10}
-STARTS=${ZOLBARIX_COST_STARTS:-5}
-BIN=${ZOLBARIX_BIN:-$ROOT/build/run/zolbarix}
-RUN_DIR=$(dirname "$BIN")
+PHASE=10 REPS=3
+if [[ $# -gt 0 && $1 != -- ]]; then PHASE=$1; shift; fi
+if [[ $# -gt 0 && $1 != -- ]]; then REPS=$1; shift; fi
+[[ ${1:-} == -- ]] && shift
+GAME_ARGS=("$@")
+BUILD=${ZOLBARIX_BUILD:-$ROOT/build}
+SCREEN=${ZOLBARIX_COST_SCREEN:-2560x1600}
+BIN=$BUILD/run/zolbarix
+FLOOR=$BUILD/cost/zolbarix_floor
+WATCH=$BUILD/cost/zolbarix_watch
+COUNTER=$BUILD/cost/libzx_alloccount.so
 
 die() { echo "cost: $*" >&2; exit 2; }
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || die "$tool is not installed (apt-get install xvfb xdotool)"
 done
-if [[ ! -x $BIN || ! -f $RUN_DIR/ZOLBA_PC.WAD ]]; then
-  [[ -n ${ZOLBARIX_BIN:-} ]] && die "$BIN or its ZOLBA_PC.WAD is missing"
-  echo "cost: building the game into build/"
-  cmake -S "$ROOT" -B "$ROOT/build" >/dev/null
-  cmake --build "$ROOT/build" --target zolbarix wad -j "$(nproc)" >/dev/null
+if [[ ! -x $BIN || ! -f $BUILD/run/ZOLBA_PC.WAD || ! -x $FLOOR || ! -x $WATCH || ! -f $COUNTER ]]; then
+  echo "cost: building the game and the measuring tools into $BUILD"
+  cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$BUILD" --target zolbarix wad zolbarix_floor zolbarix_watch zx_alloccount -j "$(nproc)" >/dev/null
 fi
 
-XVFB_PID= GAME_PID= WORK=
+XVFB_PID= PROG_PID= WORK=$(mktemp -d /tmp/zolbarix-cost-XXXXXX)
 cleanup() {
-  [[ -n $GAME_PID ]] && kill "$GAME_PID" 2>/dev/null || true
+  [[ -n $PROG_PID ]] && kill "$PROG_PID" 2>/dev/null || true
   [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null || true
-  [[ -n $WORK ]] && rm -rf "$WORK"
+  rm -rf "$WORK"
 }
 trap cleanup EXIT
 
-# A display number nobody uses.
-DISPLAY_NUMBER=
-for n in $(seq 90 190); do
-  if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then DISPLAY_NUMBER=$n; break; fi
-done
-[[ -n $DISPLAY_NUMBER ]] || die "no free display number"
-export DISPLAY=:$DISPLAY_NUMBER
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 1 200); do
-  xdotool getmouselocation >/dev/null 2>&1 && break
-  sleep 0.05
-done
-xdotool getmouselocation >/dev/null 2>&1 || die "Xvfb did not start on $DISPLAY"
-
-WORK=$(mktemp -d /tmp/zolbarix-cost-XXXXXX)
-CLK_TCK=$(getconf CLK_TCK)
-now_ns() { date +%s%N; }
-# utime + stime of a process, in clock ticks (fields 14 and 15; the name may hold blanks).
-cpu_ticks() { local s; s=$(<"/proc/$1/stat"); s=${s##*) }; set -- $s; echo $(( ${12} + ${13} )); }
-
-# Starts the game in a fresh working directory; sets GAME_PID, WINDOW and MAPPED_MS.
-start_game() {
-  local dir=$WORK/run$1
-  mkdir -p "$dir"
-  cp "$RUN_DIR/ZOLBA_PC.WAD" "$dir/"
-  # Unlimited lives: with nobody playing, five lives would be gone before the play phases end,
-  # and the game would be back on its title screen.
-  printf 'unlim_lives ON\r\n' >"$dir/StartUp.Ini"
-  local t0 t1
-  t0=$(now_ns)
-  (cd "$dir" && exec "$BIN" >"$dir/stdout" 2>"$dir/stderr") &
-  GAME_PID=$!
-  WINDOW=
-  while [[ -z $WINDOW ]]; do
-    WINDOW=$(xdotool search --onlyvisible --name '^Zolbarix for PC$' 2>/dev/null | head -n 1 || true)
-    if [[ -z $WINDOW ]]; then
-      kill -0 "$GAME_PID" 2>/dev/null || die "the game ended before its window was mapped: $(cat "$dir/stderr")"
-      (( ($(now_ns) - t0) / 1000000 < 10000 )) || die "no window after 10 s"
-    fi
+# An X server of its own: it picks a free display number and tells it.
+start_xvfb() {
+  rm -f "$WORK/display"
+  Xvfb -displayfd 3 -br -screen 0 "${SCREEN}x24" -nolisten tcp -noreset 3>"$WORK/display" 2>/dev/null &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    [[ -s $WORK/display ]] && break
+    sleep 0.05
   done
-  t1=$(now_ns)
-  MAPPED_MS=$(( (t1 - t0) / 1000000 ))
+  [[ -s $WORK/display ]] || die "Xvfb did not start"
+  export DISPLAY=":$(tr -dc 0-9 <"$WORK/display")"
+}
+stop_xvfb() {
+  kill "$XVFB_PID" 2>/dev/null || true
+  wait "$XVFB_PID" 2>/dev/null || true
+  XVFB_PID=
 }
 
-stop_game() {
-  kill "$GAME_PID" 2>/dev/null || true
-  wait "$GAME_PID" 2>/dev/null || true
-  GAME_PID=
+# Processor time of a process, all its threads, in ns.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
+switches() {
+  cat /proc/"$1"/task/*/status 2>/dev/null |
+    awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { s += $2 } END { printf "%d", s }'
+}
+now_ns() { date +%s%N; }
+allocs() {
+  : >"$WORK/allocs"
+  kill -USR2 "$1"
+  for _ in $(seq 100); do [[ -s $WORK/allocs ]] && break; sleep 0.01; done
+  cat "$WORK/allocs"
 }
 
-# Processor time of the game over one phase, as a percentage of one core.
-measure() {
-  local c0 c1 t0 t1
-  c0=$(cpu_ticks "$GAME_PID"); t0=$(now_ns)
+# One run of the game or the floor; appends "figure value" lines to $WORK/<what>.
+run_one() {
+  local what=$1 dir=$WORK/$1-run
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  local cmd=("$FLOOR")
+  if [[ $what == game ]]; then
+    cp "$BUILD/run/ZOLBA_PC.WAD" "$dir/"
+    # Unlimited lives: with nobody playing, five lives would be gone before the phase ends.
+    printf 'unlim_lives ON\r\n' >"$dir/StartUp.Ini"
+    cmd=("$BIN" "${GAME_ARGS[@]}")
+  fi
+  start_xvfb
+  local line
+  line=$(cd "$dir" && ZX_ALLOC_LOG=$WORK/allocs LD_PRELOAD=$COUNTER "$WATCH" "${cmd[@]}" 2>"$dir/watch.err") ||
+    die "$what: $(cat "$dir/watch.err")"
+  read -r _ PROG_PID _ window _ mapped _ picture <<<"$line"
+  if [[ $what == game ]]; then
+    sleep 1.5
+    xdotool key --window "$window" space
+  fi
+  sleep 1
+  local c0 x0 s0 a0 t0 c1 x1 s1 a1 t1
+  a0=$(allocs "$PROG_PID"); c0=$(cpu_ns "$PROG_PID"); x0=$(cpu_ns "$XVFB_PID"); s0=$(switches "$PROG_PID"); t0=$(now_ns)
   sleep "$PHASE"
-  c1=$(cpu_ticks "$GAME_PID"); t1=$(now_ns)
-  awk -v c=$((c1 - c0)) -v hz="$CLK_TCK" -v ns=$((t1 - t0)) 'BEGIN { printf "%.2f", 100 * c / hz / (ns / 1e9) }'
+  c1=$(cpu_ns "$PROG_PID"); x1=$(cpu_ns "$XVFB_PID"); s1=$(switches "$PROG_PID"); t1=$(now_ns); a1=$(allocs "$PROG_PID")
+  kill -0 "$PROG_PID" 2>/dev/null || die "$what ended during the measurement"
+  local hwm
+  hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$PROG_PID/status")
+  kill "$PROG_PID" 2>/dev/null || true
+  PROG_PID=
+  stop_xvfb
+  awk -v c=$((c1 - c0)) -v x=$((x1 - x0)) -v s=$((s1 - s0)) -v a=$((a1 - a0)) -v t=$((t1 - t0)) \
+      -v hwm="$hwm" -v mapped="$mapped" -v picture="$picture" 'BEGIN {
+    frames = t / 16e6
+    printf "cpu %.3f\nxcpu %.3f\nwakeups %.3f\nallocs %.3f\nhwm %.2f\nmapped %.1f\npicture %.1f\n",
+      100 * c / t, 100 * x / t, s / frames, a / frames, hwm / 1024, mapped, picture }' >>"$WORK/$what"
 }
 
-# --- Time to the mapped window, over several starts.
-times=()
-for i in $(seq 1 "$STARTS"); do
-  start_game "$i"
-  times+=("$MAPPED_MS")
-  stop_game
-  sleep 0.2
+: >"$WORK/game"
+: >"$WORK/floor"
+LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
+for rep in $(seq 1 "$REPS"); do
+  echo "cost: repetition $rep of $REPS" >&2
+  run_one game
+  run_one floor
 done
-sorted=($(printf '%s\n' "${times[@]}" | sort -n))
-MAPPED_MEDIAN=${sorted[$(( ${#sorted[@]} / 2 ))]}
+LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 
-# --- Processor time on the title screen and in play, then the peak memory.
-start_game main
-xdotool windowfocus --sync "$WINDOW" 2>/dev/null || xdotool windowfocus "$WINDOW"
-sleep 1.5  # the font loads one second after start
-TITLE=$(measure)
-xdotool key --clearmodifiers space
-sleep 0.5
-PLAY=$(measure)
-xdotool keydown Right
-PLAY_RIGHT=$(measure)
-xdotool keyup Right
-kill -0 "$GAME_PID" 2>/dev/null || die "the game ended during the measurement"
-HWM_KB=$(awk '/^VmHWM:/ { print $2 }' "/proc/$GAME_PID/status")
-xdotool key Escape
-for _ in $(seq 1 40); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
-if kill -0 "$GAME_PID" 2>/dev/null; then
-  ESCAPE="did not end the program"
-  stop_game
-else
-  wait "$GAME_PID" && ESCAPE="ended the program with status 0" || ESCAPE="ended the program with status $?"
-  GAME_PID=
-fi
-
-verdict() { if awk -v v="$1" -v g="$2" 'BEGIN { exit !(v < g) }'; then echo "goal met"; else echo "GOAL MISSED"; fi; }
-HWM_MB=$(awk -v k="$HWM_KB" 'BEGIN { printf "%.1f", k / 1024 }')
-echo "cost: program $BIN on Xvfb $DISPLAY, no window manager"
-echo "cost: window mapped after ${MAPPED_MEDIAN} ms (median of ${STARTS} starts: ${times[*]} ms; goal under 100 ms: $(verdict "$MAPPED_MEDIAN" 100))"
-echo "cost: title screen           ${TITLE}% of one core over ${PHASE} s"
-echo "cost: play, no key held      ${PLAY}% of one core over ${PHASE} s (goal under 2%: $(verdict "$PLAY" 2))"
-echo "cost: play, Right held       ${PLAY_RIGHT}% of one core over ${PHASE} s (goal under 2%: $(verdict "$PLAY_RIGHT" 2))"
-echo "cost: peak resident memory   ${HWM_MB} MB (VmHWM ${HWM_KB} kB; goal under 30 MB: $(verdict "$HWM_MB" 30))"
-echo "cost: Escape in play $ESCAPE"
+median() { awk -v k="$1" '$1 == k { print $2 }' "$2" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+echo "cost: game ${GAME_ARGS[*]:-(no options)} against the floor; $REPS repetitions of ${PHASE} s in play, each under its own Xvfb ${SCREEN}, no window manager"
+echo "cost: $(nproc) processors, load average $LOAD_BEFORE before, $LOAD_AFTER after"
+printf '%-36s %10s %10s %8s\n' figure game floor ratio
+for row in "cpu:CPU in play, process (% of a core)" "xcpu:CPU in play, X server (% of a core)" \
+           "wakeups:wake-ups per frame in play" "allocs:allocations per frame in play" \
+           "hwm:peak memory (MB)" "mapped:window mapped (ms)" "picture:first picture (ms)"; do
+  key=${row%%:*}
+  g=$(median "$key" "$WORK/game")
+  f=$(median "$key" "$WORK/floor")
+  ratio=$(awk -v g="$g" -v f="$f" 'BEGIN { if (f > 0) printf "%.2f", g / f; else print "-" }')
+  printf '%-36s %10s %10s %8s\n' "${row#*:}" "$g" "$f" "$ratio"
+done
+echo "cost: every repetition (game / floor):"
+for key in cpu xcpu wakeups allocs hwm mapped picture; do
+  echo "  $key: $(awk -v k="$key" '$1 == k { printf "%s ", $2 }' "$WORK/game")/ $(awk -v k="$key" '$1 == k { printf "%s ", $2 }' "$WORK/floor")"
+done

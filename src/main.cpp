@@ -15,8 +15,16 @@ namespace {
 
 void Complain(const std::string& text) { std::fprintf(stderr, "zolbarix: %s\n", text.c_str()); }
 
+// The window's settings from the command line.
+TWindowSettings WindowSettings(const TOptions& options) {
+  TWindowSettings window;
+  window.Scale = options.Scale;
+  window.Fullscreen = options.Fullscreen;
+  return window;
+}
+
 int RunGame(const TOptions& options, const char* programPath) {
-  TApplication app(CreateWindowBackend(), programPath);
+  TApplication app(CreateWindowBackend(WindowSettings(options)), programPath);
   std::unique_ptr<replay::TRecorder> recorder;
   if (!options.RecordFile.empty()) {
     // Without a readable archive the game says so itself; the replay then holds that start.
@@ -110,7 +118,7 @@ int RunReplay(const TOptions& options, const char* programPath) {
           off->KeepPictures = false;
           b = std::move(off);
         } else {
-          b = CreateWindowBackend();
+          b = CreateWindowBackend(WindowSettings(options));
         }
         backend = b.get();
         app = std::make_unique<TApplication>(std::move(b), programPath);

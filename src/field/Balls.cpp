@@ -78,7 +78,7 @@ void TForm1::MoveBalls() {
       b.X += std::cos(u) * b.Speed;
       b.Y += std::sin(u) * b.Speed;
     }
-    DrawSprite("Labda", Nearest(b.X), Nearest(b.Y));
+    DrawSprite(BallSprite, Nearest(b.X), Nearest(b.Y));
   }
 }
 

@@ -22,10 +22,10 @@ void TForm1::HitBrick(int column, int row) {
 }
 
 void TForm1::DrawBricks() {
-  for (int i = 0; i <= 15; ++i) DrawSprite("t_fekete", 32 * i, 0);
+  for (int i = 0; i <= 15; ++i) DrawSprite(WallSprite, 32 * i, 0);
   for (int j = 0; j <= 24; ++j) {
-    DrawSprite("t_fekete", 0, 16 * j);
-    DrawSprite("t_fekete", 480, 16 * j);
+    DrawSprite(WallSprite, 0, 16 * j);
+    DrawSprite(WallSprite, 480, 16 * j);
   }
   for (int r = 1; r <= WallRows; ++r) {
     for (int c = 1; c <= WallColumns; ++c) {

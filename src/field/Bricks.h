@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Platform.h"
+
 struct TTegla {
   uint8_t State = 2;  // 0 unbreakable, 1 breakable, 2 empty
   int32_t X = 0;
   int32_t Y = 0;
-  std::string Sprite;
+  TSpriteName Sprite;
   uint8_t Hits = 0;          // hits still needed: 1..9 for a breakable cell, else 0
   uint8_t ShineFrame = 255;  // 1..8 while the shine runs, 255 when it does not
   uint16_t ShineTicks = 0;

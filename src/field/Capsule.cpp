@@ -23,7 +23,7 @@ void TForm1::MoveCapsule() {
     ++Capsule.Frame;
     if (Capsule.Frame == 5) Capsule.Frame = 1;
   }
-  DrawSprite(Capsule.Prefix + std::to_string(Capsule.Frame), Capsule.X, Capsule.Y);
+  DrawFrame(CapsuleFrames, Capsule.Prefix, Capsule.Frame, Capsule.X, Capsule.Y);
   if (Capsule.Kind == 0) return;
   const bool caught = Capsule.X + 16 >= Paddle.X && Capsule.X <= Paddle.X + Paddle.Width &&
                       Capsule.Y + 16 >= Paddle.Y && Capsule.Y <= Paddle.Y + 16;

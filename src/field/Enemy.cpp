@@ -30,7 +30,7 @@ void TForm1::MoveEnemy() {
   DXScreen.Canvas.Brush.Color = Enemy.Colour;
   DXScreen.Canvas.FillRect({Enemy.X, Enemy.Y, Enemy.X + 32, Enemy.Y + 32});
   DXScreen.Canvas.Release();
-  DrawSprite(Enemy.Prefix + std::to_string(Enemy.Frame), Enemy.X, Enemy.Y);
+  DrawFrame(EnemyFrames, Enemy.Prefix, Enemy.Frame, Enemy.X, Enemy.Y);
   // Every slot is tested, in play or not; a touch restarts the enemy at once.
   for (int k = 1; k <= 3; ++k) {
     TBall& b = Balls[k];

@@ -38,7 +38,7 @@ void TForm1::MoveBullets() {
       b.Free = 1;
       --BulletsInFlight;
     }
-    DrawSprite("lovedek", b.X, b.Y);
+    DrawSprite(BulletSprite, b.X, b.Y);
     // The bullet is tested at the point 16 pixels below its top-left corner.
     const int32_t column = b.X / 32;
     const int32_t row = b.Y / 16 - 1;
@@ -48,5 +48,16 @@ void TForm1::MoveBullets() {
       --BulletsInFlight;
       HitBrick(column, row);
     }
+  }
+}
+
+void TForm1::StepPaddle(int32_t direction) {
+  // Two pixels a step; each step stops only at the wall it moves towards.
+  if (direction < 0) {
+    Paddle.X -= 2;
+    if (Paddle.X < 31) Paddle.X = 31;
+  } else {
+    Paddle.X += 2;
+    if (Paddle.X > 479 - Paddle.Width) Paddle.X = 479 - Paddle.Width;
   }
 }

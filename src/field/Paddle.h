@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Platform.h"
+
 struct TUto {
   uint8_t Kind = 0;  // 0 normal, 1 wide, 3 fire
   int32_t X = 0;
   int32_t Y = 0;
   uint8_t Width = 64;
-  std::string Sprite;
+  TSpriteName Sprite;
 };
 
 constexpr uint8_t PaddleNormal = 0, PaddleWide = 1, PaddleFire = 3;

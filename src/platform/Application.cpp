@@ -103,14 +103,16 @@ bool TApplication::ProcessOnce() {
   if (active && !WasActive) {
     // Back in the foreground: the frame timers start afresh, no frames are made up.
     for (TDXTimer* t : DXTimers)
-      if (t->ActiveOnly) t->Restart(now);
+      if (t->ActiveOnly) t->Restart(now, Backend_->FramesAtOnce());
   }
   if (active != WasActive && OnActiveChange) OnActiveChange(active);
   WasActive = active;
 
   bool anyDue = false;
-  const std::vector<TTimer*> timers = Timers;
-  for (TTimer* t : timers) {
+  // A handler may create or destroy timers: walk a copy (kept from pass to pass, so that the
+  // loop allocates nothing once it has run), skip the ones that went away.
+  TimersSeen.assign(Timers.begin(), Timers.end());
+  for (TTimer* t : TimersSeen) {
     if (Terminated_) return false;
     if (!Contains(Timers, t) || !t->Enabled() || now < t->NextDue()) continue;
     anyDue = true;
@@ -118,8 +120,8 @@ bool TApplication::ProcessOnce() {
   }
 
   now = Backend_->NowMs();
-  const std::vector<TDXTimer*> dxTimers = DXTimers;
-  for (TDXTimer* t : dxTimers) {
+  DXTimersSeen.assign(DXTimers.begin(), DXTimers.end());
+  for (TDXTimer* t : DXTimersSeen) {
     if (Terminated_) return false;
     if (!Contains(DXTimers, t) || !t->Enabled() || (t->ActiveOnly && !active)) continue;
     if (now < t->NextDue()) continue;

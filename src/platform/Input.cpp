@@ -18,11 +18,13 @@ void TDXInput::Update() {
 }
 
 bool TDXInput::Left() const {
-  return Keyboard.Keys(72) || Keyboard.Keys(37) || Keyboard.Keys(100) ||
-         Joystick.X < -TJoystick::DeadZone;
+  for (int32_t vk : LeftKeys)
+    if (Keyboard.Keys(vk)) return true;
+  return Joystick.X < -TJoystick::DeadZone;
 }
 
 bool TDXInput::Right() const {
-  return Keyboard.Keys(76) || Keyboard.Keys(39) || Keyboard.Keys(102) ||
-         Joystick.X > TJoystick::DeadZone;
+  for (int32_t vk : RightKeys)
+    if (Keyboard.Keys(vk)) return true;
+  return Joystick.X > TJoystick::DeadZone;
 }

@@ -12,7 +12,9 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -80,9 +82,10 @@ class TSurface {
   void CopyRect(const TSurface& from, const TRect& src, int32_t x, int32_t y, bool useKey,
                 TPixel key);
 
-  // For a presenter: calls visit with every run of tiles along a tile row whose pixels may have
-  // changed since the previous call (the first call: all of them), then forgets them.
-  void TakeChanged(const std::function<void(const TRect&)>& visit) const;
+  // For a presenter: appends to runs every run of tiles along a tile row whose pixels may have
+  // changed since the previous call (the first call: all of them), then forgets them. The
+  // caller keeps the vector from frame to frame, so nothing is allocated once it has grown.
+  void TakeChanged(std::vector<TRect>& runs) const;
   // Changes whenever the pixels may have changed.
   uint64_t Version() const { return Version_; }
 
@@ -216,7 +219,9 @@ class TDXTimer {
 
   // Driven by the application loop.
   void Idle(uint64_t nowMs);
-  void Restart(uint64_t nowMs);
+  // Both times start afresh from now; with atOnce the next event is due at once instead of one
+  // interval later.
+  void Restart(uint64_t nowMs, bool atOnce = false);
   // The clock time at which the next event is due (meaningful while enabled).
   uint64_t NextDue() const { return LastEvent + Interval; }
 
@@ -264,6 +269,40 @@ class TPictureCollectionItem {
   void Draw(TSurface& target, int32_t x, int32_t y, int32_t pattern) const;
 };
 
+// The name of a sprite of the collection. It finds its item at its first draw and keeps it until
+// the name or the collection changes, so drawing a sprite again costs no look-up.
+class TSpriteName {
+ public:
+  TSpriteName() = default;
+  TSpriteName(const char* name) : Name_(name) {}
+  TSpriteName(std::string name) : Name_(std::move(name)) {}
+  TSpriteName(const TSpriteName&) = default;
+  TSpriteName& operator=(const TSpriteName& other) = default;
+  TSpriteName& operator=(const char* name) { return Set(name); }
+  TSpriteName& operator=(const std::string& name) { return Set(name); }
+
+  const std::string& Str() const { return Name_; }
+  operator const std::string&() const { return Name_; }
+  bool empty() const { return Name_.empty(); }
+  void clear() { Set(std::string()); }
+  friend bool operator==(const TSpriteName& a, std::string_view b) { return a.Name_ == b; }
+  friend std::ostream& operator<<(std::ostream& out, const TSpriteName& n) { return out << n.Name_; }
+
+ private:
+  friend class TPictureCollection;
+  TSpriteName& Set(std::string_view name) {
+    if (Name_ != name) {
+      Name_.assign(name);
+      Item = nullptr;
+    }
+    return *this;
+  }
+  std::string Name_;
+  // The item found for the name, in the collection as it stood at Generation.
+  mutable const TPictureCollectionItem* Item = nullptr;
+  mutable uint64_t Generation = 0;
+};
+
 // The sprite collection. Its file format ("ZSPR", version 1) is written up in docs/data-formats.md.
 class TPictureCollection {
  public:
@@ -273,9 +312,24 @@ class TPictureCollection {
   void LoadFromBytes(const uint8_t* data, size_t size);
   // Looks an item up by name, ignoring letter case; raises Exception("Image '<name>' not found").
   const TPictureCollectionItem& Find(const std::string& name) const;
+  const TPictureCollectionItem& Find(const char* name) const { return Find(std::string(name)); }
+  // The same, the answer kept in the name for the next time.
+  const TPictureCollectionItem& Find(const TSpriteName& name) const;
   int32_t Count() const { return static_cast<int32_t>(Items.size()); }
 
  private:
+  // Changes with every load (and copy) of a collection; unique across all collections.
+  struct TGeneration {
+    TGeneration() : Value(Next()) {}
+    TGeneration(const TGeneration&) : Value(Next()) {}
+    TGeneration& operator=(const TGeneration&) {
+      Value = Next();
+      return *this;
+    }
+    static uint64_t Next();
+    uint64_t Value;
+  };
+  TGeneration Generation;
   std::vector<TPictureCollectionItem> Items;
   std::unordered_map<std::string, size_t> Index;  // lower-case name -> item
 };
@@ -311,9 +365,11 @@ class TDXInput {
   // Takes one snapshot of the keyboard and the joystick. While the application is inactive
   // every key and state reads as released.
   void Update();
-  // Left: H (72), Left arrow (37), keypad 4 (100), or the joystick left of its dead zone.
+  // The keys bound to the left and right states, by virtual-key code; the game binds them.
+  std::vector<int32_t> LeftKeys, RightKeys;
+  // Left: one of LeftKeys down, or the joystick left of its dead zone.
   bool Left() const;
-  // Right: L (76), Right arrow (39), keypad 6 (102), or the joystick right of its dead zone.
+  // Right: one of RightKeys down, or the joystick right of its dead zone.
   bool Right() const;
   // Sees every snapshot once it is taken and may change it (a replay records or replaces it).
   std::function<void(TKeyboard&, TJoystick&)> OnSnapshot;
@@ -341,6 +397,10 @@ class TBackend {
   virtual void Present(const TSurface& picture) = 0;
   // Sleeps until the clock reaches untilMs or a window event arrives.
   virtual void WaitUntil(uint64_t untilMs) = 0;
+  // Whether frame timers that start (or restart on reactivation) make their first frame at
+  // once rather than one interval later. The window does, so that a picture shows as soon as
+  // it can; the off-screen mode keeps the plain rule.
+  virtual bool FramesAtOnce() const { return false; }
   virtual void HideCursorOverDisplay() = 0;
   // A modal box with a stop icon and one OK button.
   virtual void ShowErrorBox(const std::string& caption, const std::string& text) = 0;
@@ -351,7 +411,14 @@ class TBackend {
   virtual bool TakeScreenshotRequest() { return false; }
 };
 
-std::unique_ptr<TBackend> CreateWindowBackend();
+// How the window shows the client area. Nothing of this reaches the game: its pictures are the
+// same at every scale.
+struct TWindowSettings {
+  int32_t Scale = 1;        // 1 to 8; 0: the largest that fits the desktop's usable area
+  bool Fullscreen = false;  // desktop fullscreen, the client area scaled to fit and centred
+};
+
+std::unique_ptr<TBackend> CreateWindowBackend(const TWindowSettings& settings = {});
 
 // Manual clock, scripted keys and joystick, focus switch, and the last presented picture.
 class TOffscreenBackend : public TBackend {
@@ -480,6 +547,8 @@ class TApplication {
   std::vector<TDXDraw*> Draws;
   std::vector<TDXTimer*> DXTimers;
   std::vector<TTimer*> Timers;
+  std::vector<TDXTimer*> DXTimersSeen;
+  std::vector<TTimer*> TimersSeen;
 
   // Screenshots are taken of the picture the window shows: the last one presented, while its
   // surface still holds it, or else the next one presented.

@@ -110,9 +110,15 @@ void TPictureCollectionItem::Draw(TSurface& target, int32_t x, int32_t y, int32_
                   TransparentColor);
 }
 
+uint64_t TPictureCollection::TGeneration::Next() {
+  static uint64_t counter = 0;
+  return ++counter;
+}
+
 void TPictureCollection::Clear() {
   Items.clear();
   Index.clear();
+  Generation = TGeneration();
 }
 
 void TPictureCollection::LoadFromBytes(const uint8_t* data, size_t size) {
@@ -136,12 +142,21 @@ void TPictureCollection::LoadFromBytes(const uint8_t* data, size_t size) {
     index.emplace(LowerCase(items[i].Name), i);  // the first of equal names wins
   Items = std::move(items);
   Index = std::move(index);
+  Generation = TGeneration();
 }
 
 const TPictureCollectionItem& TPictureCollection::Find(const std::string& name) const {
   const auto it = Index.find(LowerCase(name));
   if (it == Index.end()) throw Exception("Image '" + name + "' not found");
   return Items[it->second];
+}
+
+const TPictureCollectionItem& TPictureCollection::Find(const TSpriteName& name) const {
+  if (name.Item && name.Generation == Generation.Value) return *name.Item;
+  const TPictureCollectionItem& item = Find(name.Str());
+  name.Item = &item;
+  name.Generation = Generation.Value;
+  return item;
 }
 
 // ---- Displays ----

@@ -253,7 +253,7 @@ void TSurface::CopyRect(const TSurface& from, const TRect& src, int32_t x, int32
   });
 }
 
-void TSurface::TakeChanged(const std::function<void(const TRect&)>& visit) const {
+void TSurface::TakeChanged(std::vector<TRect>& runs) const {
   Resolve();
   for (int32_t ty = 0; ty < TilesY_; ++ty) {
     for (int32_t tx = 0; tx < TilesX_;) {
@@ -263,8 +263,8 @@ void TSurface::TakeChanged(const std::function<void(const TRect&)>& visit) const
       }
       const int32_t first = tx;
       while (tx < TilesX_ && TileAt(tx, ty).Changed) TileAt(tx++, ty).Changed = false;
-      visit(TRect{first * TileSize, ty * TileSize, std::min(tx * TileSize, Width_),
-                  std::min((ty + 1) * TileSize, Height_)});
+      runs.push_back(TRect{first * TileSize, ty * TileSize, std::min(tx * TileSize, Width_),
+                           std::min((ty + 1) * TileSize, Height_)});
     }
   }
 }

@@ -28,7 +28,10 @@ void TDXTimer::SetEnabled(bool on) {
   Enabled_ = on;
 }
 
-void TDXTimer::Restart(uint64_t nowMs) { LastEvent = RateTime = nowMs; }
+void TDXTimer::Restart(uint64_t nowMs, bool atOnce) {
+  RateTime = nowMs;
+  LastEvent = atOnce && nowMs >= Interval ? nowMs - Interval : nowMs;
+}
 
 void TDXTimer::Idle(uint64_t nowMs) {
   if (!Enabled_ || nowMs < LastEvent) return;

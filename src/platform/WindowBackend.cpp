@@ -1,5 +1,6 @@
-// The window mode on SDL2: one fixed-size window, the 640 x 400 display at its top-left and the
-// rest of the client area in the window's face colour.
+// The window mode on SDL2: one window showing the 692 x 482 client area (the 640 x 400 display at
+// its top-left, the rest in the window's face colour) at a whole scale, or fullscreen centred on
+// black. On X11 the pictures go through a shared-memory image of our own (X11Present.cpp).
 #include <SDL.h>
 
 #include <algorithm>
@@ -10,14 +11,15 @@
 #include <optional>
 
 #include "platform/Platform.h"
+#include "platform/Screen.h"
+#include "platform/X11Present.h"
+
+// Last: it brings the X11 headers and their macros along.
+#include <SDL_syswm.h>
 
 namespace {
 
 constexpr int WindowLeft = 69, WindowTop = 22;
-constexpr int ClientWidth = 692, ClientHeight = 482;
-constexpr int DisplayWidth = 640, DisplayHeight = 400;
-// The classic light grey of a dialog's face.
-constexpr uint8_t FaceR = 0xD4, FaceG = 0xD0, FaceB = 0xC8;
 
 // The Windows virtual-key code of a physical key (0 when the game has no code for it). Keypad
 // keys give their digit codes whatever the NumLock state.
@@ -107,26 +109,22 @@ bool RendersInSoftware(SDL_Renderer* renderer) {
 
 class TWindowBackend final : public TBackend {
  public:
-  TWindowBackend() {
+  explicit TWindowBackend(const TWindowSettings& settings) : Settings(settings) {
     // The game reads no text from the keyboard. In the C locale Xlib does not load the locale's
     // compose table when it opens its input method, which took most of the time before the
     // window could show.
     setenv("LC_ALL", "C", 1);
     // The software renderer writes straight to the window, not through a hidden OpenGL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The joystick is read when the game takes its snapshot, not at every event pump.
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
+    // Scaled pictures keep their pixels sharp.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       InitError = SDL_GetError();
       return;
     }
     VideoUp = true;
-    // A missing joystick subsystem only means: no joystick.
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
-      JoystickUp = true;
-      // The axis is read when the game takes its snapshot. With joystick events on, SDL would
-      // wake the loop every millisecond to look for them, instead of sleeping between frames.
-      SDL_JoystickEventState(SDL_IGNORE);
-      OpenFirstJoystick();
-    }
   }
 
   ~TWindowBackend() override {
@@ -141,9 +139,17 @@ class TWindowBackend final : public TBackend {
       return false;
     }
     if (Window) return true;
-    Window = SDL_CreateWindow(caption.c_str(), WindowLeft, WindowTop, ClientWidth, ClientHeight,
-                              SDL_WINDOW_SHOWN);
+    Scale = Settings.Scale;
+    if (Scale <= 0) {
+      // As large as the desktop's usable area allows.
+      SDL_Rect usable;
+      Scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? FittingScale(usable.w, usable.h) : 1;
+    }
+    Scale = std::clamp(Scale, 1, MaxScale);
+    Window = SDL_CreateWindow(caption.c_str(), WindowLeft, WindowTop, ClientWidth * Scale, ClientHeight * Scale,
+                              SDL_WINDOW_SHOWN | (Settings.Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!Window) return Fail("cannot create the window");
+    Fullscreen = Settings.Fullscreen;
     // A graphics device presents in step with the vertical blank. Without one, every
     // "accelerated" renderer is a software rasteriser that costs far more than copying the
     // picture into the window's own pixels, which is what we do then.
@@ -163,15 +169,14 @@ class TWindowBackend final : public TBackend {
       SDL_SetTextureBlendMode(Texture, SDL_BLENDMODE_NONE);
       std::vector<uint32_t> black(static_cast<size_t>(DisplayWidth) * DisplayHeight, 0);
       SDL_UpdateTexture(Texture, nullptr, black.data(), DisplayWidth * 4);
-      Redraw();
-    } else {
-      if (!PaintFace()) return Fail("cannot reach the window's pixels");
     }
+    if (!Relayout()) return Fail("cannot reach the window's pixels");
     Focused = (SDL_GetWindowFlags(Window) & SDL_WINDOW_INPUT_FOCUS) != 0;
     return true;
   }
 
   void CloseWindow() override {
+    X11.reset();
     if (Texture) SDL_DestroyTexture(Texture);
     if (Renderer) SDL_DestroyRenderer(Renderer);
     if (Window) SDL_DestroyWindow(Window);
@@ -188,16 +193,19 @@ class TWindowBackend final : public TBackend {
 
   bool PumpEvents() override {
     if (!VideoUp) return !CloseRequested;
-    if (Pending) {
-      Handle(*Pending);
-      Pending.reset();
-    }
+    // One look at the connection per pass of the loop (a wait that ended on an event has just
+    // looked); SDL_PollEvent would look again for every event taken.
+    if (!JustPumped) SDL_PumpEvents();
+    JustPumped = false;
+    JoystickRead = false;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) Handle(e);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(e);
     return !CloseRequested;
   }
 
   bool Active() override { return Window != nullptr && Focused; }
+
+  bool FramesAtOnce() const override { return true; }
 
   void ReadInput(TKeyboard& keys, TJoystick& joy) override {
     for (bool& k : keys.Snapshot) k = false;
@@ -208,26 +216,17 @@ class TWindowBackend final : public TBackend {
       // A key that went down and up again between two readings is seen down once.
       PressedSinceRead[sc] = false;
     }
-    joy.X = 0;
-    if (JoystickUp) {
-      SDL_JoystickUpdate();
-      if (Joystick && !SDL_JoystickGetAttached(Joystick)) {
-        SDL_JoystickClose(Joystick);
-        Joystick = nullptr;
-      }
-      OpenFirstJoystick();
+    if (!JoystickRead) {
+      JoystickRead = true;
+      PollJoystick();
     }
-    if (Joystick) {
-      const int32_t raw = SDL_JoystickGetAxis(Joystick, 0);
-      joy.X = std::clamp(raw * 1000 / 32767, -1000, 1000);
-    }
+    joy.X = JoystickX;
   }
 
   void Present(const TSurface& picture) override {
     if (!Window) return;
-    const int w = std::min(picture.Width(), DisplayWidth);
-    const int h = std::min(picture.Height(), DisplayHeight);
     if (Renderer) {
+      const int w = std::min(picture.Width(), DisplayWidth), h = std::min(picture.Height(), DisplayHeight);
       if (w > 0 && h > 0) {
         const SDL_Rect area{0, 0, w, h};
         SDL_UpdateTexture(Texture, &area, picture.Pixels(), picture.Width() * 4);
@@ -235,52 +234,37 @@ class TWindowBackend final : public TBackend {
       Redraw();
       return;
     }
-    SDL_Surface* face = SDL_GetWindowSurface(Window);
-    if (!face || w <= 0 || h <= 0) return;
     // Most of a frame is the same as the one before: only the tiles that changed go to the
     // window, which spares both this process and the display server a full copy each frame.
-    Rects.clear();
-    picture.TakeChanged([&](const TRect& r) {
-      const int right = std::min<int>(r.Right, w), bottom = std::min<int>(r.Bottom, h);
-      if (r.Left < right && r.Top < bottom) Rects.push_back({r.Left, r.Top, right - r.Left, bottom - r.Top});
-    });
+    Changed.clear();
+    picture.TakeChanged(Changed);
     if (!ShownValid) {
-      Rects.assign(1, SDL_Rect{0, 0, w, h});
+      Changed.assign(1, TRect{0, 0, DisplayWidth, DisplayHeight});
       ShownValid = true;
     }
-    if (Rects.empty()) return;
-
-    if (SDL_MUSTLOCK(face) && SDL_LockSurface(face) != 0) return;
-    const TPixel* pixels = picture.Pixels();
-    const int srcPitch = picture.Width() * 4;
-    const uint32_t format = face->format->format;
-    for (const SDL_Rect& r : Rects) {
-      auto* dst = static_cast<uint8_t*>(face->pixels) + static_cast<size_t>(r.y) * face->pitch +
-                  static_cast<size_t>(r.x) * 4;
-      const auto* src = reinterpret_cast<const uint8_t*>(pixels + static_cast<size_t>(r.y) * picture.Width() + r.x);
-      if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
-        // The window's pixels are laid out like ours: one copy per row.
-        for (int y = 0; y < r.h; ++y)
-          std::memcpy(dst + static_cast<size_t>(y) * face->pitch, src + static_cast<size_t>(y) * srcPitch,
-                      static_cast<size_t>(r.w) * 4);
-      } else {
-        dst = static_cast<uint8_t*>(face->pixels) + static_cast<size_t>(r.y) * face->pitch +
-              static_cast<size_t>(r.x) * face->format->BytesPerPixel;
-        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, src, srcPitch, format, dst, face->pitch);
-      }
+    Sent.clear();
+    const TPixelTarget target = Target();
+    if (!target.Pixels) return;
+    for (const TRect& r : Changed) {
+      const TRect out = ScaleIntoWindow(target, Layout, picture, r);
+      if (out.Left < out.Right) Sent.push_back(out);
     }
-    if (SDL_MUSTLOCK(face)) SDL_UnlockSurface(face);
-    SDL_UpdateWindowSurfaceRects(Window, Rects.data(), static_cast<int>(Rects.size()));
+    Send();
   }
 
   void WaitUntil(uint64_t untilMs) override {
-    if (!VideoUp || Pending) return;
+    if (!VideoUp) return;
     const uint64_t now = SDL_GetTicks64();
     if (untilMs <= now) return;
-    const uint64_t wait = std::min<uint64_t>(untilMs - now, 1000);
-    SDL_Event e;
-    // The event that ends the wait is kept for the next PumpEvents.
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(wait))) Pending = e;
+    const uint64_t wait = untilMs - now;
+    if (wait <= FrameWait) {
+      // Between two frames: events wait for the next frame's pump, so nothing but the clock
+      // wakes the program (the server's answers to the last picture included).
+      SDL_Delay(static_cast<uint32_t>(wait));
+      return;
+    }
+    // Idle (no frames running): any event ends the wait.
+    if (SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint64_t>(wait, 1000)))) JustPumped = true;
   }
 
   void HideCursorOverDisplay() override {
@@ -309,35 +293,167 @@ class TWindowBackend final : public TBackend {
   }
 
  private:
+  // A wait up to this long is a wait for the next frame.
+  static constexpr uint64_t FrameWait = 20;
+  // How often to look for a joystick while none is open.
+  static constexpr uint64_t JoystickLookMs = 1000;
+
   bool Fail(const char* what) {
     std::fprintf(stderr, "Zolbarix: %s: %s\n", what, SDL_GetError());
     CloseWindow();
     return false;
   }
 
-  // Shows the whole client area again: the display and the face strips beside and below it.
+  // Places the client area in the window as it is now (after it was made, or after a change of
+  // size or mode) and shows the whole window again.
+  bool Relayout() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(Window, &w, &h);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    const bool x11 = !Renderer && SDL_GetWindowWMInfo(Window, &info) && info.subsystem == SDL_SYSWM_X11;
+    // The size the server gives the window, which may differ from SDL's idea of it while no
+    // window manager carries out the switch to fullscreen.
+    if (x11) X11WindowSize(info.info.x11.display, info.info.x11.window, w, h);
+    if (w <= 0 || h <= 0) return false;
+    if (X11 && Layout.Width == w && Layout.Height == h) {
+      Redraw();
+      return true;
+    }
+    Layout = CentredLayout(w, h, Fullscreen ? FittingScale(w, h) : Scale);
+    if (Renderer) {
+      Redraw();
+      return true;
+    }
+    X11.reset();
+    Face = nullptr;
+    if (x11) X11 = TX11Presenter::Create(info.info.x11.display, info.info.x11.window, w, h);
+    if (!X11) {
+      // Every other video system: the window surface SDL keeps for us.
+      Face = SDL_GetWindowSurface(Window);
+      if (!Face) return false;
+      const bool direct = Face->format->format == SDL_PIXELFORMAT_RGB888 || Face->format->format == SDL_PIXELFORMAT_ARGB8888;
+      Staging.assign(direct ? 0 : static_cast<size_t>(w) * h, 0);
+    }
+    const TPixelTarget target = Target();
+    if (!target.Pixels) return false;
+    Sent.assign(1, PaintFrame(target, Layout));
+    Send();
+    ShownValid = false;
+    return true;
+  }
+
+  // The window's pixels to write the next picture into.
+  TPixelTarget Target() {
+    if (X11) return X11->Target();
+    if (!Face) return {};
+    if (!Staging.empty()) return TPixelTarget{Staging.data(), static_cast<size_t>(Layout.Width)};
+    if (SDL_MUSTLOCK(Face) && SDL_LockSurface(Face) != 0) return {};
+    return TPixelTarget{static_cast<uint32_t*>(Face->pixels), static_cast<size_t>(Face->pitch) / 4};
+  }
+
+  // Shows the rectangles of Sent in the window.
+  void Send() {
+    if (X11) {
+      X11->Send(Sent);
+      return;
+    }
+    if (!Face) return;
+    if (SDL_MUSTLOCK(Face) && Staging.empty()) SDL_UnlockSurface(Face);
+    if (Sent.empty()) return;
+    SdlRects.clear();
+    for (const TRect& r : Sent) {
+      const SDL_Rect sr{r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top};
+      if (!Staging.empty()) {
+        // A window whose pixels are laid out otherwise than ours: converted on the way.
+        if (SDL_MUSTLOCK(Face) && SDL_LockSurface(Face) != 0) return;
+        const auto* src = Staging.data() + static_cast<size_t>(r.Top) * Layout.Width + r.Left;
+        auto* dst = static_cast<uint8_t*>(Face->pixels) + static_cast<size_t>(r.Top) * Face->pitch +
+                    static_cast<size_t>(r.Left) * Face->format->BytesPerPixel;
+        SDL_ConvertPixels(sr.w, sr.h, SDL_PIXELFORMAT_RGB888, src, Layout.Width * 4, Face->format->format, dst,
+                          Face->pitch);
+        if (SDL_MUSTLOCK(Face)) SDL_UnlockSurface(Face);
+      }
+      SdlRects.push_back(sr);
+    }
+    SDL_UpdateWindowSurfaceRects(Window, SdlRects.data(), static_cast<int>(SdlRects.size()));
+  }
+
+  // Shows the whole window again: the display, the face strips, the black around them.
   void Redraw() {
     if (Renderer) {
-      SDL_SetRenderDrawColor(Renderer, FaceR, FaceG, FaceB, 255);
+      SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
       SDL_RenderClear(Renderer);
-      const SDL_Rect display{0, 0, DisplayWidth, DisplayHeight};
+      const int s = Layout.Scale;
+      const SDL_Rect client{Layout.Left, Layout.Top, ClientWidth * s, ClientHeight * s};
+      SDL_SetRenderDrawColor(Renderer, (FacePixel >> 16) & 0xFF, (FacePixel >> 8) & 0xFF, FacePixel & 0xFF, 255);
+      SDL_RenderFillRect(Renderer, &client);
+      const SDL_Rect display{Layout.Left, Layout.Top, DisplayWidth * s, DisplayHeight * s};
       SDL_RenderCopy(Renderer, Texture, nullptr, &display);
       SDL_RenderPresent(Renderer);
+    } else if (X11) {
+      // The image still holds the last picture.
+      Sent.assign(1, TRect{0, 0, X11->Width(), X11->Height()});
+      X11->Target();
+      Send();
     } else if (Window) {
-      SDL_UpdateWindowSurface(Window);  // the window's pixels still hold the last picture
+      SDL_UpdateWindowSurface(Window);
     }
   }
 
-  // Software presentation: the face colour all over, the display black until the next picture.
-  bool PaintFace() {
-    SDL_Surface* face = SDL_GetWindowSurface(Window);
-    if (!face) return false;
-    SDL_FillRect(face, nullptr, SDL_MapRGB(face->format, FaceR, FaceG, FaceB));
-    const SDL_Rect display{0, 0, DisplayWidth, DisplayHeight};
-    SDL_FillRect(face, &display, SDL_MapRGB(face->format, 0, 0, 0));
-    SDL_UpdateWindowSurface(Window);
-    ShownValid = false;
-    return true;
+  void ToggleFullscreen() {
+    if (!Window) return;
+    const bool on = !Fullscreen;
+    if (SDL_SetWindowFullscreen(Window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    Fullscreen = on;
+    if (!on) SDL_SetWindowSize(Window, ClientWidth * Scale, ClientHeight * Scale);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(Window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    void* dpy = info.info.x11.display;
+    SDL_Rect want{WindowLeft, WindowTop, ClientWidth * Scale, ClientHeight * Scale};
+    if (on) {
+      want.x = want.y = 0;
+      if (!X11ScreenSize(dpy, want.w, want.h)) return;
+    }
+    int32_t w = 0, h = 0;
+    if (X11WindowSize(dpy, info.info.x11.window, w, h) && (w != want.w || h != want.h)) {
+      // No window manager carried the change out: the window takes the screen (or gives it
+      // back) itself. The new size arrives as a size event like any other.
+      X11MoveResize(info.info.x11.display, info.info.x11.window, want.x, want.y, want.w, want.h);
+    }
+  }
+
+  // The joystick subsystem starts with the first look, after the first picture; an open
+  // joystick is read once per frame, a new one looked for once a second.
+  void PollJoystick() {
+    JoystickX = 0;
+    if (!ShownValid) return;
+    const uint64_t now = SDL_GetTicks64();
+    if (!Joystick) {
+      if (now < NextJoystickLook) return;
+      NextJoystickLook = now + JoystickLookMs;
+      if (!JoystickUp) {
+        // A missing joystick subsystem only means: no joystick.
+        if (JoystickFailed || SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
+          JoystickFailed = true;
+          return;
+        }
+        JoystickUp = true;
+        // Without events the joystick never wakes the loop.
+        SDL_JoystickEventState(SDL_IGNORE);
+      }
+    }
+    SDL_JoystickUpdate();
+    if (Joystick && !SDL_JoystickGetAttached(Joystick)) {
+      SDL_JoystickClose(Joystick);
+      Joystick = nullptr;
+    }
+    if (!Joystick && SDL_NumJoysticks() > 0) Joystick = SDL_JoystickOpen(0);
+    if (Joystick) {
+      const int32_t raw = SDL_JoystickGetAxis(Joystick, 0);
+      JoystickX = std::clamp(raw * 1000 / 32767, -1000, 1000);
+    }
   }
 
   void ReleaseAll() {
@@ -345,8 +461,11 @@ class TWindowBackend final : public TBackend {
     std::fill(std::begin(PressedSinceRead), std::end(PressedSinceRead), false);
   }
 
+  // x, y in window pixels.
   void UpdateCursor(int x, int y) {
-    const bool overDisplay = x >= 0 && y >= 0 && x < DisplayWidth && y < DisplayHeight;
+    const int s = Layout.Scale;
+    const bool overDisplay = x >= Layout.Left && y >= Layout.Top && x < Layout.Left + DisplayWidth * s &&
+                             y < Layout.Top + DisplayHeight * s;
     const bool hide = HideOverDisplay && overDisplay;
     if (hide != CursorHidden) {
       SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
@@ -354,8 +473,15 @@ class TWindowBackend final : public TBackend {
     }
   }
 
-  void OpenFirstJoystick() {
-    if (!Joystick && JoystickUp && SDL_NumJoysticks() > 0) Joystick = SDL_JoystickOpen(0);
+  // Keys the window itself answers; the game never sees them.
+  bool WindowKey(const SDL_KeyboardEvent& k) {
+    const bool altEnter = (k.keysym.scancode == SDL_SCANCODE_RETURN || k.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
+                          (k.keysym.mod & KMOD_ALT) != 0;
+    if (altEnter || k.keysym.scancode == SDL_SCANCODE_F11) {
+      if (!k.repeat) ToggleFullscreen();
+      return true;
+    }
+    return false;
   }
 
   void Handle(const SDL_Event& e) {
@@ -373,14 +499,15 @@ class TWindowBackend final : public TBackend {
             break;
           case SDL_WINDOWEVENT_EXPOSED: Redraw(); break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-            // A new window surface starts out blank.
-            if (!Renderer && Window) PaintFace();
+            // A new size: the client area is placed afresh and the window painted again.
+            if (Window) Relayout();
             break;
           case SDL_WINDOWEVENT_LEAVE: UpdateCursor(-1, -1); break;
           default: break;
         }
         break;
       case SDL_KEYDOWN:
+        if (WindowKey(e.key)) break;
         // F12 is the application's screenshot key, never one of the game's.
         if (e.key.keysym.scancode == SDL_SCANCODE_F12) {
           if (!e.key.repeat) ++ScreenshotRequests;
@@ -393,27 +520,32 @@ class TWindowBackend final : public TBackend {
         if (e.key.keysym.scancode < SDL_NUM_SCANCODES && e.key.keysym.scancode != SDL_SCANCODE_F12) Held[e.key.keysym.scancode] = false;
         break;
       case SDL_MOUSEMOTION: UpdateCursor(e.motion.x, e.motion.y); break;
-      case SDL_JOYDEVICEADDED: OpenFirstJoystick(); break;
-      case SDL_JOYDEVICEREMOVED:
-        if (Joystick && SDL_JoystickInstanceID(Joystick) == e.jdevice.which) {
-          SDL_JoystickClose(Joystick);
-          Joystick = nullptr;
-          OpenFirstJoystick();
-        }
-        break;
       default: break;
     }
   }
 
-  bool VideoUp = false, JoystickUp = false;
+  const TWindowSettings Settings;
+  bool VideoUp = false, JoystickUp = false, JoystickFailed = false;
   std::string InitError;
   SDL_Window* Window = nullptr;
   SDL_Renderer* Renderer = nullptr;
   SDL_Texture* Texture = nullptr;
   SDL_Joystick* Joystick = nullptr;
-  std::optional<SDL_Event> Pending;
-  // The picture the window shows now (software presentation only).
-  std::vector<SDL_Rect> Rects;
+  int32_t JoystickX = 0;
+  bool JoystickRead = false;
+  uint64_t NextJoystickLook = 0;
+  bool JustPumped = false;
+  // Presentation: the client area's place, and one of the shared-memory image or SDL's window
+  // surface (with a staging copy when its pixels are laid out otherwise than ours).
+  int32_t Scale = 1;
+  bool Fullscreen = false;
+  TLayout Layout;
+  std::unique_ptr<TX11Presenter> X11;
+  SDL_Surface* Face = nullptr;
+  std::vector<uint32_t> Staging;
+  std::vector<TRect> Changed, Sent;
+  std::vector<SDL_Rect> SdlRects;
+  // Whether the window shows a picture of the game (software presentation only).
   bool ShownValid = false;
   bool CloseRequested = false;
   bool Focused = false;
@@ -425,4 +557,6 @@ class TWindowBackend final : public TBackend {
 
 }  // namespace
 
-std::unique_ptr<TBackend> CreateWindowBackend() { return std::make_unique<TWindowBackend>(); }
+std::unique_ptr<TBackend> CreateWindowBackend(const TWindowSettings& settings) {
+  return std::make_unique<TWindowBackend>(settings);
+}

@@ -3,7 +3,7 @@
 #include "shell/uMain.h"
 
 void TForm1::DrawPanel() {
-  DrawSprite("eletekszama", 528, 96);
+  DrawSprite(LivesSprite, 528, 96);
   DrawText(34, 1, "SCORE", Palette[50]);
   DrawText(34, 4, "LEVEL", Palette[50]);
   DrawText(34, 9, "BONUS", Palette[50]);

@@ -22,6 +22,8 @@ TForm1::TForm1(TApplication& app, TJournal* journal)
   DXTimer1.SetEnabled(true);
   DXScreen.OnInitialize = [this] { DXScreenInitialize(); };
   DXScreen.OnFinalize = [this] { DXScreenFinalize(); };
+  DXInput1.LeftKeys = {VkH, VkLeft, VkNumpad4};
+  DXInput1.RightKeys = {VkL, VkRight, VkNumpad6};
   Timer1.Interval = 1000;
   Timer1.OnTimer = [this] { Timer1Timer(); };
   Timer1.SetEnabled(false);
@@ -118,8 +120,20 @@ std::vector<uint8_t> TForm1::ReadPlayerText(const std::string& name) {
   return Journal ? Journal->ReadText(name, &ReadWholeFile) : ReadWholeFile(name);
 }
 
-void TForm1::DrawSprite(const std::string& name, int32_t x, int32_t y) {
+void TForm1::DrawSprite(const TSpriteName& name, int32_t x, int32_t y) {
   DXImageList1.Items.Find(name).Draw(DXScreen.Surface(), x, y, 0);
+}
+
+void TForm1::DrawFrame(TFrameNames& names, const std::string& prefix, uint8_t frame, int32_t x, int32_t y) {
+  if (frame >= names.Names.size()) {
+    DrawSprite(prefix + std::to_string(frame), x, y);
+    return;
+  }
+  if (names.Prefix != prefix) {
+    names.Prefix = prefix;
+    for (size_t i = 0; i < names.Names.size(); ++i) names.Names[i] = prefix + std::to_string(i);
+  }
+  DrawSprite(names.Names[frame], x, y);
 }
 
 int32_t TForm1::Random(int32_t n) {

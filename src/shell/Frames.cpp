@@ -29,7 +29,7 @@ void TForm1::DXTimer1Timer(int32_t /*lagCount*/) {
 }
 
 void TForm1::TitleFrame() {
-  DrawSprite("nyitokep", 0, 0);
+  DrawSprite(TitleSprite, 0, 0);
   DrawPanel();
   DXInput1.Update();
   if (Edge(*this, VkSpace)) {
@@ -72,14 +72,8 @@ void TForm1::PauseFrame() {
 
 void TForm1::PollInput() {
   DXInput1.Update();
-  if (DXInput1.Left()) {
-    Paddle.X -= 2;
-    if (Paddle.X < 31) Paddle.X = 31;
-  }
-  if (DXInput1.Right()) {
-    Paddle.X += 2;
-    if (Paddle.X > 479 - Paddle.Width) Paddle.X = 479 - Paddle.Width;
-  }
+  if (DXInput1.Left()) StepPaddle(-1);
+  if (DXInput1.Right()) StepPaddle(1);
   if (Edge(*this, VkAdd)) {
     ++LevelNumber;
     if (LevelNumber == 33) LevelNumber = 32;

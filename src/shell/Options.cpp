@@ -17,6 +17,20 @@ struct TOptionRule {
   std::function<bool(TOptions&, const std::string&, std::string&)> Apply;
 };
 
+// 1 to 8, or "auto" (0) for the largest that fits the desktop.
+bool ParseScale(TOptions& o, const std::string& v, std::string& error) {
+  if (v == "auto") {
+    o.Scale = 0;
+    return true;
+  }
+  if (v.size() == 1 && v[0] >= '1' && v[0] <= '8') {
+    o.Scale = v[0] - '0';
+    return true;
+  }
+  error = "option '--scale' takes a whole number from 1 to 8 or 'auto', not '" + v + "'";
+  return false;
+}
+
 const std::vector<TOptionRule>& Rules() {
   static const std::vector<TOptionRule> rules = {
       {"--help", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Help = true; }},
@@ -25,6 +39,8 @@ const std::vector<TOptionRule>& Rules() {
       {"--play", "FILE", [](TOptions& o, const std::string& v, std::string&) { o.PlayFile = v; return true; }},
       {"--verify", "FILE", [](TOptions& o, const std::string& v, std::string&) { o.VerifyFile = v; return true; }},
       {"--headless", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Headless = true; }},
+      {"--scale", "N", ParseScale},
+      {"--fullscreen", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Fullscreen = true; }},
   };
   return rules;
 }
@@ -38,7 +54,7 @@ struct TOptionText {
   const char* Help;
 };
 constexpr TOptionText OptionTexts[] = {
-    {"--scale", "N|auto", "show the window N times larger (1 to 8, default 1), or\nthe largest that fits the desktop"},
+    {"--scale", "N|auto", "show the window N times larger (1 to 8, default 1),\nor 'auto' for the largest that fits the desktop"},
     {"--fullscreen", nullptr, "start in fullscreen, the picture as large as fits,\ncentred on black"},
     {"--sound", nullptr, "play sound effects (off unless given); M turns them\noff and on"},
     {"--volume", "N", "the effects' volume, 0 to 100 (default 60), with\n--sound"},
@@ -59,6 +75,7 @@ constexpr std::pair<const char*, const char*> KeyTexts[] = {
     {"keypad + and -", "next and previous level (1 to 32)"},
     {"Escape", "in play: quit; on the title screen and in the pause\nit does nothing"},
     {"F12", "save the picture as zolbarix-DATE-TIME.png in the\nworking directory (on every screen)"},
+    {"Alt+Enter, F11", "switch between window and fullscreen"},
 };
 
 // The files in the working directory, as --help lists them.

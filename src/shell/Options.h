@@ -15,6 +15,11 @@ struct TOptions {
   std::string PlayFile;
   std::string VerifyFile;
   bool Headless = false;
+
+  // The window: the client area Scale times larger (0: as large as fits the desktop), or
+  // fullscreen. The pictures of the game are the same either way.
+  int Scale = 1;
+  bool Fullscreen = false;
 };
 
 // Reads argv[1..]. False for a command line the game does not understand, with the reason in

@@ -45,6 +45,9 @@ constexpr uint8_t ModeTitle = 0, ModePlay = 3, ModePause = 7;
 
 // Virtual-key codes of the command keys.
 constexpr int VkEscape = 27, VkSpace = 32, VkP = 80, VkAdd = 107, VkSubtract = 109;
+// The keys that move the paddle: H, the arrow, keypad 4 to the left; L, the arrow, keypad 6 to
+// the right.
+constexpr int VkH = 72, VkLeft = 37, VkNumpad4 = 100, VkL = 76, VkRight = 39, VkNumpad6 = 102;
 
 constexpr const char* WindowCaption = "Zolbarix for PC";
 constexpr const char* LogFileName = "LOG_FILE.TXT";
@@ -120,7 +123,18 @@ class TForm1 {
   uint32_t RandSeed = 0;
 
   // Draws a sprite of the collection, pattern 0, top-left corner at (x, y).
-  void DrawSprite(const std::string& name, int32_t x, int32_t y);
+  void DrawSprite(const TSpriteName& name, int32_t x, int32_t y);
+  // The names of an animation, prefix + frame number, made when the prefix changes.
+  struct TFrameNames {
+    std::string Prefix;
+    std::array<TSpriteName, 10> Names;
+  };
+  // Draws frame number frame of the animation named prefix.
+  void DrawFrame(TFrameNames& names, const std::string& prefix, uint8_t frame, int32_t x, int32_t y);
+  // The sprites drawn under fixed names.
+  const TSpriteName WallSprite{"t_fekete"}, BallSprite{"Labda"}, BulletSprite{"lovedek"},
+      TitleSprite{"nyitokep"}, LivesSprite{"eletekszama"};
+  TFrameNames CapsuleFrames, EnemyFrames;
 
   // --- Resource archive (data/Archive.cpp) ---
   void OpenArchive();
@@ -171,6 +185,8 @@ class TForm1 {
 
   // --- Paddle and bullets (field/Paddle.cpp) ---
   void SetPaddle(uint8_t kind, int32_t x, int32_t y);
+  // One step of the paddle to the left (direction < 0) or to the right.
+  void StepPaddle(int32_t direction);
   void DrawPaddle();
   void FireBullets();
   void MoveBullets();

@@ -187,23 +187,18 @@ class ReplayRun : public ::testing::Test {
     EXPECT_TRUE(replay::WorkingArchiveDigest(digest, error)) << error;
     replay::TRecorder recorder;
     recorder.OpenInMemory(digest);
-    auto backend = std::make_unique<TOffscreenBackend>();
-    TOffscreenBackend& off = *backend;
-    TApplication app(std::move(backend), "zolbarix");
-    {
-      TForm1 form(app, &recorder);
-      recorder.Attach(app, form);
-      EXPECT_TRUE(app.ShowMainForm(WindowCaption));
-      for (int n = 0; n < frames && !app.Terminated(); ++n) {
-        script(n, off);
-        const int32_t flips = form.DXScreen.FlipCount();
-        while (form.DXScreen.FlipCount() == flips && app.ProcessOnce()) {
-        }
-      }
-      Shown = replay::StateOf(form, 0);
-      recorder.Finish();
+    zxharness::TOffscreenGame game;
+    game.Start(&recorder, std::nullopt, false);
+    recorder.Attach(*game.App, *game.Form);
+    EXPECT_TRUE(game.App->ShowMainForm(WindowCaption));
+    for (int n = 0; n < frames && !game.App->Terminated(); ++n) {
+      script(n, *game.Off);
+      game.RunFrame();
     }
-    app.CloseMainForm();
+    Shown = replay::StateOf(*game.Form, 0);
+    recorder.Finish();
+    game.Form.reset();
+    game.App->CloseMainForm();
     return recorder.Bytes();
   }
 

@@ -106,7 +106,9 @@ TEST(SurfaceTiles, AnySequenceOfDrawingGivesThePlainPixels) {
         sources[0].Pixels()[5] ^= 1;
       }
       ExpectSame(s, m, "after a frame");
-      s.TakeChanged([&](const TRect& r) { shown.CopyRect(s, r, r.Left, r.Top, false, 0); });
+      std::vector<TRect> runs;
+      s.TakeChanged(runs);
+      for (const TRect& r : runs) shown.CopyRect(s, r, r.Left, r.Top, false, 0);
       for (int yy = 0; yy < h; ++yy)
         for (int xx = 0; xx < w; ++xx) ASSERT_EQ(shown.Pixel(xx, yy), s.Pixel(xx, yy)) << "the presented picture";
       if (HasFatalFailure()) return;
@@ -130,7 +132,7 @@ TEST(SurfaceTiles, AFrameDrawnAgainChangesNoTile) {
   };
   auto changed = [&] {
     std::vector<TRect> runs;
-    s.TakeChanged([&](const TRect& r) { runs.push_back(r); });
+    s.TakeChanged(runs);
     return runs;
   };
   frame(0x0000FF);

@@ -1,0 +1,65 @@
+// The window's face at any whole scale.
+#include "platform/Screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+void FillBox(const TPixelTarget& t, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t p) {
+  for (int32_t y = top; y < bottom; ++y) std::fill_n(t.Pixels + static_cast<size_t>(y) * t.Stride + left, right - left, p);
+}
+
+}  // namespace
+
+int32_t FittingScale(int32_t width, int32_t height) {
+  return std::clamp(std::min(width / ClientWidth, height / ClientHeight), 1, MaxScale);
+}
+
+TLayout CentredLayout(int32_t width, int32_t height, int32_t scale) {
+  TLayout l;
+  l.Scale = std::clamp(scale, 1, MaxScale);
+  l.Width = width;
+  l.Height = height;
+  l.Left = std::max(0, (width - ClientWidth * l.Scale) / 2);
+  l.Top = std::max(0, (height - ClientHeight * l.Scale) / 2);
+  return l;
+}
+
+TRect PaintFrame(const TPixelTarget& t, const TLayout& l) {
+  FillBox(t, 0, 0, l.Width, l.Height, 0);
+  const int32_t right = std::min(l.Width, l.Left + ClientWidth * l.Scale);
+  const int32_t bottom = std::min(l.Height, l.Top + ClientHeight * l.Scale);
+  FillBox(t, l.Left, l.Top, right, bottom, FacePixel);
+  FillBox(t, l.Left, l.Top, std::min(right, l.Left + DisplayWidth * l.Scale),
+          std::min(bottom, l.Top + DisplayHeight * l.Scale), 0);
+  return TRect{0, 0, l.Width, l.Height};
+}
+
+TRect ScaleIntoWindow(const TPixelTarget& t, const TLayout& l, const TSurface& picture, const TRect& r) {
+  const int32_t s = l.Scale;
+  // Clipped to the display, the picture and the window.
+  const int32_t left = std::max(r.Left, 0), top = std::max(r.Top, 0);
+  int32_t right = std::min({r.Right, DisplayWidth, picture.Width()});
+  int32_t bottom = std::min({r.Bottom, DisplayHeight, picture.Height()});
+  right = std::min(right, (l.Width - l.Left) / s);
+  bottom = std::min(bottom, (l.Height - l.Top) / s);
+  if (left >= right || top >= bottom) return TRect{0, 0, 0, 0};
+  const TPixel* src = picture.Pixels();
+  const size_t srcStride = static_cast<size_t>(picture.Width());
+  const int32_t n = right - left;
+  for (int32_t y = top; y < bottom; ++y) {
+    const TPixel* from = src + static_cast<size_t>(y) * srcStride + left;
+    uint32_t* row = t.Pixels + static_cast<size_t>(l.Top + y * s) * t.Stride + l.Left + static_cast<size_t>(left) * s;
+    if (s == 1) {
+      std::memcpy(row, from, static_cast<size_t>(n) * sizeof(uint32_t));
+      continue;
+    }
+    uint32_t* out = row;
+    for (int32_t x = 0; x < n; ++x, out += s) std::fill_n(out, s, from[x]);
+    // The other rows of the block are copies of the first.
+    for (int32_t k = 1; k < s; ++k)
+      std::memcpy(row + static_cast<size_t>(k) * t.Stride, row, static_cast<size_t>(n) * s * sizeof(uint32_t));
+  }
+  return TRect{l.Left + left * s, l.Top + top * s, l.Left + right * s, l.Top + bottom * s};
+}

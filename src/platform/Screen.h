@@ -1,0 +1,44 @@
+// The window's face: the 692 x 482 client area with the 640 x 400 display at its top-left, shown
+// N times larger (nearest neighbour) and, in fullscreen, centred on black. Plain pixel work,
+// shared by every way the window is presented; no SDL or X types here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/Platform.h"
+
+constexpr int32_t ClientWidth = 692, ClientHeight = 482;
+constexpr int32_t DisplayWidth = 640, DisplayHeight = 400;
+constexpr int32_t MaxScale = 8;
+// The classic light grey of a dialog's face, as a pixel.
+constexpr TPixel FacePixel = 0xD4D0C8;
+
+// Where the client area stands in a window (or on a screen) of Width x Height pixels.
+struct TLayout {
+  int32_t Scale = 1;
+  int32_t Left = 0, Top = 0;  // the client area's top-left corner
+  int32_t Width = ClientWidth, Height = ClientHeight;  // the whole window
+};
+
+// The largest whole scale, 1 to MaxScale, at which the client area fits in width x height.
+int32_t FittingScale(int32_t width, int32_t height);
+
+// The client area at this scale, centred in a window of width x height (at the top-left when it
+// does not fit).
+TLayout CentredLayout(int32_t width, int32_t height, int32_t scale);
+
+// A 32-bit xRGB pixel buffer of a whole window: Stride pixels from one row to the next.
+struct TPixelTarget {
+  uint32_t* Pixels = nullptr;
+  size_t Stride = 0;
+};
+
+// Paints the whole window: black around the client area, the face colour over it, the display
+// black. Returns the window's rectangle.
+TRect PaintFrame(const TPixelTarget& target, const TLayout& layout);
+
+// Copies the rectangle r of the picture (clipped to the display) into the window, each pixel as
+// a Scale x Scale block. Returns the window's rectangle that changed (empty when r was).
+TRect ScaleIntoWindow(const TPixelTarget& target, const TLayout& layout, const TSurface& picture,
+                      const TRect& r);
