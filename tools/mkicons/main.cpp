@@ -6,6 +6,7 @@
 // bricks, the ball, the paddle) on a rounded dark field, then written as zolbarix-N.png at
 // N = 32, 48, 64, 128 and 256 pixels: larger sizes keep the sprite pixels sharp, smaller ones
 // average them.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +16,6 @@
 
 #include "Art.h"
 #include "Formats.h"
-#include "platform/Platform.h"
 #include "platform/Png.h"
 
 namespace fs = std::filesystem;
