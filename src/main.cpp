@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "data/Files.h"
 #include "platform/Platform.h"
 #include "shell/Options.h"
 #include "shell/uMain.h"
@@ -12,6 +13,12 @@ namespace {
 
 int RunGame(const TOptions& /*options*/, const char* programPath) {
   TApplication app(CreateWindowBackend(), programPath);
+  // Without a display nothing could be seen: say so and end before anything is read or written.
+  const std::string unavailable = app.Backend().Unavailable();
+  if (!unavailable.empty()) {
+    std::fprintf(stderr, "zolbarix: %s\n", unavailable.c_str());
+    return ExitFailed;
+  }
   bool failed = false;
   {
     TForm1 form(app);
@@ -49,5 +56,8 @@ int main(int argc, char** argv) {
     std::fputs(VersionText().c_str(), stdout);
     return ExitOk;
   }
+  // SIGTERM, SIGINT and SIGHUP end the program on every screen, error boxes included, and take
+  // the temporary files with them.
+  InstallSignalCleanup();
   return RunGame(options, programPath);
 }

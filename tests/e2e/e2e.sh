@@ -282,8 +282,8 @@ case_missing_wad() {
   start_game
   answer_boxes
   wait_exit 10
-  grep -qxF "File not found." "$TMP/stderr" ||
-    fail "standard error does not hold the line 'File not found.'"
+  grep -qxF "zolbarix: ZOLBA_PC.WAD: File not found" "$TMP/stderr" ||
+    fail "standard error does not hold the line 'zolbarix: ZOLBA_PC.WAD: File not found'"
   ((ANSWERED >= 1)) || fail "no error box appeared"
   ((GAME_RC != 0)) || fail "the program ended with status 0 after a failed start-up"
   [[ ! -e $WORK/LOG_FILE.TXT ]] || fail "LOG_FILE.TXT was left behind"
@@ -386,7 +386,8 @@ case_missing_ini() {
   start_game
   answer_boxes
   wait_exit 10
-  grep -qxF "File not found." "$TMP/stderr" || fail "standard error does not hold 'File not found.'"
+  grep -qxF "zolbarix: StartUp.Ini: File not found" "$TMP/stderr" ||
+    fail "standard error does not hold 'zolbarix: StartUp.Ini: File not found'"
   ((ANSWERED >= 1)) || fail "no error box appeared"
   ((GAME_RC == 1)) || fail "the exit status is $GAME_RC, not 1"
 }
@@ -400,10 +401,63 @@ case_no_sprites() {
   start_game
   answer_boxes
   wait_exit 10
-  grep -qxF "Nem találom a következő bejegyzést : SPRITES" "$TMP/stderr" ||
+  grep -qF "zolbarix: ZOLBA_PC.WAD: Nem találom a következő bejegyzést : SPRITES (the archive has no entry SPRITES" "$TMP/stderr" ||
     fail "standard error does not hold the missing-entry message"
   ((ANSWERED >= 1)) || fail "no message box appeared"
   ((GAME_RC == 0)) || fail "the exit status is $GAME_RC, not 0"
+}
+
+# Without a display (none, or one that no X server answers) the program says so on standard
+# error and ends with status 1 at once, having read and written nothing.
+case_no_display() {
+  make_workdir
+  local display
+  for display in "" ":97"; do
+    (cd "$WORK" && exec env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY="$display" "$GAME" \
+       >"$TMP/stdout" 2>"$TMP/stderr") &
+    GAME_PID=$!
+    wait_exit 10
+    ((GAME_RC == 1)) || fail "with DISPLAY='$display' the exit status is $GAME_RC, not 1"
+    grep -q "^zolbarix: no display: " "$TMP/stderr" || fail "with DISPLAY='$display' no message on standard error"
+    [[ ! -e $WORK/LOG_FILE.TXT ]] || fail "a log file was written without a display"
+  done
+  note "$(head -n 1 "$TMP/stderr")"
+}
+
+# SIGTERM and SIGINT end the program while an error box is up and in play, and no temporary
+# file is left.
+case_signals() {
+  start_xvfb
+  make_workdir
+  local title
+  title=$(basename "$GAME")
+  title=${title%%.*}
+  local sig
+  for sig in TERM INT; do
+    rm -f "$WORK/StartUp.Ini"
+    start_game
+    local box=
+    for _ in $(seq 150); do
+      box=$(find_box "$title")
+      [[ -n $box ]] && break
+      sleep 0.1
+    done
+    [[ -n $box ]] || fail "no error box appeared"
+    kill -s "$sig" "$GAME_PID"
+    wait_exit 5
+    ((GAME_RC == 128 + $(kill -l "$sig"))) || fail "SIG$sig in the error box: exit status $GAME_RC"
+  done
+  cp "$INI" "$WORK/StartUp.Ini"
+  start_game
+  WIN=$(find_window)
+  focus "$WIN"
+  press space
+  kill -s TERM "$GAME_PID"
+  wait_exit 5
+  ((GAME_RC == 143)) || fail "SIGTERM in play: exit status $GAME_RC"
+  local left
+  left=$(find "$WORK" -name '.zolbarix-*')
+  [[ -z $left ]] || fail "temporary files were left: $left"
 }
 
 case "$CASE" in
@@ -413,6 +467,8 @@ case "$CASE" in
   play) case_play ;;
   missing-ini) case_missing_ini ;;
   no-sprites) case_no_sprites ;;
-  *) fail "unknown case (known: window, missing-wad, title-font, play, missing-ini, no-sprites)" ;;
+  no-display) case_no_display ;;
+  signals) case_signals ;;
+  *) fail "unknown case (known: window, missing-wad, title-font, play, missing-ini, no-sprites, no-display, signals)" ;;
 esac
 note "passed"
