@@ -396,6 +396,8 @@ void TBinaryFile::Close() {
   if (std::fclose(f) != 0) RaiseSystemError(errno, Name_);
 }
 
+std::vector<uint8_t> ReadWholeFile(const std::string& name) { return ReadWholeFile(name, MaxTextFileSize); }
+
 void TTextReader::Reset(const std::string& name) { Open(ReadWholeFile(name)); }
 
 void TTextReader::Open(std::vector<uint8_t> text) {

@@ -56,7 +56,8 @@ constexpr size_t MaxTextFileSize = 64u << 20;
 // The whole content of a regular file of at most maxSize bytes. Anything but a regular file (a
 // directory, a FIFO, a device, a link to one) is refused with "File access denied" without
 // waiting on it; a larger file is refused with a message saying so.
-std::vector<uint8_t> ReadWholeFile(const std::string& name, size_t maxSize = MaxTextFileSize);
+std::vector<uint8_t> ReadWholeFile(const std::string& name, size_t maxSize);
+std::vector<uint8_t> ReadWholeFile(const std::string& name);  // at most MaxTextFileSize
 
 // Writes a file whole: the bytes go to a private temporary file, which then takes the name. With
 // mayReplace an existing file of the name (or a link of the name, which is not followed) is

@@ -7,7 +7,7 @@ const char* const RowBandSprites[4] = {"t_sarga", "t_zold", "t_piros", "t_kek"};
 }
 
 void TForm1::LoadLevel(uint8_t n) {
-  TTextReader f;
+  std::vector<uint8_t> text;
   // A name that stands for something other than a regular file (a FIFO, a device) is read, and
   // so refused with its own message; the built-in levels never take its place.
   if (!PlayerFileExists(LevelFileName) && !(Journal && Journal->Replaying()) && !NameInUse(LevelFileName)) {
@@ -16,7 +16,7 @@ void TForm1::LoadLevel(uint8_t n) {
       // The built-in levels are read from a private copy, which stands in for the default file
       // and goes away again; no file of the default name ever appears.
       const auto copy = ExtractTemporary("PALYAK", LevelFileName);
-      f.Open(ReadPlayerText(LevelFileName, copy->Path()));
+      text = ReadPlayerText(LevelFileName, copy->Path());
     } else {
       // A copy under another name stays, so later loads read it without extracting it again.
       try {
@@ -25,11 +25,17 @@ void TForm1::LoadLevel(uint8_t n) {
         // Another copy of the game running in this folder may have made it meanwhile.
         if (!FileExists(LevelFileName)) throw;
       }
-      f.Open(ReadPlayerText(LevelFileName));
+      text = ReadPlayerText(LevelFileName);
     }
   } else {
-    f.Open(ReadPlayerText(LevelFileName));
+    text = ReadPlayerText(LevelFileName);
   }
+  ReadLevel(n, std::move(text));
+}
+
+void TForm1::ReadLevel(uint8_t n, std::vector<uint8_t> text) {
+  TTextReader f;
+  f.Open(std::move(text));
   if (n > 1)
     for (int i = 0; i < (n - 1) * 17; ++i) f.ReadLine();
 

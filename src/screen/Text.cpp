@@ -24,7 +24,7 @@ void TForm1::LoadCharset() {
   // The copy is private to this run and goes away on every path.
   const auto copy = ExtractTemporary("CHARSET", "CHARSET.BMP");
   if (!DxCharSet.CanDraw()) return;  // no message, no retry
-  const std::vector<uint8_t> bytes = ReadWholeFile(copy->Path());
+  const std::vector<uint8_t> bytes = ReadWholeFile(copy->Path(), ArchiveBufferSize);
   LoadCharsetBytes(bytes.data(), bytes.size());
 }
 

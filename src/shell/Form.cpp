@@ -64,7 +64,7 @@ void TForm1::FormCreate() {
 void TForm1::LoadSprites() {
   const auto copy = ExtractTemporary("SPRITES", "Sprites.DXG");
   DXImageList1.Items.Clear();
-  const std::vector<uint8_t> bytes = ReadWholeFile(copy->Path());
+  const std::vector<uint8_t> bytes = ReadWholeFile(copy->Path(), ArchiveBufferSize);
   LoadSpriteBytes(bytes.data(), bytes.size());
 }
 

@@ -162,6 +162,8 @@ class TForm1 {
   // --- Start-up settings (data/Settings.cpp) ---
   void InitCommands();
   void ReadStartupFile();
+  // The settings from the text of a settings file.
+  void ReadStartupText(std::vector<uint8_t> text);
   void ParseLine(const std::string& line);
   void ApplyCommand();
   TIndexed<TParancs, 100> Commands;
@@ -171,12 +173,16 @@ class TForm1 {
 
   // --- Level file (data/Level.cpp) ---
   void LoadLevel(uint8_t n);
+  // Level n from the text of a level file.
+  void ReadLevel(uint8_t n, std::vector<uint8_t> text);
   std::string LevelFileName = DefaultLevelFile;
   std::string LevelName;
   uint8_t EnemyKind = 0;
 
   // --- Colour table (data/Palette.cpp) ---
   void LoadPalette();
+  // The colours from the bytes of a colour table.
+  void LoadPaletteBytes(const uint8_t* data, size_t size);
   TIndexed<TColor, 256, 0> Palette;
 
   // --- Brick wall (field/Bricks.cpp) ---
