@@ -3,13 +3,16 @@
 #   make build  the same without starting it
 #   make test   every suite through CTest, then the same suites under ASan and UBSan (build-asan/),
 #               then each fuzz target for 10 s
-#   make fuzz [FUZZ_SECONDS=60] / soak [SOAK_FRAMES=N] / bench   the longer checks
+#   make fuzz [FUZZ_SECONDS=60] / fuzz-long [FUZZ_RUNS=10000000] / soak [SOAK_FRAMES=N] / bench
+#               the longer checks
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all setup configure build run test test-release test-asan test-fuzz fuzz soak bench clean
+FUZZ_RUNS  ?= 10000000
+
+.PHONY: all setup configure build run test test-release test-asan test-fuzz fuzz fuzz-long soak bench clean
 
 all: build
 
@@ -43,6 +46,10 @@ test-fuzz: build
 fuzz: setup
 	@if [ -f scripts/fuzz.sh ]; then bash scripts/fuzz.sh $(FUZZ_SECONDS); \
 	  else echo "no fuzz targets yet (scripts/fuzz.sh)"; exit 1; fi
+
+# Each fuzz target to FUZZ_RUNS inputs; prints each one's inputs, rate, coverage and findings.
+fuzz-long: build
+	bash scripts/fuzz.sh --runs $(FUZZ_RUNS)
 
 soak: setup
 	@if [ -f scripts/soak.sh ]; then bash scripts/soak.sh $(SOAK_FRAMES); \

@@ -352,7 +352,6 @@ void TBinaryFile::OpenBytes(std::vector<uint8_t> bytes, const std::string& name)
 void TBinaryFile::Read(void* to, size_t size) {
   if (!IsOpen()) RaiseInOutError(103, Name_);
   if (size == 0) return;
-  if (Faulted(TFileOp::Read)) RaiseSystemError(errno, Name_);
   if (InMemory) {
     if (Pos > Bytes.size() || size > Bytes.size() - Pos) {
       Pos = Bytes.size();
@@ -362,6 +361,7 @@ void TBinaryFile::Read(void* to, size_t size) {
     Pos += size;
     return;
   }
+  if (Faulted(TFileOp::Read)) RaiseSystemError(errno, Name_);
   if (std::fread(to, 1, size, F) != size) {
     const bool failed = std::ferror(F);
     const int err = errno;
