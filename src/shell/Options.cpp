@@ -95,8 +95,12 @@ std::string UsageText() {
          "keypad 4 and 6 move the paddle; P pauses and resumes; keypad + and - change the level;\n"
          "Escape quits.\n"
          "\n"
-         "Exit status: 0 on success, 1 when the game or a replay file failed, 2 for a bad\n"
-         "command line, 3 when a verified replay diverges.\n";
+         "Errors show in a box; standard error gets a line naming the file and what failed.\n"
+         "Without a display the program says so and ends (SDL_VIDEODRIVER picks another SDL\n"
+         "video driver on purpose). SIGTERM and SIGINT end it at once, on every screen.\n"
+         "\n"
+         "Exit status: 0 on success, 1 when the game or a replay file failed or there is no\n"
+         "display, 2 for a bad command line, 3 when a verified replay diverges.\n";
 }
 
 std::string VersionText() { return std::string("Zolbarix for PC ") + ZOLBARIX_VERSION + "\n"; }

@@ -421,7 +421,19 @@ case_no_display() {
     grep -q "^zolbarix: no display: " "$TMP/stderr" || fail "with DISPLAY='$display' no message on standard error"
     [[ ! -e $WORK/LOG_FILE.TXT ]] || fail "a log file was written without a display"
   done
-  note "$(head -n 1 "$TMP/stderr")"
+  note "$(grep '^zolbarix: no display' "$TMP/stderr")"
+  # A driver named on purpose is used, even one that shows nothing.
+  (cd "$WORK" && exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "$GAME" \
+     >"$TMP/stdout" 2>"$TMP/stderr") &
+  GAME_PID=$!
+  for _ in $(seq 50); do
+    [[ -e $WORK/LOG_FILE.TXT ]] && break
+    sleep 0.1
+  done
+  sleep 0.5
+  running || fail "with SDL_VIDEODRIVER=offscreen the program ended: $(cat "$TMP/stderr")"
+  kill -s TERM "$GAME_PID"
+  wait_exit 5
 }
 
 # SIGTERM and SIGINT end the program while an error box is up and in play, and no temporary
