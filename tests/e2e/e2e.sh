@@ -472,6 +472,40 @@ case_signals() {
   [[ -z $left ]] || fail "temporary files were left: $left"
 }
 
+# Two copies started at once in one folder both start (their windows show, no error), five
+# times over; nothing of theirs is left but the log.
+case_two_copies() {
+  start_xvfb
+  make_workdir
+  export LSAN_OPTIONS="suppressions=$HERE/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  local round pids
+  for round in 1 2 3 4 5; do
+    (cd "$WORK" && exec "$GAME" >/dev/null 2>"$TMP/stderr.1") &
+    pids=$!
+    (cd "$WORK" && exec "$GAME" >/dev/null 2>"$TMP/stderr.2") &
+    pids="$pids $!"
+    local shown=0
+    for _ in $(seq 150); do
+      shown=$({ xdotool search --name "^${CAPTION}\$" 2>/dev/null || true; } | wc -l)
+      if ((shown >= 2)); then break; fi
+      sleep 0.1
+    done
+    sleep 1.5  # the font loads about a second after start
+    local pid
+    for pid in $pids; do
+      kill -0 "$pid" 2>/dev/null || { cat "$TMP"/stderr.* >"$TMP/stderr"; fail "round $round: a copy ended early"; }
+      kill -s TERM "$pid"
+    done
+    for pid in $pids; do wait "$pid" 2>/dev/null || true; done
+    ((shown >= 2)) || fail "round $round: $shown window(s) showed, not 2"
+    cat "$TMP"/stderr.* >"$TMP/stderr"
+    ! grep -q "^zolbarix: " "$TMP/stderr" || fail "round $round: a copy reported an error"
+  done
+  local left
+  left=$(cd "$WORK" && ls -A | tr '\n' ' ')
+  [[ $left == "LOG_FILE.TXT StartUp.Ini ZOLBA_PC.WAD " ]] || fail "the folder holds: $left"
+}
+
 case "$CASE" in
   window) case_window ;;
   missing-wad) case_missing_wad ;;
@@ -481,6 +515,7 @@ case "$CASE" in
   no-sprites) case_no_sprites ;;
   no-display) case_no_display ;;
   signals) case_signals ;;
-  *) fail "unknown case (known: window, missing-wad, title-font, play, missing-ini, no-sprites, no-display, signals)" ;;
+  two-copies) case_two_copies ;;
+  *) fail "unknown case (known: window, missing-wad, title-font, play, missing-ini, no-sprites, no-display, signals, two-copies)" ;;
 esac
 note "passed"
