@@ -3,7 +3,8 @@
 #   make build  the same without starting it
 #   make test   every suite through CTest, then the same suites under ASan and UBSan (build-asan/),
 #               then each fuzz target for 10 s
-#   make fuzz [FUZZ_SECONDS=60] / soak [SOAK_FRAMES=N] / bench   the longer checks
+#   make fuzz [FUZZ_SECONDS=60] / fuzz-long [FUZZ_RUNS=10000000] / soak [SOAK_FRAMES=N] / bench
+#               the longer checks
 #   make install [PREFIX=/usr/local] [DESTDIR=]   the game, its data and desktop files
 #   make deb    a Debian package (build/zolbarix_<version>_<arch>.deb), checked with lintian
 #   make golden-replays   records tests/replay/*.zxr again: only for a rule or picture changed on
@@ -15,7 +16,9 @@ JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 DEB_BUILD  ?= $(BUILD)/deb
 
-.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz fuzz soak bench golden-replays clean
+FUZZ_RUNS  ?= 10000000
+
+.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz fuzz fuzz-long soak bench golden-replays clean
 
 all: build
 
@@ -66,6 +69,10 @@ test-fuzz: build
 fuzz: setup
 	@if [ -f scripts/fuzz.sh ]; then bash scripts/fuzz.sh $(FUZZ_SECONDS); \
 	  else echo "no fuzz targets yet (scripts/fuzz.sh)"; exit 1; fi
+
+# Each fuzz target to FUZZ_RUNS inputs; prints each one's inputs, rate, coverage and findings.
+fuzz-long: build
+	bash scripts/fuzz.sh --runs $(FUZZ_RUNS)
 
 soak: setup
 	@if [ -f scripts/soak.sh ]; then bash scripts/soak.sh $(SOAK_FRAMES); \
