@@ -8,7 +8,7 @@ void TForm1::SetPaddle(uint8_t kind, int32_t x, int32_t y) {
   Paddle.Width = kind == PaddleWide ? 96 : 64;
   Paddle.Sprite = kind == PaddleWide ? "u_szeles" : kind == PaddleFire ? "u_fire" : "u_normal";
   // A paddle that widens near the right wall is pushed in; the left edge is not clamped here.
-  if (Paddle.X + Paddle.Width > 479) Paddle.X = 479 - Paddle.Width;
+  if (Paddle.X + Paddle.Width > FieldRight) Paddle.X = FieldRight - Paddle.Width;
 }
 
 void TForm1::DrawPaddle() { DrawSprite(Paddle.Sprite, Paddle.X, Paddle.Y); }

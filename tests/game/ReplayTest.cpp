@@ -41,7 +41,7 @@ std::vector<uint8_t> EveryRecord() {
   w.Exists("PALYAK.DAT", false);
   w.Text("StartUp.Ini", {'l', 'i', 'v', 'e', 's', ' ', '3', '\r', '\n'});
   w.Text("StartUp.Ini", {'l', 'i', 'v', 'e', 's', ' ', '3', '\r', '\n'});  // the same text again
-  w.TextError("MY.DAT", 5, "File access denied");
+  w.TextError("MY.DAT", IoAccessDenied, "File access denied");
   w.Simple(TTag::FocusGained);
   w.Frame(16);
   w.Keys(2, {32, 37}, true, -700);
@@ -68,7 +68,7 @@ TEST(ReplayFile, EveryRecordReadsBackAsWritten) {
   ASSERT_EQ(rs[3].Tag, TTag::Text);
   EXPECT_EQ(rs[3].Text, rs[2].Text) << "a text seen before is stored once";
   EXPECT_EQ(rs[4].Tag, TTag::TextError);
-  EXPECT_EQ(rs[4].Code, 5);
+  EXPECT_EQ(rs[4].Code, IoAccessDenied);
   EXPECT_EQ(rs[4].Message, "File access denied");
   EXPECT_EQ(rs[5].Tag, TTag::FocusGained);
   EXPECT_EQ(rs[6].Tag, TTag::Frame);
