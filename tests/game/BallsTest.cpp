@@ -310,6 +310,18 @@ TEST_F(BallsTest, AnUnbreakableBrickBouncesTheBallAndScoresNothing) {
   EXPECT_LT(b.Y, 120) << "bounced upward";
 }
 
+TEST_F(BallsTest, AnUnbreakableCellFirstByColumnTakesTheFramesHit) {
+  PlaceBrick(4, 5, CellUnbreakable, 0, "t_fekete");
+  PlaceBrick(5, 4, CellBreakable, 2, "t_szurke");
+  TBall& b = Put(1, 150, 100, 3700);
+  const int r = NextR();
+  Frame();
+  EXPECT_EQ(F().Bricks[5][4].Hits, 2) << "the unbreakable cell took the ball's one hit";
+  EXPECT_EQ(F().Score, 0);
+  EXPECT_DOUBLE_EQ(b.Speed, 3.03);
+  EXPECT_EQ(b.Angle, Reflected(1800, 3700, r)) << "the last touched cell still gives the axis";
+}
+
 TEST_F(BallsTest, TheBrickThatIsEmptiedStillGivesTheAxis) {
   PlaceBrick(4, 5, CellBreakable, 1, "t_sarga");
   PlaceBrick(10, 10, CellBreakable, 1, "t_sarga");
