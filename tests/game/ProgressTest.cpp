@@ -1,4 +1,5 @@
 // The rules of a game: a level start, lost balls and lives, the game over and the level advance.
+#include "CaseName.h"
 #include "Fixture.h"
 #include "data/Strings.h"
 
@@ -220,7 +221,8 @@ TEST_P(ProgressGameOver, TheLastLifeLostGoesBackToTheTitleWithEverythingReset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProgressGameOver,
-                         ::testing::Values(LivesCase{"", 5}, LivesCase{"lives 2\r\n", 2}, LivesCase{"lives 1\r\n", 1}));
+                         ::testing::Values(LivesCase{"", 5}, LivesCase{"lives 2\r\n", 2}, LivesCase{"lives 1\r\n", 1}),
+                         [](const auto& info) { return CaseName("lives", info.param.Lives); });
 
 TEST_F(ProgressTest, SpaceHeldThroughTheLastLifeLostWaitsForANewPressOnTheTitle) {
   Play();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "CaseName.h"
 #include "Fixture.h"
 #include "shell/Replay.h"
 
@@ -142,11 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"an endless number", {0x0B, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, "longer than 64 bits"},
         DamageCase{"a joystick off its scale", {0x0A, 0x00, 0x00, 0xE0, 0x0F}, "joystick position 1008"},
         DamageCase{"key code 0", {0x09, 0x00, 0x01, 0x00}, "key code 0"}),
-    [](const auto& info) {
-      std::string n = info.param.What;
-      for (char& c : n) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return n;
-    });
+    ByWhat());
 
 TEST(ReplayFile, ForeignBytesAreNoReplay) {
   EXPECT_EQ(replay::Validate({}), "not a replay file");
