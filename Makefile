@@ -1,5 +1,5 @@
 # Zolbarix for PC: the two commands of a fresh machine are `make run` and `make test`.
-#   make run    installs what is missing, builds the release in build/ and starts the game
+#   make run    installs what is missing, builds the game and its archive in build/ and starts it
 #   make build  the same without starting it
 #   make test   every suite through CTest, then the same suites under ASan and UBSan (build-asan/),
 #               then each fuzz target for 10 s
@@ -12,6 +12,9 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+# The folders scripts/fuzz.sh and scripts/bench.sh build into; make clean removes them too.
+FUZZ_BUILD  = build-fuzz
+BENCH_BUILD = build-bench
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 DEB_BUILD  ?= $(BUILD)/deb
@@ -31,7 +34,9 @@ configure: setup
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program and its archive (packed by mkwad): no tests, tools or benchmarks besides.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target zolbarix wad
 	cd $(BUILD)/run && ./zolbarix
 
 install: build
@@ -86,4 +91,4 @@ golden-replays: build
 	$(BUILD)/tools/goldenreplays $(BUILD)/run/ZOLBA_PC.WAD tests/replay
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

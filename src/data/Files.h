@@ -17,6 +17,17 @@
 
 #include "platform/Platform.h"
 
+// The codes of the run-time file error.
+constexpr int IoFileNotFound = 2;         // "File not found"
+constexpr int IoInvalidFilename = 3;      // "Invalid filename": empty, or with a directory part
+constexpr int IoTooManyOpenFiles = 4;     // "Too many open files"
+constexpr int IoAccessDenied = 5;         // "File access denied", also for a directory
+constexpr int IoReadBeyondEnd = 100;      // "Read beyond end of file"
+constexpr int IoDiskFull = 101;           // "Disk full"
+constexpr int IoFileNotOpen = 103;        // an operation on a file that is not open
+constexpr int IoInvalidNumericInput = 106;  // "Invalid numeric input"
+constexpr int IoBadSeek = 131;            // a seek the file system refuses, or to a negative position
+
 class EInOutError : public Exception {
  public:
   explicit EInOutError(int code, const std::string& file = "", const std::string& failure = "");
@@ -33,7 +44,7 @@ class EInOutError : public Exception {
       : Exception(message, file, failure), Code(code) {}
 };
 
-// The message of a run-time file error code: 2 "File not found", 5 "File access denied", ...
+// The message of a run-time file error code ("I/O error N" for a code without its own).
 std::string InOutErrorMessage(int code);
 // The game's code of a system errno; 0 when the game has none for it.
 int InOutCodeOfErrno(int err);
@@ -103,7 +114,7 @@ class TBinaryFile {
   void ResetReadOnly(const std::string& name);
   // Reads bytes held in memory as if they were a file named name.
   void OpenBytes(std::vector<uint8_t> bytes, const std::string& name);
-  // Reads exactly size bytes; fewer raise "Read beyond end of file" (100).
+  // Reads exactly size bytes; fewer raise "Read beyond end of file" (IoReadBeyondEnd).
   void Read(void* to, size_t size);
   void Seek(int64_t position);
   int64_t Size() const;

@@ -1,10 +1,10 @@
 // Text in the bitmap font: 16 x 16 glyphs on filled boxes, in text cells of 16 x 16 pixels.
 #include <array>
 
+#include "screen/Font.h"
 #include "shell/uMain.h"
 
 namespace {
-constexpr const char* FontAlphabet = " ABCDEFGHIJKLMNOPQRSTUVWXYZ=0123456789";
 constexpr int32_t FontWidth = 16, FontHeight = 608;
 constexpr TPixel FontKey = 0xFFFFFF;
 

@@ -13,11 +13,13 @@
 
 #include "data/Archive.h"
 #include "data/Files.h"
+#include "data/Palette.h"
 #include "data/Settings.h"
 #include "field/Balls.h"
 #include "field/Bricks.h"
 #include "field/Capsule.h"
 #include "field/Enemy.h"
+#include "field/Geometry.h"
 #include "field/Paddle.h"
 #include "platform/Platform.h"
 #include "screen/Panel.h"
