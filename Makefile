@@ -1,9 +1,10 @@
 # Zolbarix for PC: the two commands of a fresh machine are `make run` and `make test`.
-#   make run    installs what is missing, builds the release in build/ and starts the game
+#   make run    installs what is missing, builds the game and its archive in build/ and starts it
 #   make build  the same without starting it
 #   make test   every suite through CTest, then the same suites under ASan and UBSan (build-asan/),
 #               then each fuzz target for 10 s
-#   make fuzz [FUZZ_SECONDS=60] / soak [SOAK_FRAMES=N] / bench   the longer checks
+#   make fuzz [FUZZ_SECONDS=60] / fuzz-long [FUZZ_RUNS=10000000] / soak [SOAK_FRAMES=N] / bench
+#               the longer checks
 #   make install [PREFIX=/usr/local] [DESTDIR=]   the game, its data and desktop files
 #   make deb    a Debian package (build/zolbarix_<version>_<arch>.deb), checked with lintian
 #   make golden-replays   records tests/replay/*.zxr again: only for a rule or picture changed on
@@ -11,11 +12,16 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+# The folders scripts/fuzz.sh and scripts/bench.sh build into; make clean removes them too.
+FUZZ_BUILD  = build-fuzz
+BENCH_BUILD = build-bench
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 DEB_BUILD  ?= $(BUILD)/deb
 
-.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz fuzz soak bench golden-replays clean
+FUZZ_RUNS  ?= 10000000
+
+.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz fuzz fuzz-long soak bench golden-replays clean
 
 all: build
 
@@ -28,7 +34,9 @@ configure: setup
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program and its archive (packed by mkwad): no tests, tools or benchmarks besides.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target zolbarix wad
 	cd $(BUILD)/run && ./zolbarix
 
 install: build
@@ -67,6 +75,10 @@ fuzz: setup
 	@if [ -f scripts/fuzz.sh ]; then bash scripts/fuzz.sh $(FUZZ_SECONDS); \
 	  else echo "no fuzz targets yet (scripts/fuzz.sh)"; exit 1; fi
 
+# Each fuzz target to FUZZ_RUNS inputs; prints each one's inputs, rate, coverage and findings.
+fuzz-long: build
+	bash scripts/fuzz.sh --runs $(FUZZ_RUNS)
+
 soak: setup
 	@if [ -f scripts/soak.sh ]; then bash scripts/soak.sh $(SOAK_FRAMES); \
 	  else echo "no soak program yet (scripts/soak.sh)"; exit 1; fi
@@ -79,4 +91,4 @@ golden-replays: build
 	$(BUILD)/tools/goldenreplays $(BUILD)/run/ZOLBA_PC.WAD tests/replay
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

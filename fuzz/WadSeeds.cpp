@@ -3,7 +3,8 @@
 //   wad_seeds ZOLBA_PC.WAD OUTDIR
 //
 // OUTDIR/archive: the archive itself and smaller archives rebuilt from some of its entries;
-// OUTDIR/sprites: SPRITES; OUTDIR/font: CHARSET; OUTDIR/level: PALYAK behind a few level numbers.
+// OUTDIR/sprites: SPRITES; OUTDIR/font: CHARSET; OUTDIR/level: PALYAK behind a few level numbers;
+// OUTDIR/levelcheck, leveldiff: PALYAK as the checker's targets take it; OUTDIR/faults: PALETTA.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -107,6 +108,16 @@ int main(int argc, char** argv) {
     const std::string& levels = need("PALYAK");
     for (int n : {0, 1, 2, 16, 31, 32, 33, 255})
       WriteAll(out / "level" / ("real-" + std::to_string(n)), std::string(1, static_cast<char>(n)) + levels);
+    for (int n : {0, 15, 31})
+      WriteAll(out / "leveldiff" / ("real-" + std::to_string(n + 1)), std::string(1, static_cast<char>(n)) + levels);
+    WriteAll(out / "levelcheck" / "real-crlf", std::string(1, '\0') + levels);
+    // The same levels with LF line ends, as a player's editor might save them.
+    std::string lf;
+    for (char c : levels)
+      if (c != '\r') lf += c;
+    WriteAll(out / "levelcheck" / "real-lf", std::string(1, '\0') + lf);
+    WriteAll(out / "levelcheck" / "real-lf-option", std::string(1, '\1') + lf);
+    WriteAll(out / "faults" / "colours-disk-full", std::string("\0\x1c\0\0\x02", 5) + need("PALETTA"));
   } catch (const std::exception& e) {
     std::cerr << "wad_seeds: " << e.what() << "\n";
     return 1;

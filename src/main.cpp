@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/Files.h"
 #include "platform/Platform.h"
 #include "shell/Options.h"
 #include "shell/Replay.h"
@@ -25,6 +26,12 @@ TWindowSettings WindowSettings(const TOptions& options) {
 
 int RunGame(const TOptions& options, const char* programPath) {
   TApplication app(CreateWindowBackend(WindowSettings(options)), programPath);
+  // Without a display nothing could be seen: say so and end before anything is read or written.
+  const std::string unavailable = app.Backend().Unavailable();
+  if (!unavailable.empty()) {
+    Complain(unavailable);
+    return ExitFailed;
+  }
   std::unique_ptr<replay::TRecorder> recorder;
   if (!options.RecordFile.empty()) {
     // Without a readable archive the game says so itself; the replay then holds that start.
@@ -108,20 +115,25 @@ int RunReplay(const TOptions& options, const char* programPath) {
     backend->ReadInput(keys, joystick);
     return keys.Keys(VkEscape);
   };
+  std::unique_ptr<TBackend> made;
+  if (headless) {
+    auto off = std::make_unique<TOffscreenBackend>();
+    off->KeepPictures = false;
+    made = std::move(off);
+  } else {
+    made = CreateWindowBackend(WindowSettings(options));
+    const std::string unavailable = made->Unavailable();
+    if (!unavailable.empty()) {
+      Complain(unavailable);
+      return ExitFailed;
+    }
+  }
   std::string out;
   const replay::TPlayResult result = replay::Play(
       bytes,
       [&]() -> TApplication& {
-        std::unique_ptr<TBackend> b;
-        if (headless) {
-          auto off = std::make_unique<TOffscreenBackend>();
-          off->KeepPictures = false;
-          b = std::move(off);
-        } else {
-          b = CreateWindowBackend(WindowSettings(options));
-        }
-        backend = b.get();
-        app = std::make_unique<TApplication>(std::move(b), programPath);
+        backend = made.get();
+        app = std::make_unique<TApplication>(std::move(made), programPath);
         return *app;
       },
       play, out);
@@ -159,6 +171,9 @@ int main(int argc, char** argv) {
     std::fputs(VersionText().c_str(), stdout);
     return ExitOk;
   }
+  // SIGTERM, SIGINT and SIGHUP end the program on every screen, error boxes included, and take
+  // the temporary files with them.
+  InstallSignalCleanup();
   if (!options.PlayFile.empty() || !options.VerifyFile.empty()) return RunReplay(options, programPath);
   return RunGame(options, programPath);
 }

@@ -61,9 +61,11 @@ void TForm1::InitCommands() {
   CommandCount = 4;
 }
 
-void TForm1::ReadStartupFile() {
+void TForm1::ReadStartupFile() { ReadStartupText(ReadPlayerText(StartupFileName)); }
+
+void TForm1::ReadStartupText(std::vector<uint8_t> text) {
   TTextReader f;
-  f.Open(ReadPlayerText(StartupFileName));
+  f.Open(std::move(text));
   while (!f.Eof()) ParseLine(TrimBlanks(f.ReadLine()));
   f.Close();
 }

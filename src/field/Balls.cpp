@@ -19,23 +19,23 @@ void TForm1::MoveBalls() {
     int32_t axis = 0;
 
     // Walls: a ball is clamped only when strictly beyond a limit.
-    if (b.X < 31) {
-      b.X = 31;
+    if (b.X < FieldLeft) {
+      b.X = FieldLeft;
       reflect = true;
       axis = 2700;
       b.Speed += 0.01;
-    } else if (b.X > 463) {
-      b.X = 463;
+    } else if (b.X > BallMaxX) {
+      b.X = BallMaxX;
       reflect = true;
       axis = 900;
       b.Speed += 0.01;
     }
-    if (b.Y < 15) {
-      b.Y = 15;
+    if (b.Y < FieldTop) {
+      b.Y = FieldTop;
       reflect = true;
       axis = 0;
       b.Speed += 0.01;
-    } else if (b.Y > 383) {
+    } else if (b.Y > PaddleRow) {
       LostBall = static_cast<uint8_t>(i);  // still moved and drawn in this frame
     }
 
@@ -91,7 +91,7 @@ void TForm1::ServeBall(uint8_t count) {
       b.Angle = 2900;
       b.Speed = 3;
       b.X = Paddle.X + 32;
-      b.Y = 383;
+      b.Y = PaddleRow;
       ++BallsInPlay;
       break;
     }

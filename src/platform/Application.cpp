@@ -160,12 +160,19 @@ void TApplication::ShowException(const std::exception& e) {
   std::string text = e.what();
   if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
     text += '.';
-  ShowMessage(text);
+  std::string line;
+  if (const auto* x = dynamic_cast<const Exception*>(&e)) {
+    if (!x->File.empty()) line = x->File + ": ";
+    line += x->Failure.empty() ? std::string(e.what()) : x->Failure;
+  } else {
+    line = e.what();
+  }
+  ShowMessage(text, line);
 }
 
-void TApplication::ShowMessage(const std::string& text) {
-  std::fputs(text.c_str(), stderr);
-  std::fputc('\n', stderr);
+void TApplication::ShowMessage(const std::string& text, const std::string& errorLine) {
+  const std::string line = Title_ + ": " + (errorLine.empty() ? text : errorLine) + "\n";
+  std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
   Backend_->ShowErrorBox(Title_, text);
 }

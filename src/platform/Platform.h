@@ -30,9 +30,15 @@ inline TPixel ColorToPixel(TColor c) {
 }
 
 // Every error the layer raises. The game's handler wrapper shows its message in the error box.
+// File names the file it concerns, when there is one, and Failure says in words what failed;
+// the line on standard error is built from them, while the box keeps the message.
 class Exception : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  Exception(const std::string& message, std::string file, std::string failure)
+      : std::runtime_error(message), File(std::move(file)), Failure(std::move(failure)) {}
+  std::string File;
+  std::string Failure;
 };
 
 // Thrown by THalt-style immediate exits in the off-screen mode, so that a test can see the exit
@@ -315,6 +321,8 @@ class TPictureCollection {
   const TPictureCollectionItem& Find(const char* name) const { return Find(std::string(name)); }
   // The same, the answer kept in the name for the next time.
   const TPictureCollectionItem& Find(const TSpriteName& name) const;
+  // Whether an item of this name (ignoring letter case) is in the collection.
+  bool Contains(const std::string& name) const;
   int32_t Count() const { return static_cast<int32_t>(Items.size()); }
 
  private:
@@ -383,6 +391,8 @@ class TDXInput {
 class TBackend {
  public:
   virtual ~TBackend() = default;
+  // Why no window can be shown at all (no display, say); empty when one can.
+  virtual std::string Unavailable() { return ""; }
   // Shows the main window (or pretends to); false when that is impossible.
   virtual bool OpenWindow(const std::string& caption) = 0;
   virtual void CloseWindow() = 0;
@@ -518,8 +528,9 @@ class TApplication {
   // The error box for a handler's error: the message, with a period appended when its last
   // character sorts after "."; caption = Title(). Also written to standard error.
   void ShowException(const std::exception& e);
-  // A plain box with the application title as caption; the text also goes to standard error.
-  void ShowMessage(const std::string& text);
+  // A plain box with the application title as caption. Standard error gets one line:
+  // "<title>: <errorLine>", or "<title>: <text>" without one.
+  void ShowMessage(const std::string& text, const std::string& errorLine = "");
   [[noreturn]] void Halt(int exitCode) {
     if (OnHalt) OnHalt();
     Backend_->Halt(exitCode);

@@ -145,6 +145,8 @@ void TPictureCollection::LoadFromBytes(const uint8_t* data, size_t size) {
   Generation = TGeneration();
 }
 
+bool TPictureCollection::Contains(const std::string& name) const { return Index.count(LowerCase(name)) > 0; }
+
 const TPictureCollectionItem& TPictureCollection::Find(const std::string& name) const {
   const auto it = Index.find(LowerCase(name));
   if (it == Index.end()) throw Exception("Image '" + name + "' not found");

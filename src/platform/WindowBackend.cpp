@@ -120,8 +120,25 @@ class TWindowBackend final : public TBackend {
     SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     // Scaled pictures keep their pixels sharp.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The program handles SIGINT and SIGTERM itself: they must end it even while an error box
+    // runs its own loop.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       InitError = SDL_GetError();
+      return;
+    }
+    // Without a display SDL falls back to a driver that shows nothing, and the game would run
+    // unseen for ever. Such a driver is used only when SDL_VIDEODRIVER asks for it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (!asked || !*asked) && std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0) {
+      const char* display = std::getenv("DISPLAY");
+      InitError = std::string("no display: ") +
+                  (display && *display ? "DISPLAY=" + std::string(display) + " names no X server that answers"
+                                       : std::string("DISPLAY is not set")) +
+                  ", and SDL would fall back to its invisible \"" + driver +
+                  "\" driver (set SDL_VIDEODRIVER to use a driver on purpose)";
+      SDL_Quit();
       return;
     }
     VideoUp = true;
@@ -133,9 +150,11 @@ class TWindowBackend final : public TBackend {
     if (VideoUp) SDL_Quit();
   }
 
+  std::string Unavailable() override { return VideoUp ? "" : InitError; }
+
   bool OpenWindow(const std::string& caption) override {
     if (!VideoUp) {
-      std::fprintf(stderr, "Zolbarix: no display available: %s\n", InitError.c_str());
+      std::fprintf(stderr, "zolbarix: %s\n", InitError.c_str());
       return false;
     }
     if (Window) return true;
@@ -299,7 +318,7 @@ class TWindowBackend final : public TBackend {
   static constexpr uint64_t JoystickLookMs = 1000;
 
   bool Fail(const char* what) {
-    std::fprintf(stderr, "Zolbarix: %s: %s\n", what, SDL_GetError());
+    std::fprintf(stderr, "zolbarix: %s: %s\n", what, SDL_GetError());
     CloseWindow();
     return false;
   }

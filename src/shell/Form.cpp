@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cmath>
 #include <climits>
+#include <cstdio>
 #include <ctime>
 
 #include "shell/uMain.h"
@@ -63,16 +64,32 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::LoadSprites() {
-  ExtractEntry("SPRITES", "Sprites.DXG");
+  const auto copy = ExtractTemporary("SPRITES", "Sprites.DXG");
   DXImageList1.Items.Clear();
+  const std::vector<uint8_t> bytes = ReadWholeFile(copy->Path(), ArchiveBufferSize);
+  LoadSpriteBytes(bytes.data(), bytes.size());
+}
+
+void TForm1::LoadSpriteBytes(const uint8_t* data, size_t size) {
   try {
-    const std::vector<uint8_t> bytes = ReadWholeFile("Sprites.DXG");
-    DXImageList1.Items.LoadFromBytes(bytes.data(), bytes.size());
-  } catch (...) {
-    DeleteFile("Sprites.DXG");
+    DXImageList1.Items.LoadFromBytes(data, size);
+  } catch (Exception& e) {
+    e.File = "Sprites.DXG";
     throw;
   }
-  DeleteFile("Sprites.DXG");
+  // A picture the game draws but the collection lacks would fail every frame: refuse it now.
+  std::string missing;
+  int count = 0;
+  for (const char* name : GameSpriteNames) {
+    if (DXImageList1.Items.Contains(name)) continue;
+    missing += (count++ ? ", " : "") + std::string(name);
+  }
+  if (count > 0) {
+    DXImageList1.Items.Clear();
+    throw Exception("The sprite collection lacks " + std::to_string(count) +
+                        (count == 1 ? " picture" : " pictures") + " the game draws: " + missing,
+                    "Sprites.DXG", "");
+  }
 }
 
 void TForm1::OpenLog() {
@@ -116,8 +133,46 @@ bool TForm1::PlayerFileExists(const std::string& name) {
   return Journal ? Journal->Exists(name, &FileExists) : FileExists(name);
 }
 
-std::vector<uint8_t> TForm1::ReadPlayerText(const std::string& name) {
-  return Journal ? Journal->ReadText(name, &ReadWholeFile) : ReadWholeFile(name);
+namespace {
+// While the built-in levels are read from their private copy, it stands in for the level file.
+const std::string* StandInName = nullptr;
+const std::string* StandInPath = nullptr;
+
+std::vector<uint8_t> ReadTextFile(const std::string& name) {
+  if (StandInName && name == *StandInName) return ReadWholeFile(*StandInPath);
+  return ReadWholeFile(name);
+}
+}  // namespace
+
+std::vector<uint8_t> TForm1::ReadPlayerText(const std::string& name, const std::string& from) {
+  StandInName = from.empty() ? nullptr : &name;
+  StandInPath = from.empty() ? nullptr : &from;
+  std::vector<uint8_t> text;
+  try {
+    text = Journal ? Journal->ReadText(name, &ReadTextFile) : ReadTextFile(name);
+  } catch (...) {
+    StandInName = StandInPath = nullptr;
+    throw;
+  }
+  StandInName = StandInPath = nullptr;
+  WarnOfLineFeeds(name, text);
+  return text;
+}
+
+void TForm1::WarnOfLineFeeds(const std::string& name, const std::vector<uint8_t>& text) {
+  if (!HasLoneLineFeed(text)) return;
+  for (const std::string& warned : LineFeedWarnings)
+    if (warned == name) return;
+  LineFeedWarnings.push_back(name);
+  const bool settings = name == StartupFileName;
+  const std::string line =
+      App.Title() + ": " + name +
+      ": holds line feeds without a carriage return; the game ends a line only at CR (CR LF), so " +
+      (settings ? "lines ended by LF alone run together into one and their settings are not seen"
+                : "rows ended by LF alone run together into one line and the walls come out empty") +
+      " (save the file with CR LF line ends)\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
 }
 
 void TForm1::DrawSprite(const TSpriteName& name, int32_t x, int32_t y) {

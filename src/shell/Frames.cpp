@@ -53,7 +53,7 @@ void TForm1::PlayFrame() {
   DrawPaddle();
   PollInput();
   DrawPanel();
-  DrawText(0, 1, "FPS = " + std::to_string(DXTimer1.FrameRate()), Palette[113]);
+  DrawText(0, 1, "FPS = " + std::to_string(DXTimer1.FrameRate()), Palette[ColourValueBox]);
   DXScreen.Canvas.Release();
   DXScreen.Flip();
   LevelClearedRule();
@@ -63,7 +63,7 @@ void TForm1::PauseFrame() {
   DrawBricks();
   DrawPanel();
   DrawPaddle();
-  DrawText(14, 22, "PAUSE", Palette[113]);
+  DrawText(14, 22, "PAUSE", Palette[ColourValueBox]);
   DXInput1.Update();
   if (Edge(*this, VkP)) GameMode = ModeBeforePause;
   DXScreen.Canvas.Release();

@@ -188,8 +188,13 @@ std::string UsageText() {
   for (const auto& [file, words] : FileTexts) text += ListEntry(file, words);
   text +=
       "\n"
-      "Exit status: 0 on success, 1 when the game or a replay file failed, 2 for a bad\n"
-      "command line, 3 when a verified replay diverges.\n";
+      "Errors show in a box; standard error gets a line naming the file and what\n"
+      "failed. Without a display the program says so and ends (SDL_VIDEODRIVER picks\n"
+      "another SDL video driver on purpose). SIGTERM and SIGINT end it at once, on\n"
+      "every screen.\n"
+      "\n"
+      "Exit status: 0 on success, 1 when the game or a replay file failed or there is\n"
+      "no display, 2 for a bad command line, 3 when a verified replay diverges.\n";
   return text;
 }
 

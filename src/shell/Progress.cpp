@@ -36,7 +36,7 @@ void TForm1::StartLevel() {
   // The ball is served from where the paddle stands before it is put back to its start.
   ServeBall(1);
   LostBall = 0;
-  SetPaddle(PaddleNormal, 207, 383);
+  SetPaddle(PaddleNormal, PaddleStartX, PaddleRow);
   LoadLevel(LevelNumber);
   SpawnEnemy();
   SpawnCapsule(1, 100, 100);

@@ -13,11 +13,13 @@
 
 #include "data/Archive.h"
 #include "data/Files.h"
+#include "data/Palette.h"
 #include "data/Settings.h"
 #include "field/Balls.h"
 #include "field/Bricks.h"
 #include "field/Capsule.h"
 #include "field/Enemy.h"
+#include "field/Geometry.h"
 #include "field/Paddle.h"
 #include "platform/Platform.h"
 #include "screen/Panel.h"
@@ -53,6 +55,15 @@ constexpr const char* WindowCaption = "Zolbarix for PC";
 constexpr const char* LogFileName = "LOG_FILE.TXT";
 constexpr const char* LogBanner = "Zolbarix PC log file.";
 constexpr const char* DefaultLevelFile = "PALYAK.DAT";
+
+// Every picture the game draws; a sprite collection must hold them all.
+constexpr const char* GameSpriteNames[] = {
+    "nyitokep", "eletekszama", "Labda", "lovedek", "u_normal", "u_szeles", "u_fire",
+    "t_fekete", "t_sarga", "t_zold", "t_piros", "t_kek", "t_szurke",
+    "t_sz_01", "t_sz_02", "t_sz_03", "t_sz_04", "t_sz_05", "t_sz_06", "t_sz_07", "t_sz_08",
+    "hordo_p1", "hordo_p2", "hordo_p3", "hordo_p4", "hordo_l1", "hordo_l2", "hordo_l3", "hordo_l4",
+    "hordo_k1", "hordo_k2", "hordo_k3", "hordo_k4", "Tk_p_1", "Tk_p_2", "Tk_p_3", "Tk_p_4",
+    "Tk_c_1", "Tk_c_2", "Tk_c_3", "Tk_c_4", "Tk_t_1", "Tk_t_2", "Tk_t_3", "Tk_t_4"};
 
 class TForm1 {
  public:
@@ -94,7 +105,15 @@ class TForm1 {
   TJournal* Journal = nullptr;
   // The player's text files, through the journal when there is one.
   bool PlayerFileExists(const std::string& name);
-  std::vector<uint8_t> ReadPlayerText(const std::string& name);
+  // from: the file actually read in place of the named one (the private copy of the built-in
+  // levels); the journal sees only the name.
+  std::vector<uint8_t> ReadPlayerText(const std::string& name, const std::string& from = "");
+  // One warning on standard error per file and run when the text holds a lone LF.
+  void WarnOfLineFeeds(const std::string& name, const std::vector<uint8_t>& text);
+  std::vector<std::string> LineFeedWarnings;
+  // Loads the collection from the bytes of a sprite collection file and checks that it holds
+  // every picture the game draws.
+  void LoadSpriteBytes(const uint8_t* data, size_t size);
 
   // --- Frames, modes and input (shell/Frames.cpp) ---
   void DXTimer1Timer(int32_t lagCount);
@@ -138,8 +157,17 @@ class TForm1 {
 
   // --- Resource archive (data/Archive.cpp) ---
   void OpenArchive();
+  // The same on an archive held in memory (the fuzz targets).
+  void OpenArchiveBytes(std::vector<uint8_t> bytes);
+  void ReadDirectory();
+  void ReadRecords();
   int32_t ReadEntry(const std::string& name);
+  // Writes the entry to a new file of that name, whole; a file of the name that the game did
+  // not write in this run is never replaced.
   void ExtractEntry(const std::string& entry, const std::string& fileName);
+  // Writes the entry to a private temporary copy that goes away with the result; shownName is
+  // the file it stands for in the messages.
+  std::unique_ptr<TTempCopy> ExtractTemporary(const std::string& entry, const std::string& shownName);
   void CloseArchive();
   TBinaryFile ArchiveFile;
   int32_t ArchiveCount = 0;
@@ -150,6 +178,8 @@ class TForm1 {
   // --- Start-up settings (data/Settings.cpp) ---
   void InitCommands();
   void ReadStartupFile();
+  // The settings from the text of a settings file.
+  void ReadStartupText(std::vector<uint8_t> text);
   void ParseLine(const std::string& line);
   void ApplyCommand();
   TIndexed<TParancs, 100> Commands;
@@ -159,12 +189,16 @@ class TForm1 {
 
   // --- Level file (data/Level.cpp) ---
   void LoadLevel(uint8_t n);
+  // Level n from the text of a level file.
+  void ReadLevel(uint8_t n, std::vector<uint8_t> text);
   std::string LevelFileName = DefaultLevelFile;
   std::string LevelName;
   uint8_t EnemyKind = 0;
 
   // --- Colour table (data/Palette.cpp) ---
   void LoadPalette();
+  // The colours from the bytes of a colour table.
+  void LoadPaletteBytes(const uint8_t* data, size_t size);
   TIndexed<TColor, 256, 0> Palette;
 
   // --- Brick wall (field/Bricks.cpp) ---
@@ -207,6 +241,8 @@ class TForm1 {
 
   // --- Bitmap text (screen/Text.cpp) ---
   void LoadCharset();
+  // The font from the bytes of its bitmap, into DxCharSet.
+  void LoadCharsetBytes(const uint8_t* data, size_t size);
   void DrawText(uint8_t column, uint8_t row, const std::string& text, TColor colour);
   bool CharsetLoaded = false;
 

@@ -282,8 +282,8 @@ case_missing_wad() {
   start_game
   answer_boxes
   wait_exit 10
-  grep -qxF "File not found." "$TMP/stderr" ||
-    fail "standard error does not hold the line 'File not found.'"
+  grep -qxF "zolbarix: ZOLBA_PC.WAD: File not found" "$TMP/stderr" ||
+    fail "standard error does not hold the line 'zolbarix: ZOLBA_PC.WAD: File not found'"
   ((ANSWERED >= 1)) || fail "no error box appeared"
   ((GAME_RC != 0)) || fail "the program ended with status 0 after a failed start-up"
   [[ ! -e $WORK/LOG_FILE.TXT ]] || fail "LOG_FILE.TXT was left behind"
@@ -386,7 +386,8 @@ case_missing_ini() {
   start_game
   answer_boxes
   wait_exit 10
-  grep -qxF "File not found." "$TMP/stderr" || fail "standard error does not hold 'File not found.'"
+  grep -qxF "zolbarix: StartUp.Ini: File not found" "$TMP/stderr" ||
+    fail "standard error does not hold 'zolbarix: StartUp.Ini: File not found'"
   ((ANSWERED >= 1)) || fail "no error box appeared"
   ((GAME_RC == 1)) || fail "the exit status is $GAME_RC, not 1"
 }
@@ -400,7 +401,7 @@ case_no_sprites() {
   start_game
   answer_boxes
   wait_exit 10
-  grep -qxF "Nem találom a következő bejegyzést : SPRITES" "$TMP/stderr" ||
+  grep -qF "zolbarix: ZOLBA_PC.WAD: Nem találom a következő bejegyzést : SPRITES (the archive has no entry SPRITES" "$TMP/stderr" ||
     fail "standard error does not hold the missing-entry message"
   ((ANSWERED >= 1)) || fail "no message box appeared"
   ((GAME_RC == 0)) || fail "the exit status is $GAME_RC, not 0"
@@ -669,6 +670,105 @@ case_screenshot() {
   ((GAME_RC == 0)) || fail "the exit status after Escape in play is $GAME_RC"
 }
 
+# Without a display (none, or one that no X server answers) the program says so on standard
+# error and ends with status 1 at once, having read and written nothing.
+case_no_display() {
+  make_workdir
+  local display
+  for display in "" ":97"; do
+    (cd "$WORK" && exec env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY="$display" "$GAME" \
+       >"$TMP/stdout" 2>"$TMP/stderr") &
+    GAME_PID=$!
+    wait_exit 10
+    ((GAME_RC == 1)) || fail "with DISPLAY='$display' the exit status is $GAME_RC, not 1"
+    grep -q "^zolbarix: no display: " "$TMP/stderr" || fail "with DISPLAY='$display' no message on standard error"
+    [[ ! -e $WORK/LOG_FILE.TXT ]] || fail "a log file was written without a display"
+  done
+  note "$(grep '^zolbarix: no display' "$TMP/stderr")"
+  # A driver named on purpose is used, even one that shows nothing.
+  (cd "$WORK" && exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "$GAME" \
+     >"$TMP/stdout" 2>"$TMP/stderr") &
+  GAME_PID=$!
+  for _ in $(seq 50); do
+    [[ -e $WORK/LOG_FILE.TXT ]] && break
+    sleep 0.1
+  done
+  sleep 0.5
+  running || fail "with SDL_VIDEODRIVER=offscreen the program ended: $(cat "$TMP/stderr")"
+  kill -s TERM "$GAME_PID"
+  wait_exit 5
+}
+
+# SIGTERM and SIGINT end the program while an error box is up and in play, and no temporary
+# file is left.
+case_signals() {
+  start_xvfb
+  make_workdir
+  local title
+  title=$(basename "$GAME")
+  title=${title%%.*}
+  local sig
+  for sig in TERM INT; do
+    rm -f "$WORK/StartUp.Ini"
+    start_game
+    local box=
+    for _ in $(seq 150); do
+      box=$(find_box "$title")
+      [[ -n $box ]] && break
+      sleep 0.1
+    done
+    [[ -n $box ]] || fail "no error box appeared"
+    kill -s "$sig" "$GAME_PID"
+    wait_exit 5
+    ((GAME_RC == 128 + $(kill -l "$sig"))) || fail "SIG$sig in the error box: exit status $GAME_RC"
+  done
+  cp "$INI" "$WORK/StartUp.Ini"
+  start_game
+  WIN=$(find_window)
+  focus "$WIN"
+  press space
+  kill -s TERM "$GAME_PID"
+  wait_exit 5
+  ((GAME_RC == 143)) || fail "SIGTERM in play: exit status $GAME_RC"
+  local left
+  left=$(find "$WORK" -name '.zolbarix-*')
+  [[ -z $left ]] || fail "temporary files were left: $left"
+}
+
+# Two copies started at once in one folder both start (their windows show, no error), five
+# times over; nothing of theirs is left but the log.
+case_two_copies() {
+  start_xvfb
+  make_workdir
+  export LSAN_OPTIONS="suppressions=$HERE/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  local round pids
+  for round in 1 2 3 4 5; do
+    (cd "$WORK" && exec "$GAME" >/dev/null 2>"$TMP/stderr.1") &
+    pids=$!
+    (cd "$WORK" && exec "$GAME" >/dev/null 2>"$TMP/stderr.2") &
+    pids="$pids $!"
+    local shown=0
+    for _ in $(seq 150); do
+      shown=$({ xdotool search --name "^${CAPTION}\$" 2>/dev/null || true; } | wc -l)
+      if ((shown >= 2)); then break; fi
+      sleep 0.1
+    done
+    sleep 1.5  # the font loads about a second after start
+    local pid
+    for pid in $pids; do
+      kill -0 "$pid" 2>/dev/null || { cat "$TMP"/stderr.* >"$TMP/stderr"; fail "round $round: a copy ended early"; }
+      kill -s TERM "$pid"
+    done
+    for pid in $pids; do wait "$pid" 2>/dev/null || true; done
+    ((shown >= 2)) || fail "round $round: $shown window(s) showed, not 2"
+    cat "$TMP"/stderr.* >"$TMP/stderr"
+    ! grep -q "^zolbarix: " "$TMP/stderr" || fail "round $round: a copy reported an error"
+  done
+  local left
+  left=$(cd "$WORK" && ls -A | tr '\n' ' ')
+  [[ $left == "LOG_FILE.TXT StartUp.Ini ZOLBA_PC.WAD " ]] || fail "the folder holds: $left"
+}
+
 case "$CASE" in
   screenshot) case_screenshot ;;
   launcher) case_launcher ;;
@@ -680,6 +780,9 @@ case "$CASE" in
   missing-ini) case_missing_ini ;;
   no-sprites) case_no_sprites ;;
   replay) case_replay ;;
-  *) fail "unknown case (known: screenshot, launcher, command-line, window, missing-wad, title-font, play, missing-ini, no-sprites, replay)" ;;
+  no-display) case_no_display ;;
+  signals) case_signals ;;
+  two-copies) case_two_copies ;;
+  *) fail "unknown case (known: screenshot, launcher, command-line, window, missing-wad, title-font, play, missing-ini, no-sprites, replay, no-display, signals, two-copies)" ;;
 esac
 note "passed"

@@ -16,10 +16,9 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "screen/Font.h"
 
 namespace {
-
-constexpr const char* Alphabet = " ABCDEFGHIJKLMNOPQRSTUVWXYZ=0123456789";
 
 [[noreturn]] void Die(const std::string& why) {
   std::fprintf(stderr, "screenread: %s\n", why.c_str());
@@ -129,7 +128,7 @@ int main(int argc, char** argv) {
       bool anyGlyph = false, anyCell = false;
       for (int i = 0; i < length; ++i) {
         const int g = ReadCell(font, shot, 16 * (column + i), 16 * (row - 1));
-        text.push_back(g < 0 ? '?' : Alphabet[g]);
+        text.push_back(g < 0 ? '?' : FontAlphabet[g]);
         anyGlyph = anyGlyph || g > 0;
         anyCell = anyCell || g >= 0;
       }
