@@ -10,8 +10,10 @@
 
 namespace {
 
-int RunGame(const TOptions& /*options*/, const char* programPath) {
+int RunGame(const TOptions& options, const char* programPath) {
   TApplication app(CreateWindowBackend(), programPath);
+  // Sound only in the window, and only when asked for; a headless run never opens a device.
+  if (options.Sound && !options.Headless) app.RequestSound(options.Volume);
   bool failed = false;
   {
     TForm1 form(app);

@@ -11,9 +11,12 @@ void TDXInput::Update() {
     // Without the focus every key and every state reads as released.
     for (bool& k : Keyboard.Snapshot) k = false;
     Joystick.X = 0;
+    App.SoundKey(false);
     return;
   }
   App.Backend().ReadInput(Keyboard, Joystick);
+  App.SoundKey(Keyboard.Snapshot[SoundKeyCode]);
+  Keyboard.Snapshot[SoundKeyCode] = false;
 }
 
 bool TDXInput::Left() const {

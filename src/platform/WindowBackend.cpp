@@ -302,6 +302,11 @@ class TWindowBackend final : public TBackend {
     std::_Exit(exitCode);
   }
 
+  // The sound has its own audio subsystem and device (Audio.cpp).
+  std::unique_ptr<TAudio> OpenAudio(const TSoundBank& bank, int32_t volume) override {
+    return CreateSdlAudio(bank, volume);
+  }
+
  private:
   bool Fail(const char* what) {
     std::fprintf(stderr, "Zolbarix: %s: %s\n", what, SDL_GetError());

@@ -23,6 +23,25 @@ const std::vector<TOptionRule>& Rules() {
       {"--play", "FILE", [](TOptions& o, const std::string& v, std::string&) { o.PlayFile = v; return true; }},
       {"--verify", "FILE", [](TOptions& o, const std::string& v, std::string&) { o.VerifyFile = v; return true; }},
       {"--headless", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Headless = true; }},
+      {"--sound", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Sound = true; }},
+      {"--volume", "N",
+       [](TOptions& o, const std::string& v, std::string& error) {
+         int32_t n = 0;
+         for (char c : v) {
+           if (c < '0' || c > '9' || n > 100) {
+             n = 101;
+             break;
+           }
+           n = n * 10 + (c - '0');
+         }
+         if (n > 100) {
+           error = "--volume takes a number from 0 to 100, not '" + v + "'";
+           return false;
+         }
+         o.Volume = n;
+         o.VolumeGiven = true;
+         return true;
+       }},
   };
   return rules;
 }
@@ -72,6 +91,10 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
     error = "--headless goes with --play";
     return false;
   }
+  if (options.VolumeGiven && !options.Sound) {
+    error = "--volume goes with --sound";
+    return false;
+  }
   return true;
 }
 
@@ -88,12 +111,15 @@ std::string UsageText() {
          "                        printing each level start and the final state\n"
          "  --verify FILE         play a recorded run headless and check it against its\n"
          "                        recorded checkpoints\n"
+         "  --sound               play sound effects (off unless given); M turns them off\n"
+         "                        and on again while the game runs\n"
+         "  --volume N            the effects' volume, 0 to 100 (default 60), with --sound\n"
          "  --help                show this help and exit\n"
          "  --version             show the version and exit\n"
          "\n"
          "Keys: Space starts a game (and fires with the fire paddle); H, L, the arrow keys or\n"
          "keypad 4 and 6 move the paddle; P pauses and resumes; keypad + and - change the level;\n"
-         "Escape quits.\n"
+         "Escape quits; with --sound, M turns the sound off and on.\n"
          "\n"
          "Exit status: 0 on success, 1 when the game or a replay file failed, 2 for a bad\n"
          "command line, 3 when a verified replay diverges.\n";

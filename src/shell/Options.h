@@ -2,6 +2,7 @@
 // window, every file in the working directory. Every option asks for an extra.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,12 @@ struct TOptions {
   std::string PlayFile;
   std::string VerifyFile;
   bool Headless = false;
+
+  // Sound effects, off unless asked for; the volume from 0 to 100.
+  bool Sound = false;
+  int32_t Volume = DefaultVolume;
+  bool VolumeGiven = false;
+  static constexpr int32_t DefaultVolume = 60;
 };
 
 // Reads argv[1..]. False for a command line the game does not understand, with the reason in
