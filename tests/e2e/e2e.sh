@@ -26,6 +26,7 @@ WORK=$TMP/work
 XVFB_PID=
 GAME_PID=
 GAME_RC=
+GAME_ARGS=()
 
 fail() {
   echo "e2e $CASE: FAIL: $*" >&2
@@ -85,7 +86,7 @@ make_workdir() {
 start_game() {
   # Leak reports of the sanitizer build leave out the desktop libraries' own allocations.
   export LSAN_OPTIONS="suppressions=$HERE/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-  (cd "$WORK" && exec "$GAME" >"$TMP/stdout" 2>"$TMP/stderr") &
+  (cd "$WORK" && exec "$GAME" "${GAME_ARGS[@]}" >"$TMP/stdout" 2>"$TMP/stderr") &
   GAME_PID=$!
 }
 
@@ -406,6 +407,43 @@ case_no_sprites() {
   ((GAME_RC == 0)) || fail "the exit status is $GAME_RC, not 0"
 }
 
+# The samples of a raw 16-bit audio file that are not zero.
+loud_samples() { od -An -v -t d2 "$1" | awk '{ for (i = 1; i <= NF; i++) if ($i != 0) n++ } END { print n + 0 }'; }
+
+# Sound through SDL's disk audio driver, which writes the mixed stream into a file at the
+# device's pace: without --sound no device is opened, so no file appears; with it, the ball's
+# bounces in play are heard, and the file is silence until then.
+case_sound() {
+  start_xvfb
+  make_workdir
+  printf 'unlim_lives ON\r\n' >"$WORK/StartUp.Ini"
+  export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$TMP/audio.raw"
+  local run
+  for run in silent heard; do
+    [[ $run == heard ]] && GAME_ARGS=(--sound --volume 80)
+    start_game
+    WIN=$(find_window)
+    focus "$WIN"
+    sleep 1
+    if [[ $run == heard ]]; then
+      [[ -s $TMP/audio.raw ]] || fail "with --sound no audio device was opened"
+      (($(loud_samples "$TMP/audio.raw") == 0)) || fail "the title screen made a sound"
+    fi
+    press space
+    sleep 3
+    press Escape
+    wait_exit 15
+    ((GAME_RC == 0)) || fail "the exit status is $GAME_RC ($run)"
+    if [[ $run == silent ]]; then
+      [[ ! -e $TMP/audio.raw ]] || fail "without --sound an audio device was opened"
+    fi
+  done
+  local loud
+  loud=$(loud_samples "$TMP/audio.raw")
+  ((loud > 1000)) || fail "3 s of play with --sound gave only $loud samples that are not silence"
+  note "$loud samples of sound in 3 s of play"
+}
+
 case "$CASE" in
   window) case_window ;;
   missing-wad) case_missing_wad ;;
@@ -413,6 +451,7 @@ case "$CASE" in
   play) case_play ;;
   missing-ini) case_missing_ini ;;
   no-sprites) case_no_sprites ;;
-  *) fail "unknown case (known: window, missing-wad, title-font, play, missing-ini, no-sprites)" ;;
+  sound) case_sound ;;
+  *) fail "unknown case (known: window, missing-wad, title-font, play, missing-ini, no-sprites, sound)" ;;
 esac
 note "passed"
