@@ -10,6 +10,8 @@
 #   bench/cost.sh [seconds-per-phase]     (default 10)
 #
 # The program is build/run/zolbarix (ZOLBARIX_BIN overrides it); it is built first when missing.
+# ZOLBARIX_ARGS gives it options, e.g. ZOLBARIX_ARGS=--sound (with SDL_AUDIODRIVER=dummy on a
+# machine without sound); the share of SDL's audio thread is then reported as well.
 # The exit status is 0 when everything could be measured, whether or not the goals were met.
 set -euo pipefail
 
@@ -17,6 +19,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 PHASE=${1:-10}
 STARTS=${ZOLBARIX_COST_STARTS:-5}
 BIN=${ZOLBARIX_BIN:-$ROOT/build/run/zolbarix}
+read -r -a GAME_ARGS <<<"${ZOLBARIX_ARGS:-}"
 RUN_DIR=$(dirname "$BIN")
 
 die() { echo "cost: $*" >&2; exit 2; }
@@ -69,7 +72,7 @@ start_game() {
   printf 'unlim_lives ON\r\n' >"$dir/StartUp.Ini"
   local t0 t1
   t0=$(now_ns)
-  (cd "$dir" && exec "$BIN" >"$dir/stdout" 2>"$dir/stderr") &
+  (cd "$dir" && exec "$BIN" "${GAME_ARGS[@]}" >"$dir/stdout" 2>"$dir/stderr") &
   GAME_PID=$!
   WINDOW=
   while [[ -z $WINDOW ]]; do
@@ -89,13 +92,24 @@ stop_game() {
   GAME_PID=
 }
 
-# Processor time of the game over one phase, as a percentage of one core.
+# The same for SDL's audio thread alone (0 when there is none).
+audio_ticks() {
+  local t sum=0
+  for t in /proc/"$1"/task/*; do
+    [[ $(<"$t/comm") == SDLAudio* ]] && sum=$((sum + $(cpu_ticks "$1/task/${t##*/}")))
+  done
+  echo "$sum"
+}
+
+# Processor time of the game over one phase, as a percentage of one core; then that of its
+# audio thread.
 measure() {
-  local c0 c1 t0 t1
-  c0=$(cpu_ticks "$GAME_PID"); t0=$(now_ns)
+  local c0 c1 a0 a1 t0 t1
+  c0=$(cpu_ticks "$GAME_PID"); a0=$(audio_ticks "$GAME_PID"); t0=$(now_ns)
   sleep "$PHASE"
-  c1=$(cpu_ticks "$GAME_PID"); t1=$(now_ns)
-  awk -v c=$((c1 - c0)) -v hz="$CLK_TCK" -v ns=$((t1 - t0)) 'BEGIN { printf "%.2f", 100 * c / hz / (ns / 1e9) }'
+  c1=$(cpu_ticks "$GAME_PID"); a1=$(audio_ticks "$GAME_PID"); t1=$(now_ns)
+  awk -v c=$((c1 - c0)) -v a=$((a1 - a0)) -v hz="$CLK_TCK" -v ns=$((t1 - t0)) \
+    'BEGIN { printf "%.2f %.2f", 100 * c / hz / (ns / 1e9), 100 * a / hz / (ns / 1e9) }'
 }
 
 # --- Time to the mapped window, over several starts.
@@ -113,12 +127,12 @@ MAPPED_MEDIAN=${sorted[$(( ${#sorted[@]} / 2 ))]}
 start_game main
 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || xdotool windowfocus "$WINDOW"
 sleep 1.5  # the font loads one second after start
-TITLE=$(measure)
+read -r TITLE TITLE_AUDIO <<<"$(measure)"
 xdotool key --clearmodifiers space
 sleep 0.5
-PLAY=$(measure)
+read -r PLAY PLAY_AUDIO <<<"$(measure)"
 xdotool keydown Right
-PLAY_RIGHT=$(measure)
+read -r PLAY_RIGHT PLAY_RIGHT_AUDIO <<<"$(measure)"
 xdotool keyup Right
 kill -0 "$GAME_PID" 2>/dev/null || die "the game ended during the measurement"
 HWM_KB=$(awk '/^VmHWM:/ { print $2 }' "/proc/$GAME_PID/status")
@@ -134,10 +148,13 @@ fi
 
 verdict() { if awk -v v="$1" -v g="$2" 'BEGIN { exit !(v < g) }'; then echo "goal met"; else echo "GOAL MISSED"; fi; }
 HWM_MB=$(awk -v k="$HWM_KB" 'BEGIN { printf "%.1f", k / 1024 }')
-echo "cost: program $BIN on Xvfb $DISPLAY, no window manager"
+echo "cost: program $BIN ${GAME_ARGS[*]} on Xvfb $DISPLAY, no window manager"
 echo "cost: window mapped after ${MAPPED_MEDIAN} ms (median of ${STARTS} starts: ${times[*]} ms; goal under 100 ms: $(verdict "$MAPPED_MEDIAN" 100))"
 echo "cost: title screen           ${TITLE}% of one core over ${PHASE} s"
 echo "cost: play, no key held      ${PLAY}% of one core over ${PHASE} s (goal under 2%: $(verdict "$PLAY" 2))"
 echo "cost: play, Right held       ${PLAY_RIGHT}% of one core over ${PHASE} s (goal under 2%: $(verdict "$PLAY_RIGHT" 2))"
+if [[ ${ZOLBARIX_ARGS:-} == *--sound* ]]; then
+  echo "cost: the audio thread       ${TITLE_AUDIO}% on the title screen, ${PLAY_AUDIO}% and ${PLAY_RIGHT_AUDIO}% in play (driver ${SDL_AUDIODRIVER:-the default})"
+fi
 echo "cost: peak resident memory   ${HWM_MB} MB (VmHWM ${HWM_KB} kB; goal under 30 MB: $(verdict "$HWM_MB" 30))"
 echo "cost: Escape in play $ESCAPE"
