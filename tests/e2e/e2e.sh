@@ -407,12 +407,18 @@ case_no_sprites() {
   ((GAME_RC == 0)) || fail "the exit status is $GAME_RC, not 0"
 }
 
-# The samples of a raw 16-bit audio file that are not zero.
-loud_samples() { od -An -v -t d2 "$1" | awk '{ for (i = 1; i <= NF; i++) if ($i != 0) n++ } END { print n + 0 }'; }
+# The samples of a raw 16-bit audio file that are not zero: all of them, or those from byte $2 to
+# byte $3.
+loud_samples() {
+  local from=${2:-0} to=${3:-$(stat -c %s "$1")}
+  tail -c +$((from + 1)) "$1" | head -c $((to - from)) | od -An -v -t d2 |
+    awk '{ for (i = 1; i <= NF; i++) if ($i != 0) n++ } END { print n + 0 }'
+}
 
 # Sound through SDL's disk audio driver, which writes the mixed stream into a file at the
 # device's pace: without --sound no device is opened, so no file appears; with it, the ball's
-# bounces in play are heard, and the file is silence until then.
+# bounces in play are heard, and the file is silence until then; M silences them until it is
+# pressed again.
 case_sound() {
   start_xvfb
   make_workdir
@@ -431,6 +437,22 @@ case_sound() {
     fi
     press space
     sleep 3
+    if [[ $run == heard ]]; then
+      local loud off_from off_to
+      loud=$(loud_samples "$TMP/audio.raw")
+      ((loud > 1000)) || fail "3 s of play with --sound gave only $loud samples that are not silence"
+      note "$loud samples of sound in 3 s of play"
+      press m
+      off_from=$(stat -c %s "$TMP/audio.raw")
+      sleep 2
+      off_to=$(stat -c %s "$TMP/audio.raw")
+      loud=$(loud_samples "$TMP/audio.raw" "$off_from" "$off_to")
+      ((loud == 0)) || fail "with the sound turned off by M, $loud samples were not silence"
+      press m
+      sleep 3
+      loud=$(loud_samples "$TMP/audio.raw" "$off_to")
+      ((loud > 1000)) || fail "the second M did not bring the sound back ($loud samples)"
+    fi
     press Escape
     wait_exit 15
     ((GAME_RC == 0)) || fail "the exit status is $GAME_RC ($run)"
@@ -438,10 +460,6 @@ case_sound() {
       [[ ! -e $TMP/audio.raw ]] || fail "without --sound an audio device was opened"
     fi
   done
-  local loud
-  loud=$(loud_samples "$TMP/audio.raw")
-  ((loud > 1000)) || fail "3 s of play with --sound gave only $loud samples that are not silence"
-  note "$loud samples of sound in 3 s of play"
 }
 
 case "$CASE" in
