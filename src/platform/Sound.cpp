@@ -86,25 +86,26 @@ int32_t TMixer::Playing() const {
 }
 
 void TMixer::Mix(int16_t* out, size_t count) {
-  // Most of the time nothing plays: one pass of zeros.
-  std::fill(out, out + count, int16_t{0});
-  static thread_local std::vector<int32_t> sum;
   bool any = false;
   for (TVoice& v : Voice) {
     if (!v.Clip) continue;
     if (!any) {
-      sum.assign(count, 0);
+      Sum.assign(count, 0);
       any = true;
     }
     const size_t n = std::min(count, v.Clip->size() - v.Position);
     const int16_t* from = v.Clip->data() + v.Position;
-    for (size_t i = 0; i < n; ++i) sum[i] += from[i];
+    for (size_t i = 0; i < n; ++i) Sum[i] += from[i];
     v.Position += n;
     if (v.Position >= v.Clip->size()) v.Clip = nullptr;
   }
-  if (!any) return;
+  if (!any) {
+    // Most of the time nothing plays: one pass of zeros.
+    std::fill(out, out + count, int16_t{0});
+    return;
+  }
   for (size_t i = 0; i < count; ++i) {
-    const int32_t s = sum[i] * Gain / 256;
+    const int32_t s = Sum[i] * Gain / 256;
     out[i] = static_cast<int16_t>(std::clamp<int32_t>(s, std::numeric_limits<int16_t>::min(),
                                                       std::numeric_limits<int16_t>::max()));
   }

@@ -51,6 +51,7 @@ class TMixer {
   int32_t Gain;  // 256 = full level
   std::array<TVoice, Voices> Voice{};
   uint64_t Starts = 0;
+  std::vector<int32_t> Sum;  // the mix before the volume and the clipping
 };
 
 // Where a frame's effects go. Play is called once per presented frame that queued any, with the

@@ -16,9 +16,11 @@ void TForm1::LoadSounds() {
     const TArchiveEntry* entry = nullptr;
     for (int32_t k = 1; k <= ArchiveCount; ++k)
       if (ArchiveDir[k].Name == SoundEntries[s]) entry = &ArchiveDir[k];
-    if (!entry || entry->Size <= 0 || entry->Size > ArchiveBufferSize) continue;
+    if (!entry) continue;
     std::string error;
     try {
+      if (entry->Size <= 0 || entry->Size > ArchiveBufferSize)
+        throw Exception("its entry claims " + std::to_string(entry->Size) + " bytes");
       bytes.resize(static_cast<size_t>(entry->Size));
       ArchiveFile.Seek(entry->Offset);
       ArchiveFile.Read(bytes.data(), bytes.size());

@@ -240,11 +240,19 @@ TEST_F(SoundTest, AnArchiveWithoutEffectsPlaysSilent) {
 TEST_F(SoundTest, ADamagedOrMissingEffectStaysSilentAndTheOthersPlay) {
   WadBuilder w;
   for (const char* name : {"PALETTA", "PALYAK", "CHARSET", "SPRITES"}) w.Add(name, RealEntry(name));
+  // Each damaged effect, and how; the others are whole.
+  const std::map<int, std::function<void(WadBuilder::Entry&)>> damage = {
+      {SndWall, [](WadBuilder::Entry& e) { e.Data.resize(30); }},  // cut short inside its header
+      {SndBrickHit, [](WadBuilder::Entry& e) { e.Offset = -5; }},
+      {SndUnbreakable, [](WadBuilder::Entry& e) { e.Offset = 1 << 30; }},
+      {SndFire, [](WadBuilder::Entry& e) { e.Size = ArchiveBufferSize + 1; }},
+      {SndEnemy, [](WadBuilder::Entry& e) { e.Size = -1; }},
+      {SndPause, [](WadBuilder::Entry& e) { e.Data = RealEntry("PALETTA"); }},  // no WAVE at all
+  };
   for (int s = 0; s < SoundCount; ++s) {
     if (s == SndPaddle) continue;  // missing
-    std::string data = RealEntry(SoundEntries[s]);
-    if (s == SndWall) data.resize(30);  // cut short inside its header
-    w.Add(SoundEntries[s], data);
+    w.Add(SoundEntries[s], RealEntry(SoundEntries[s]));
+    if (damage.count(s)) damage.at(s)(w.Entries.back());
   }
   WriteFileBytes(Dir.Path() / ArchiveFileName, w.Build());
   StartWith(true, 35);
@@ -253,8 +261,12 @@ TEST_F(SoundTest, ADamagedOrMissingEffectStaysSilentAndTheOthersPlay) {
   const TSoundBank& bank = Off->AudioBank;
   ASSERT_EQ(bank.Clips.size(), static_cast<size_t>(SoundCount));
   for (int s = 0; s < SoundCount; ++s)
-    EXPECT_EQ(bank.Clips[s].empty(), s == SndWall || s == SndPaddle) << SoundEntries[s];
+    EXPECT_EQ(bank.Clips[s].empty(), s == SndPaddle || damage.count(s) > 0) << SoundEntries[s];
   EXPECT_TRUE(Boxes().empty()) << "no error box for a sound";
+  EXPECT_FALSE(F().StartupFailed);
+  BeginPlay();
+  Frames(100);
+  EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(SoundTest, TheRealArchiveHasEveryEffect) {
