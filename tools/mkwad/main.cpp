@@ -5,8 +5,9 @@
 // The archive holds, in this order, PALETTA (colour table), PALYAK (level
 // file), CHARSET (font bitmap) and SPRITES (sprite collection), then one WAVE
 // entry for each sound effect (FXWALL, FXPADDLE, ...), which the game reads
-// only when asked to play sound. The same sources always give the same bytes. With --png-dir every sprite, the font,
-// a colour swatch and a few screen mock-ups are also written as PNG files.
+// only when asked to play sound. The same sources always give the same bytes.
+// With --png-dir every sprite, the font, a colour swatch and a few screen
+// mock-ups are also written as PNG files, and every effect as a WAVE file.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -203,7 +204,12 @@ int main(int argc, char** argv) {
         temp += ".tmp";
         WriteFile(temp, wad);
         fs::rename(temp, output);
-        if (!pngDir.empty()) WriteDebugPngs(pngDir, font, palette, sprites, levels);
+        if (!pngDir.empty()) {
+            WriteDebugPngs(pngDir, font, palette, sprites, levels);
+            // The effects too, to listen to with any player.
+            for (std::size_t k = 4; k < entries.size(); ++k)
+                WriteFile(pngDir / (entries[k].name + ".wav"), entries[k].data);
+        }
     } catch (const BuildError& e) {
         std::cerr << "mkwad: " << e.what() << "\n";
         return 1;
