@@ -34,6 +34,9 @@ class TMixer {
   static constexpr int Voices = 24;
   // volume: 0 (silent) to 100 (each clip at its full level).
   TMixer(TSoundBank bank, int32_t volume);
+  // The voices point into the mixer's own clips.
+  TMixer(const TMixer&) = delete;
+  TMixer& operator=(const TMixer&) = delete;
   void Start(uint8_t sound);
   // Ends every effect at once.
   void Stop();
