@@ -51,6 +51,26 @@ const std::vector<TOptionRule>& Rules() {
       {"--scale", "N", "show the window N times larger (1 to 8, default 1),\nor 'auto' for the largest that fits the desktop", ParseScale},
       {"--fullscreen", nullptr, "start in fullscreen, the picture as large as fits,\ncentred on black",
        [](TOptions& o, const std::string&, std::string&) { return o.Fullscreen = true; }},
+      {"--sound", nullptr, "play sound effects (off unless given); M turns them\noff and on again while the game runs",
+       [](TOptions& o, const std::string&, std::string&) { return o.Sound = true; }},
+      {"--volume", "N", "the effects' volume, 0 to 100 (default 60), with\n--sound",
+       [](TOptions& o, const std::string& v, std::string& error) {
+         int32_t n = 0;
+         for (char c : v) {
+           if (c < '0' || c > '9' || n > 100) {
+             n = 101;
+             break;
+           }
+           n = n * 10 + (c - '0');
+         }
+         if (n > 100) {
+           error = "--volume takes a number from 0 to 100, not '" + v + "'";
+           return false;
+         }
+         o.Volume = n;
+         o.VolumeGiven = true;
+         return true;
+       }},
   };
   return rules;
 }
@@ -98,6 +118,10 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
   }
   if (options.Headless && options.PlayFile.empty()) {
     error = "--headless goes with --play";
+    return false;
+  }
+  if (options.VolumeGiven && !options.Sound) {
+    error = "--volume goes with --sound";
     return false;
   }
   return true;
@@ -153,6 +177,7 @@ std::string UsageText() {
       "  F12                   save the picture as zolbarix-DATE-TIME.png in the\n"
       "                        working directory (on every screen)\n"
       "  Alt+Enter, F11        switch between window and fullscreen\n"
+      "  M                     with --sound: turn the sound off and on\n"
       "\n"
       "Files, in the working directory:\n"
       "  ZOLBA_PC.WAD          the game's archive: pictures, font, colours, levels\n"
