@@ -5,6 +5,7 @@
 // OUTDIR/archive: the archive itself and smaller archives rebuilt from some of its entries;
 // OUTDIR/sprites: SPRITES; OUTDIR/font: CHARSET; OUTDIR/level: PALYAK behind a few level numbers;
 // OUTDIR/levelcheck, leveldiff: PALYAK as the checker's targets take it; OUTDIR/faults: PALETTA.
+// OUTDIR/sound: two of the sound effects.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -105,6 +106,9 @@ int main(int argc, char** argv) {
 
     WriteAll(out / "sprites" / "real.zspr", need("SPRITES"));
     WriteAll(out / "font" / "real.bmp", need("CHARSET"));
+    // The sound target starts from the two shortest effects (an archive without them: none).
+    for (const char* fx : {"FXWALL", "FXBULLET"})
+      if (entries.count(fx)) WriteAll(out / "sound" / (std::string(fx) + ".wav"), entries[fx]);
     const std::string& levels = need("PALYAK");
     for (int n : {0, 1, 2, 16, 31, 32, 33, 255})
       WriteAll(out / "level" / ("real-" + std::to_string(n)), std::string(1, static_cast<char>(n)) + levels);

@@ -32,6 +32,8 @@ int RunGame(const TOptions& options, const char* programPath) {
     Complain(unavailable);
     return ExitFailed;
   }
+  // Sound only in the window, and only when asked for; a headless run never opens a device.
+  if (options.Sound) app.RequestSound(options.Volume);
   std::unique_ptr<replay::TRecorder> recorder;
   if (!options.RecordFile.empty()) {
     // Without a readable archive the game says so itself; the replay then holds that start.
@@ -134,6 +136,8 @@ int RunReplay(const TOptions& options, const char* programPath) {
       [&]() -> TApplication& {
         backend = made.get();
         app = std::make_unique<TApplication>(std::move(made), programPath);
+        // A replay in the window plays its sounds too; headless playback stays silent.
+        if (options.Sound && !headless) app->RequestSound(options.Volume);
         return *app;
       },
       play, out);

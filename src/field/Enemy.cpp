@@ -38,6 +38,8 @@ void TForm1::MoveEnemy() {
     if (bx + 16 >= Enemy.X && bx <= Enemy.X + 32 && by + 16 >= Enemy.Y && by <= Enemy.Y + 32) {
       b.Angle = 1 + Random(3599);
       SpawnEnemy();
+      // A slot out of play is knocked too, but nobody sees it: no sound for that.
+      if (b.Active == 1) Sound(SndEnemy);
     }
   }
 }

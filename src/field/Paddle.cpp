@@ -26,6 +26,7 @@ void TForm1::FireBullets() {
     ++BulletsInFlight;
     ++launched;
   }
+  if (launched > 0) Sound(SndFire);
 }
 
 void TForm1::MoveBullets() {
@@ -47,6 +48,7 @@ void TForm1::MoveBullets() {
       b.Free = 1;
       --BulletsInFlight;
       HitBrick(column, row);
+      Sound(SndBulletHit);
     }
   }
 }

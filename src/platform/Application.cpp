@@ -143,6 +143,53 @@ bool TApplication::ProcessOnce() {
   return !Terminated_;
 }
 
+namespace {
+// The off-screen sound device: a list of what was handed over, on the backend.
+class TRecordingAudio final : public TAudio {
+ public:
+  explicit TRecordingAudio(TOffscreenBackend& backend) : Backend(backend) {}
+  void Play(const std::vector<uint8_t>& sounds) override {
+    for (uint8_t s : sounds) Backend.Played.push_back({Backend.Presents + 1, s});
+  }
+  void Silence() override { ++Backend.Silenced; }
+
+ private:
+  TOffscreenBackend& Backend;
+};
+}  // namespace
+
+std::unique_ptr<TAudio> TOffscreenBackend::OpenAudio(const TSoundBank& bank, int32_t volume) {
+  ++AudioOpens;
+  if (!AudioDevice) return nullptr;
+  AudioVolume = volume;
+  AudioBank = bank;
+  return std::make_unique<TRecordingAudio>(*this);
+}
+
+void TApplication::OpenSound(const TSoundBank& bank) {
+  // An archive without effects plays silent: nothing is opened for it.
+  if (!SoundRequested_ || Audio_ || bank.Silent()) return;
+  Audio_ = Backend_->OpenAudio(bank, SoundVolume_);
+  PendingSounds_.reserve(64);
+}
+
+void TApplication::HandOverSounds() {
+  if (PendingSounds_.empty()) return;
+  Audio_->Play(PendingSounds_);
+  PendingSounds_.clear();
+}
+
+void TApplication::SoundKey(bool down) {
+  const bool pressed = down && !SoundKeyDown_;
+  SoundKeyDown_ = down;
+  if (!pressed || !Audio_) return;
+  SoundMuted_ = !SoundMuted_;
+  if (SoundMuted_) {
+    PendingSounds_.clear();
+    Audio_->Silence();
+  }
+}
+
 void TApplication::Run() {
   while (ProcessOnce()) {
   }

@@ -11,8 +11,12 @@ void TDXInput::Update() {
     // Without the focus every key and every state reads as released.
     for (bool& k : Keyboard.Snapshot) k = false;
     Joystick.X = 0;
+    App.SoundKey(false);
   } else {
     App.Backend().ReadInput(Keyboard, Joystick);
+    // M switches the sound; the game never sees it.
+    App.SoundKey(Keyboard.Snapshot[SoundKeyCode]);
+    Keyboard.Snapshot[SoundKeyCode] = false;
   }
   if (OnSnapshot) OnSnapshot(Keyboard, Joystick);
 }

@@ -18,6 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Sound.h"
+
 // A colour as the game's colour table holds it: byte 0 red, byte 1 green, byte 2 blue.
 // Byte 3 is ignored: a value is always taken by its three low bytes.
 using TColor = uint32_t;
@@ -349,6 +351,9 @@ class TDXImageList {
   TPictureCollection Items;
 };
 
+// M: the key of the sound. The application takes it out of every snapshot; the game never sees it.
+constexpr int32_t SoundKeyCode = 77;
+
 class TKeyboard {
  public:
   // True when the key with this virtual-key code was down in the last snapshot; codes outside
@@ -419,6 +424,9 @@ class TBackend {
   // True once for each press of the screenshot key (F12) since the last call. The key never
   // reaches the game's keyboard snapshot.
   virtual bool TakeScreenshotRequest() { return false; }
+  // The sound device for these effects at this volume (0..100); nullptr when the backend has
+  // none, as a headless one. Asked for only when the player wants sound.
+  virtual std::unique_ptr<TAudio> OpenAudio(const TSoundBank& /*bank*/, int32_t /*volume*/) { return nullptr; }
 };
 
 // How the window shows the client area. Nothing of this reaches the game: its pictures are the
@@ -462,6 +470,8 @@ class TOffscreenBackend : public TBackend {
     --ScreenshotPresses;
     return true;
   }
+  // A sound device that writes down what it is given instead of playing it.
+  std::unique_ptr<TAudio> OpenAudio(const TSoundBank& bank, int32_t volume) override;
 
   // Script.
   void SetKey(int32_t vk, bool down) {
@@ -486,6 +496,21 @@ class TOffscreenBackend : public TBackend {
   TSurface LastPicture;
   int32_t Presents = 0;
   std::vector<std::string> BoxCaptions, BoxTexts;
+
+  // Sound. AudioDevice false: the machine has none, and opening one fails.
+  bool AudioDevice = true;
+  int32_t AudioOpens = 0;        // devices asked for
+  int32_t AudioVolume = -1;      // the volume of the last one
+  TSoundBank AudioBank;          // its effects
+  // An effect handed to the device: Present is the number of the picture it goes with, the one
+  // presented right after the hand-off.
+  struct TCue {
+    int32_t Present;
+    uint8_t Sound;
+    bool operator==(const TCue&) const = default;
+  };
+  std::vector<TCue> Played;
+  int32_t Silenced = 0;          // times the playing effects were ended
 };
 
 // The application object: the message loop with the frame timer in its idle time, the close
@@ -499,6 +524,24 @@ class TApplication {
   TApplication& operator=(const TApplication&) = delete;
 
   TBackend& Backend() { return *Backend_; }
+
+  // Sound, off unless asked for before the window object is made. OpenSound then opens the
+  // device when some effect has samples; without one every sound call is a test and a return.
+  void RequestSound(int32_t volume) {
+    SoundRequested_ = true;
+    SoundVolume_ = volume;
+  }
+  bool SoundRequested() const { return SoundRequested_; }
+  void OpenSound(const TSoundBank& bank);
+  bool SoundOpen() const { return Audio_ != nullptr; }
+  // The game queues an effect during a frame; the frame's present hands the queue over.
+  void QueueSound(uint8_t sound) {
+    if (Audio_ && !SoundMuted_) PendingSounds_.push_back(sound);
+  }
+  void HandOverSounds();
+  // The state of the sound key (M) in an input snapshot: each press turns the sound off or on.
+  void SoundKey(bool down);
+  bool SoundMuted() const { return SoundMuted_; }
   const std::string& Title() const { return Title_; }
   uint64_t NowMs() { return Backend_->NowMs(); }
   bool Active() { return Backend_->Active(); }
@@ -552,6 +595,13 @@ class TApplication {
 
  private:
   std::unique_ptr<TBackend> Backend_;
+  // After the backend, so that the device closes before the backend goes.
+  std::unique_ptr<TAudio> Audio_;
+  bool SoundRequested_ = false;
+  int32_t SoundVolume_ = 0;
+  bool SoundMuted_ = false;
+  bool SoundKeyDown_ = false;
+  std::vector<uint8_t> PendingSounds_;
   std::string Title_;
   bool Terminated_ = false;
   bool WasActive = false;

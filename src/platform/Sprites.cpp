@@ -171,6 +171,9 @@ TDXDraw::TDXDraw(TApplication& app, int32_t width, int32_t height, bool visible)
 TDXDraw::~TDXDraw() { App.Unregister(this); }
 
 void TDXDraw::Flip() {
+  // The frame's effects go to the audio before the picture, whose present may wait for the
+  // display's vertical blank.
+  if (Visible) App.HandOverSounds();
   if (Visible) App.Present(Surface_);
   ++FlipCount_;
 }

@@ -311,6 +311,11 @@ class TWindowBackend final : public TBackend {
     return true;
   }
 
+  // The sound has its own audio subsystem and device (Audio.cpp).
+  std::unique_ptr<TAudio> OpenAudio(const TSoundBank& bank, int32_t volume) override {
+    return CreateSdlAudio(bank, volume);
+  }
+
  private:
   // A wait up to this long is a wait for the next frame.
   static constexpr uint64_t FrameWait = 20;

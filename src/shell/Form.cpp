@@ -61,6 +61,7 @@ void TForm1::FormCreate() {
   Timer1.SetEnabled(true);
   LoadPalette();
   LoadSprites();
+  LoadSounds();
 }
 
 void TForm1::LoadSprites() {

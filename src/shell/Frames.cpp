@@ -65,7 +65,10 @@ void TForm1::PauseFrame() {
   DrawPaddle();
   DrawText(14, 22, "PAUSE", Palette[ColourValueBox]);
   DXInput1.Update();
-  if (Edge(*this, VkP)) GameMode = ModeBeforePause;
+  if (Edge(*this, VkP)) {
+    GameMode = ModeBeforePause;
+    Sound(SndResume);
+  }
   DXScreen.Canvas.Release();
   DXScreen.Flip();
 }
@@ -87,6 +90,7 @@ void TForm1::PollInput() {
   if (Edge(*this, VkP)) {
     ModeBeforePause = GameMode;
     GameMode = ModePause;
+    Sound(SndPause);
   }
   if (Edge(*this, VkSpace) && Paddle.Kind == PaddleFire) FireBullets();
   if (Edge(*this, VkEscape)) App.Terminate();

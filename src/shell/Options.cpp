@@ -41,6 +41,25 @@ const std::vector<TOptionRule>& Rules() {
       {"--headless", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Headless = true; }},
       {"--scale", "N", ParseScale},
       {"--fullscreen", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Fullscreen = true; }},
+      {"--sound", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Sound = true; }},
+      {"--volume", "N",
+       [](TOptions& o, const std::string& v, std::string& error) {
+         int32_t n = 0;
+         for (char c : v) {
+           if (c < '0' || c > '9' || n > 100) {
+             n = 101;
+             break;
+           }
+           n = n * 10 + (c - '0');
+         }
+         if (n > 100) {
+           error = "--volume takes a number from 0 to 100, not '" + v + "'";
+           return false;
+         }
+         o.Volume = n;
+         o.VolumeGiven = true;
+         return true;
+       }},
   };
   return rules;
 }
@@ -56,7 +75,7 @@ struct TOptionText {
 constexpr TOptionText OptionTexts[] = {
     {"--scale", "N|auto", "show the window N times larger (1 to 8, default 1),\nor 'auto' for the largest that fits the desktop"},
     {"--fullscreen", nullptr, "start in fullscreen, the picture as large as fits,\ncentred on black"},
-    {"--sound", nullptr, "play sound effects (off unless given); M turns them\noff and on"},
+    {"--sound", nullptr, "play sound effects (off unless given); M turns them\noff and on again while the game runs"},
     {"--volume", "N", "the effects' volume, 0 to 100 (default 60), with\n--sound"},
     {"--edit", "[FILE]", "edit the levels of FILE in the window (default\nPALYAK.DAT)"},
     {"--record", nullptr, "play normally and record the run into FILE"},
@@ -76,6 +95,7 @@ constexpr std::pair<const char*, const char*> KeyTexts[] = {
     {"Escape", "in play: quit; on the title screen and in the pause\nit does nothing"},
     {"F12", "save the picture as zolbarix-DATE-TIME.png in the\nworking directory (on every screen)"},
     {"Alt+Enter, F11", "switch between window and fullscreen"},
+    {"M", "with --sound: turn the sound off and on"},
 };
 
 // The files in the working directory, as --help lists them.
@@ -149,6 +169,10 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
   }
   if (options.Headless && options.PlayFile.empty()) {
     error = "--headless goes with --play";
+    return false;
+  }
+  if (options.VolumeGiven && !options.Sound) {
+    error = "--volume goes with --sound";
     return false;
   }
   return true;

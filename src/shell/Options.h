@@ -2,6 +2,7 @@
 // window, every file in the working directory. Every option asks for an extra.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ struct TOptions {
   // fullscreen. The pictures of the game are the same either way.
   int Scale = 1;
   bool Fullscreen = false;
+  // Sound effects, off unless asked for; the volume from 0 to 100.
+  bool Sound = false;
+  int32_t Volume = DefaultVolume;
+  bool VolumeGiven = false;
+  static constexpr int32_t DefaultVolume = 60;
 };
 
 // Reads argv[1..]. False for a command line the game does not understand, with the reason in

@@ -47,6 +47,8 @@ void TForm1::LostBallRule() {
   Balls[LostBall].Active = 0;
   --BallsInPlay;
   LostBall = 0;
+  const bool gameOver = !UnlimitedLives && BallsInPlay == 0 && Lives == 1;
+  Sound(gameOver ? SndGameOver : SndBallLost);
   if (!UnlimitedLives && BallsInPlay == 0) {
     --Lives;
     if (Lives == 0) NewGame();

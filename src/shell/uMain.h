@@ -24,6 +24,7 @@
 #include "platform/Platform.h"
 #include "screen/Panel.h"
 #include "shell/Journal.h"
+#include "shell/Sounds.h"
 
 // A fixed array indexed First..First+N-1, so Balls[1] means ball 1 everywhere.
 template <class T, size_t N, int First = 1>
@@ -140,6 +141,15 @@ class TForm1 {
   void Randomize(uint32_t seed) { RandSeed = seed; }
   int32_t Random(int32_t n);
   uint32_t RandSeed = 0;
+
+  // --- Sound effects (shell/Sounds.cpp) ---
+  // Reads the effects out of the archive and opens the sound, when the player asked for it.
+  void LoadSounds();
+  // Queues an effect for this frame's present; nothing when the sound is off.
+  void Sound(TSound s) { App.QueueSound(s); }
+  // Which balls touched the paddle in their last move, so that a ball that rests on it for a
+  // few frames sounds once. Only the sound reads it.
+  TIndexed<bool, 3> BallOnPaddle;
 
   // Draws a sprite of the collection, pattern 0, top-left corner at (x, y).
   void DrawSprite(const TSpriteName& name, int32_t x, int32_t y);
