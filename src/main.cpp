@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/Editor.h"
 #include "platform/Platform.h"
 #include "shell/Options.h"
 #include "shell/uMain.h"
@@ -29,6 +30,26 @@ int RunGame(const TOptions& /*options*/, const char* programPath) {
   return failed ? ExitFailed : ExitOk;
 }
 
+// The level editor in the game's window; nothing of it runs without --edit.
+int RunEditor(const TOptions& options, const char* programPath) {
+  TApplication app(CreateWindowBackend(), programPath);
+  bool failed = false;
+  {
+    TEditor editor(app, options.EditFile);
+    if (!editor.Failed()) {
+      if (app.ShowMainForm(EditorCaption)) {
+        app.Run();
+        editor.Finish();
+      } else {
+        failed = true;
+      }
+    }
+    failed = failed || editor.Failed();
+  }
+  app.CloseMainForm();
+  return failed ? ExitFailed : ExitOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,5 +70,6 @@ int main(int argc, char** argv) {
     std::fputs(VersionText().c_str(), stdout);
     return ExitOk;
   }
+  if (options.Edit) return RunEditor(options, programPath);
   return RunGame(options, programPath);
 }

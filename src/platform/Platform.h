@@ -298,14 +298,24 @@ class TJoystick {
   static constexpr int32_t DeadZone = 500;
 };
 
+// The mouse: the pointer's position in display pixels (-1, -1 when it is not over the window)
+// and the two buttons, down when held now or pressed since the previous reading.
+struct TMouse {
+  int32_t X = -1, Y = -1;
+  bool Left = false, Right = false;
+};
+
 class TDXInput {
  public:
   explicit TDXInput(TApplication& app) : App(app) {}
   TKeyboard Keyboard;
   TJoystick Joystick;
+  TMouse Mouse;
   // Takes one snapshot of the keyboard and the joystick. While the application is inactive
   // every key and state reads as released.
   void Update();
+  // Takes one snapshot of the mouse (only the level editor asks); released while inactive.
+  void UpdateMouse();
   // Left: H (72), Left arrow (37), keypad 4 (100), or the joystick left of its dead zone.
   bool Left() const;
   // Right: L (76), Right arrow (39), keypad 6 (102), or the joystick right of its dead zone.
@@ -330,6 +340,8 @@ class TBackend {
   virtual bool Active() = 0;
   // Fills the snapshot with the keys held now (virtual-key codes) and the joystick's X axis.
   virtual void ReadInput(TKeyboard& keys, TJoystick& joy) = 0;
+  // The mouse now; a backend without one reports no pointer and no buttons.
+  virtual void ReadMouse(TMouse& mouse) { mouse = TMouse{}; }
   // Shows the 640 x 400 picture at the top-left of the window.
   virtual void Present(const TSurface& picture) = 0;
   // Sleeps until the clock reaches untilMs or a window event arrives.
@@ -343,7 +355,7 @@ class TBackend {
 
 std::unique_ptr<TBackend> CreateWindowBackend();
 
-// Manual clock, scripted keys and joystick, focus switch, and the last presented picture.
+// Manual clock, scripted keys, joystick and mouse, focus switch, and the last presented picture.
 class TOffscreenBackend : public TBackend {
  public:
   bool OpenWindow(const std::string& caption) override {
@@ -356,6 +368,7 @@ class TOffscreenBackend : public TBackend {
   bool PumpEvents() override { return !CloseBoxPressed; }
   bool Active() override { return Focused; }
   void ReadInput(TKeyboard& keys, TJoystick& joy) override;
+  void ReadMouse(TMouse& mouse) override { mouse = Mouse; }
   void Present(const TSurface& picture) override {
     LastPicture = picture;
     ++Presents;
@@ -378,8 +391,10 @@ class TOffscreenBackend : public TBackend {
   void ReleaseAllKeys() {
     for (bool& k : Keys) k = false;
   }
+  void SetMouse(int32_t x, int32_t y, bool left = false, bool right = false) { Mouse = {x, y, left, right}; }
   uint64_t Clock = 0;
   bool Keys[256] = {};
+  TMouse Mouse;
   int32_t JoystickX = 0;
   bool Focused = true;
   bool CloseBoxPressed = false;

@@ -223,6 +223,16 @@ class TWindowBackend final : public TBackend {
     }
   }
 
+  void ReadMouse(TMouse& mouse) override {
+    // The display sits at the window's top-left, one window pixel to a display pixel.
+    mouse.X = MouseX;
+    mouse.Y = MouseY;
+    mouse.Left = MouseHeld[0] || MouseClicked[0];
+    mouse.Right = MouseHeld[1] || MouseClicked[1];
+    // A click between two readings is seen down once, like a key.
+    MouseClicked[0] = MouseClicked[1] = false;
+  }
+
   void Present(const TSurface& picture) override {
     if (!Window) return;
     const int w = std::min(picture.Width(), DisplayWidth);
@@ -337,6 +347,20 @@ class TWindowBackend final : public TBackend {
   void ReleaseAll() {
     std::fill(std::begin(Held), std::end(Held), false);
     std::fill(std::begin(PressedSinceRead), std::end(PressedSinceRead), false);
+    MouseHeld[0] = MouseHeld[1] = MouseClicked[0] = MouseClicked[1] = false;
+  }
+
+  // The left (0) or right (1) button of an SDL button number, or -1.
+  static int MouseSlot(uint8_t button) {
+    return button == SDL_BUTTON_LEFT ? 0 : button == SDL_BUTTON_RIGHT ? 1 : -1;
+  }
+  void MouseButton(const SDL_MouseButtonEvent& b, bool down) {
+    MouseX = b.x;
+    MouseY = b.y;
+    const int slot = MouseSlot(b.button);
+    if (slot < 0) return;
+    MouseHeld[slot] = down;
+    if (down) MouseClicked[slot] = true;
   }
 
   void UpdateCursor(int x, int y) {
@@ -370,7 +394,10 @@ class TWindowBackend final : public TBackend {
             // A new window surface starts out blank.
             if (!Renderer && Window) PaintFace();
             break;
-          case SDL_WINDOWEVENT_LEAVE: UpdateCursor(-1, -1); break;
+          case SDL_WINDOWEVENT_LEAVE:
+            UpdateCursor(-1, -1);
+            MouseX = MouseY = -1;
+            break;
           default: break;
         }
         break;
@@ -383,7 +410,13 @@ class TWindowBackend final : public TBackend {
       case SDL_KEYUP:
         if (e.key.keysym.scancode < SDL_NUM_SCANCODES) Held[e.key.keysym.scancode] = false;
         break;
-      case SDL_MOUSEMOTION: UpdateCursor(e.motion.x, e.motion.y); break;
+      case SDL_MOUSEMOTION:
+        UpdateCursor(e.motion.x, e.motion.y);
+        MouseX = e.motion.x;
+        MouseY = e.motion.y;
+        break;
+      case SDL_MOUSEBUTTONDOWN: MouseButton(e.button, true); break;
+      case SDL_MOUSEBUTTONUP: MouseButton(e.button, false); break;
       case SDL_JOYDEVICEADDED: OpenFirstJoystick(); break;
       case SDL_JOYDEVICEREMOVED:
         if (Joystick && SDL_JoystickInstanceID(Joystick) == e.jdevice.which) {
@@ -411,6 +444,8 @@ class TWindowBackend final : public TBackend {
   bool HideOverDisplay = false, CursorHidden = false;
   bool Held[SDL_NUM_SCANCODES] = {};
   bool PressedSinceRead[SDL_NUM_SCANCODES] = {};
+  int MouseX = -1, MouseY = -1;
+  bool MouseHeld[2] = {}, MouseClicked[2] = {};
 };
 
 }  // namespace

@@ -12,17 +12,24 @@ namespace {
 struct TOptionRule {
   const char* Name;
   const char* Argument;  // nullptr: the option takes none
+  // An optional argument is the next word unless that starts with "--"; Default stands in.
+  const char* Default = nullptr;
   std::function<bool(TOptions&, const std::string&, std::string&)> Apply;
 };
 
 const std::vector<TOptionRule>& Rules() {
   static const std::vector<TOptionRule> rules = {
-      {"--help", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Help = true; }},
-      {"--version", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Version = true; }},
-      {"--record", "FILE", [](TOptions& o, const std::string& v, std::string&) { o.RecordFile = v; return true; }},
-      {"--play", "FILE", [](TOptions& o, const std::string& v, std::string&) { o.PlayFile = v; return true; }},
-      {"--verify", "FILE", [](TOptions& o, const std::string& v, std::string&) { o.VerifyFile = v; return true; }},
-      {"--headless", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Headless = true; }},
+      {"--help", nullptr, nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Help = true; }},
+      {"--version", nullptr, nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Version = true; }},
+      {"--record", "FILE", nullptr, [](TOptions& o, const std::string& v, std::string&) { o.RecordFile = v; return true; }},
+      {"--play", "FILE", nullptr, [](TOptions& o, const std::string& v, std::string&) { o.PlayFile = v; return true; }},
+      {"--verify", "FILE", nullptr, [](TOptions& o, const std::string& v, std::string&) { o.VerifyFile = v; return true; }},
+      {"--headless", nullptr, nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Headless = true; }},
+      {"--edit", "FILE", "PALYAK.DAT",
+       [](TOptions& o, const std::string& v, std::string&) {
+         o.EditFile = v;
+         return o.Edit = true;
+       }},
   };
   return rules;
 }
@@ -47,7 +54,9 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
       error = "unknown option '" + args[i] + "'";
       return false;
     }
-    if (rule->Argument && !inlineValue) {
+    if (rule->Argument && rule->Default && !inlineValue) {
+      value = i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0 ? args[++i] : rule->Default;
+    } else if (rule->Argument && !inlineValue) {
       if (i + 1 >= args.size()) {
         error = "option '" + name + "' needs " + rule->Argument;
         return false;
@@ -66,6 +75,10 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
   const int replayModes = !options.RecordFile.empty() + !options.PlayFile.empty() + !options.VerifyFile.empty();
   if (replayModes > 1) {
     error = "--record, --play and --verify exclude each other";
+    return false;
+  }
+  if (options.Edit && (replayModes > 0 || options.Headless)) {
+    error = "--edit goes with no replay option";
     return false;
   }
   if (options.Headless && options.PlayFile.empty()) {
@@ -94,6 +107,14 @@ std::string UsageText() {
          "Keys: Space starts a game (and fires with the fire paddle); H, L, the arrow keys or\n"
          "keypad 4 and 6 move the paddle; P pauses and resumes; keypad + and - change the level;\n"
          "Escape quits.\n"
+         "\n"
+         "Editor keys (--edit): the left mouse button paints the chosen code, the right one\n"
+         "empties; the arrow keys move the cursor, Space paints, Delete empties; 1 to 9, F and .\n"
+         "choose the code; Page Up / Page Down or keypad + / - go to the next / previous level\n"
+         "(one past the last adds a level); N edits the name (Enter ends); E cycles the enemy\n"
+         "N, D, C, T; T test-plays the level with unlimited lives (Escape returns); Ctrl+Z and\n"
+         "Ctrl+Y undo and redo; Ctrl+S saves (the previous file is kept as FILE.bak); Escape\n"
+         "quits, asking Y or N when there are unsaved changes.\n"
          "\n"
          "Exit status: 0 on success, 1 when the game or a replay file failed, 2 for a bad\n"
          "command line, 3 when a verified replay diverges.\n";

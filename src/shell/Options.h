@@ -15,6 +15,10 @@ struct TOptions {
   std::string PlayFile;
   std::string VerifyFile;
   bool Headless = false;
+
+  // The level editor on a level file (the game's default level file when none is named).
+  bool Edit = false;
+  std::string EditFile;
 };
 
 // Reads argv[1..]. False for a command line the game does not understand, with the reason in
