@@ -422,11 +422,15 @@ void TEditor::Mouse() {
   const bool pressed = m.Left || m.Right;
   if (!pressed) {
     EndStroke();
+    MouseWasDown = false;
     return;
   }
+  // A stroke starts with a press on the wall; a press elsewhere paints nothing until released.
+  const bool fresh = !MouseWasDown;
+  MouseWasDown = true;
   if (AskingToQuit || EditingName) return;
   if (!Stroking) {
-    if (!onWall) return;
+    if (!fresh || !onWall) return;
     Stroking = true;
     StrokeCode = m.Left ? Code : '.';
     StrokeBefore = Doc.Level(LevelNo);

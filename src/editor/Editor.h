@@ -106,6 +106,7 @@ class TEditor {
   bool Failed_ = false;
   bool Discarded = false;  // the player chose to quit without saving
   int32_t LastMouseX = -1, LastMouseY = -1;
+  bool MouseWasDown = false;
   bool Latch[256] = {};
   int HeldFrames[256] = {};
   // The mouse stroke under way: its code, the level before it and the last cell painted.

@@ -101,6 +101,8 @@ std::string UsageText() {
          "                        printing each level start and the final state\n"
          "  --verify FILE         play a recorded run headless and check it against its\n"
          "                        recorded checkpoints\n"
+         "  --edit [FILE]         edit the levels of FILE in the window (default PALYAK.DAT;\n"
+         "                        a missing FILE starts from the built-in levels)\n"
          "  --help                show this help and exit\n"
          "  --version             show the version and exit\n"
          "\n"
