@@ -20,6 +20,8 @@ READ=${5:+$(realpath -m "$5")}
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 CAPTION="Zolbarix for PC"
+EDITOR_CAPTION="Zolbarix for PC level editor"
+GAME_ARGS=()
 FACE="212,208,200"   # the window's face colour
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/zolbarix-e2e.XXXXXX")
 WORK=$TMP/work
@@ -85,7 +87,7 @@ make_workdir() {
 start_game() {
   # Leak reports of the sanitizer build leave out the desktop libraries' own allocations.
   export LSAN_OPTIONS="suppressions=$HERE/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-  (cd "$WORK" && exec "$GAME" >"$TMP/stdout" 2>"$TMP/stderr") &
+  (cd "$WORK" && exec "$GAME" "${GAME_ARGS[@]}" >"$TMP/stdout" 2>"$TMP/stderr") &
   GAME_PID=$!
 }
 
@@ -109,11 +111,11 @@ wait_exit() {
   GAME_PID=
 }
 
-# The id of the main window, waiting up to 15 s for it.
+# The id of the main window (captioned $1, the game's caption by default), waiting up to 15 s.
 find_window() {
-  local id
-  id=$(timeout 15 xdotool search --sync --name "^${CAPTION}\$" 2>/dev/null | head -1) || true
-  [[ -n $id ]] || fail "no window captioned '$CAPTION' appeared within 15 s"
+  local id caption=${1:-$CAPTION}
+  id=$(timeout 15 xdotool search --sync --name "^${caption}\$" 2>/dev/null | head -1) || true
+  [[ -n $id ]] || fail "no window captioned '$caption' appeared within 15 s"
   echo "$id"
 }
 
@@ -406,6 +408,76 @@ case_no_sprites() {
   ((GAME_RC == 0)) || fail "the exit status is $GAME_RC, not 0"
 }
 
+# The level editor in the window: a mouse stroke paints four grey bricks into row 1 of level 1 and
+# a right click empties a cell of row 4; Ctrl+S saves the file whole, the previous one kept as
+# PALYAK.DAT.bak and every other level byte for byte; levelcheck passes it, and the game then
+# shows exactly the painted bricks.
+case_editor() {
+  need_reader
+  local levelcheck=${LEVELCHECK:-$(dirname "$GAME")/../tools/levelcheck}
+  [[ -x $levelcheck ]] || fail "the level checker $levelcheck is missing: build it first"
+  start_xvfb
+  make_workdir
+  sed 's/$/\r/' "$HERE/../../assets/levels.txt" >"$WORK/PALYAK.DAT"
+  cp "$WORK/PALYAK.DAT" "$TMP/original.dat"
+  GAME_ARGS=(--edit)
+  start_game
+  WIN=$(find_window "$EDITOR_CAPTION")
+  focus "$WIN"
+  wait_text 34 1 5 LEVEL 5
+  wait_text 33 14 7 "SAVED  " 2
+  press 5
+  # Cell (column c, row r) has its middle at (32 c + 16, 16 (r + 2) + 8).
+  xdotool mousemove --window "$WIN" 112 56 mousedown 1
+  sleep 0.2
+  xdotool mousemove --window "$WIN" 170 56
+  sleep 0.2
+  xdotool mousemove --window "$WIN" 208 56
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.2
+  xdotool mousemove --window "$WIN" 48 104 click 3
+  wait_text 33 14 7 CHANGED 2
+  wait_text 2 21 8 "CHECK OK" 1
+  xdotool keydown Control_L
+  sleep 0.1
+  xdotool key s
+  sleep 0.1
+  xdotool keyup Control_L
+  wait_text 33 14 7 "SAVED  " 3
+
+  cmp -s "$TMP/original.dat" "$WORK/PALYAK.DAT.bak" || fail "PALYAK.DAT.bak is not the previous file"
+  cmp -s <(sed -n '18,$p' "$TMP/original.dat") <(sed -n '18,$p' "$WORK/PALYAK.DAT") ||
+    fail "levels 2 to 32 changed: $(diff <(sed -n '18,$p' "$TMP/original.dat" | cat -A) <(sed -n '18,$p' "$WORK/PALYAK.DAT" | cat -A) | head -5)"
+  local expected
+  expected=$(sed -n '1,17p' "$TMP/original.dat" | sed '2s/.*/..5555........\r/; 5s/.*/.1111111111111\r/')
+  [[ $(sed -n '1,17p' "$WORK/PALYAK.DAT") == "$expected" ]] ||
+    fail "level 1 reads $(sed -n '1,17p' "$WORK/PALYAK.DAT" | cat -A | head -6)"
+  "$levelcheck" "$WORK/PALYAK.DAT" >"$TMP/check.txt" || fail "levelcheck refuses the saved file: $(tail -3 "$TMP/check.txt")"
+  press Escape
+  wait_exit 10
+  ((GAME_RC == 0)) || fail "the editor ended with status $GAME_RC"
+
+  # The game plays the saved level: grey bricks at columns 3 to 6 of row 1 and nowhere else.
+  GAME_ARGS=()
+  printf 'unlim_lives ON\r\n' >"$WORK/StartUp.Ini"
+  start_game
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_text 34 1 5 SCORE 5
+  press space
+  wait_text 34 5 5 START 3
+  shot
+  local x
+  for want in 96 128 160 192 none; do
+    x=$("$READ" "$WAD" "$TMP/shot.ppm" find t_szurke 48) || true
+    [[ $x == "$want" ]] || fail "a grey brick of row 1 shows at X '$x', expected $want"
+    [[ $want == none ]] || convert "$TMP/shot.ppm" -fill black -draw "rectangle $x,48 $((x + 31)),63" "$TMP/shot.ppm"
+  done
+  press Escape
+  wait_exit 15
+}
+
 case "$CASE" in
   window) case_window ;;
   missing-wad) case_missing_wad ;;
@@ -413,6 +485,7 @@ case "$CASE" in
   play) case_play ;;
   missing-ini) case_missing_ini ;;
   no-sprites) case_no_sprites ;;
-  *) fail "unknown case (known: window, missing-wad, title-font, play, missing-ini, no-sprites)" ;;
+  editor) case_editor ;;
+  *) fail "unknown case (known: window, missing-wad, title-font, play, missing-ini, no-sprites, editor)" ;;
 esac
 note "passed"

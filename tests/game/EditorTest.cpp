@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Fixture.h"
+#include "GlyphCell.h"
 #include "LevelCheck.h"
 #include "editor/Editor.h"
 #include "shell/Options.h"
@@ -105,24 +106,8 @@ class EditorTest : public ::testing::Test {
     std::string out;
     for (int i = 0; i < length; ++i) {
       const int x = 16 * (column + i), y = 16 * (row - 1);
-      char seen = '?';
-      for (int g = 37; g >= 0 && seen == '?'; --g) {
-        bool all = true, haveBox = false;
-        TPixel box = 0;
-        for (int py = 0; py < 16 && all; ++py)
-          for (int px = 0; px < 16 && all; ++px) {
-            const TPixel ink = font.Pixel(px, 16 * g + py), seen = Off->LastPicture.Pixel(x + px, y + py);
-            if (ink != 0xFFFFFF) {
-              all = seen == ink;
-            } else if (!haveBox) {
-              box = seen;
-              haveBox = true;
-            } else {
-              all = seen == box;
-            }
-          }
-        if (all) seen = Alphabet[g];
-      }
+      const int g = ReadGlyphCell(font, Off->LastPicture, x, y);
+      const char seen = g < 0 ? '?' : Alphabet[g];
       out += seen;
     }
     return out;
