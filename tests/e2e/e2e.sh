@@ -218,6 +218,17 @@ answer_boxes() {
   done
 }
 
+# Starts the game with unlimited lives and plays level 1 ("START").
+play_level_one() {
+  printf 'unlim_lives ON\r\n' >"$WORK/StartUp.Ini"
+  start_game
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_text 34 1 5 SCORE 5
+  press space
+  wait_text 34 5 5 START 3
+}
+
 # ---- cases ----
 
 # The window, the files after start-up, and the keys that end a game: Space starts play, P
@@ -328,13 +339,7 @@ case_play() {
   need_reader
   start_xvfb
   make_workdir
-  printf 'unlim_lives ON\r\n' >"$WORK/StartUp.Ini"
-  start_game
-  WIN=$(find_window)
-  focus "$WIN"
-  wait_text 34 1 5 SCORE 5
-  press space
-  wait_text 34 5 5 START 3
+  play_level_one
   local fps
   fps=$(read_text 0 1 8)
   # About 62 frames a second; a loaded machine (or a sanitizer build) may make fewer.
@@ -460,13 +465,7 @@ case_editor() {
 
   # The game plays the saved level: grey bricks at columns 3 to 6 of row 1 and nowhere else.
   GAME_ARGS=()
-  printf 'unlim_lives ON\r\n' >"$WORK/StartUp.Ini"
-  start_game
-  WIN=$(find_window)
-  focus "$WIN"
-  wait_text 34 1 5 SCORE 5
-  press space
-  wait_text 34 5 5 START 3
+  play_level_one
   shot
   local x
   for want in 96 128 160 192 none; do
