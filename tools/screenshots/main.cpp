@@ -1,5 +1,6 @@
 // Takes the README's screenshots: runs the game on the off-screen platform with a simple
-// autopilot and saves the title screen and a few levels in play as PNG pictures.
+// autopilot and saves the title screen and a few levels in play as PNG pictures, then the level
+// editor with a brick walled in on level 1.
 //
 //   screenshots <ZOLBA_PC.WAD> <output folder> [level ...]
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "Formats.h"
+#include "editor/Editor.h"
 #include "platform/Platform.h"
 #include "shell/uMain.h"
 
@@ -102,6 +104,27 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "screenshots: the game showed an error: %s\n", backend.BoxTexts[0].c_str());
       status = 1;
     }
+  }
+  if (status == 0) {
+    auto backendOwner = std::make_unique<TOffscreenBackend>();
+    TOffscreenBackend& backend = *backendOwner;
+    TApplication app(std::move(backendOwner), "zolbarix");
+    TEditor editor(app, "PALYAK.DAT");
+    if (editor.Failed() || !app.ShowMainForm(EditorCaption)) {
+      std::fprintf(stderr, "screenshots: the editor did not start\n");
+      return 1;
+    }
+    editor.Form.Timer1Timer();
+    editor.Paint(7, 14, '5');
+    for (auto [c, r] : {std::pair{6, 14}, {8, 14}, {7, 13}, {7, 15}}) editor.Paint(c, r, 'F');
+    editor.Code = '5';
+    editor.CursorColumn = 7;
+    editor.CursorRow = 15;
+    for (int i = 0; i < 5; ++i) {
+      backend.Clock += 16;
+      app.ProcessOnce();
+    }
+    SavePng(backend.LastPicture, outDir / "editor.png");
   }
   fs::current_path(outDir);
   fs::remove_all(work);
