@@ -4,14 +4,14 @@
 #
 #   scripts/fuzz.sh [seconds-per-target]      (default 60)
 #
-# Targets: archive, sprites, font, level, settings. Each starts from the seeds kept in
+# Targets: archive, sprites, font, level, settings, leveldoc (the editor's level file). Each starts from the seeds kept in
 # fuzz/corpus/<target>/, seeds cut from the real archive (build/run/ZOLBA_PC.WAD, built when
 # missing) and what earlier runs found (build-fuzz/corpus/<target>/). A crash, a sanitizer report,
 # a broken invariant, a hang or running out of memory fails the run: the exit status is 1 and the
 # input is kept as build-fuzz/artifacts/<target>-crash-... (reproduce: build-fuzz/fuzz_<target> FILE).
 #
 # Environment: ZOLBARIX_FUZZ_CXX (default clang++), ZOLBARIX_FUZZ_BUILD (default build-fuzz),
-# ZOLBARIX_WAD (default build/run/ZOLBA_PC.WAD), ZOLBARIX_FUZZ_TARGETS (default all five).
+# ZOLBARIX_WAD (default build/run/ZOLBA_PC.WAD), ZOLBARIX_FUZZ_TARGETS (default all six).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -20,7 +20,7 @@ SECS=${1:-60}
 CXX_FUZZ=${ZOLBARIX_FUZZ_CXX:-clang++}
 BUILD=${ZOLBARIX_FUZZ_BUILD:-$ROOT/build-fuzz}
 WAD=${ZOLBARIX_WAD:-$ROOT/build/run/ZOLBA_PC.WAD}
-TARGETS=(${ZOLBARIX_FUZZ_TARGETS:-archive sprites font level settings})
+TARGETS=(${ZOLBARIX_FUZZ_TARGETS:-archive sprites font level settings leveldoc})
 
 command -v "$CXX_FUZZ" >/dev/null || { echo "fuzz: $CXX_FUZZ is not installed (apt-get install clang)" >&2; exit 2; }
 

@@ -143,7 +143,15 @@ std::string TLevelDoc::Bytes() const {
         const size_t c3 = c2 == std::string::npos ? c2 : header.find(',', c2 + 1);
         if (c3 != std::string::npos) rest = header.substr(c3);
       }
-      put(fieldOne + "," + now.Name + "," + now.Enemy + rest, CrLf);
+      // A header with one comma gives the game the whole header as its enemy field, which is no
+      // enemy; written back that would become two fields, so it goes as an empty one (no enemy
+      // either, to the game and to the checker).
+      const std::string enemy = now.Enemy.find(',') == std::string::npos ? now.Enemy : std::string();
+      // A header without a comma was no header; a first field so long that the game would not
+      // see the name behind it cannot stay either. Both give way to the level number.
+      if (c1 == std::string::npos || fieldOne.size() + now.Name.size() + enemy.size() + 2 > GameLineLength)
+        fieldOne = std::to_string(n);
+      put(fieldOne + "," + now.Name + "," + enemy + rest, CrLf);
     }
     for (int r = 1; r <= DocRows; ++r) {
       const size_t at = first + static_cast<size_t>(r);

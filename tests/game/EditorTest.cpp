@@ -261,6 +261,35 @@ TEST_F(EditorTest, SavingRewritesOnlyTheEditedLevelAndKeepsThePreviousFile) {
   EXPECT_EQ(game.Bricks[2][16].Sprite, "t_szurke");
 }
 
+TEST(LevelDoc, ARenamedLevelKeepsWhatItCanOfItsHeader) {
+  struct Case {
+    std::string Header, Saved;
+  };
+  const Case cases[] = {
+      {"x7,ONE,N,extra,stuff", "x7,AB,N,extra,stuff"},
+      {"x7 , ONE , D", "x7 ,AB,D"},
+      // One comma: the game takes the whole header as the enemy field, which is no enemy.
+      {"RT,N", "RT,AB,"},
+      // No comma: the whole header is the name and the enemy field; it was no header.
+      {"garbage", "1,AB,garbage"},
+      // A first field that would push the name out of the 255 characters the game reads (it
+      // sees the name "A" and no enemy here).
+      {std::string(252, 'x') + ",A,C", "1,AB,"},
+  };
+  for (const Case& k : cases) {
+    TLevelDoc doc;
+    doc.Load(k.Header + "\r\n" + Rows("..............", 15) + "11111111111111\r\n");
+    TDocLevel level = doc.Level(1);
+    level.Name = "AB";
+    doc.SetLevel(1, level);
+    const std::string saved = doc.Bytes();
+    EXPECT_EQ(saved.substr(0, saved.find('\r')), k.Saved) << k.Header.substr(0, 20);
+    TLevelDoc again;
+    again.Load(saved);
+    EXPECT_EQ(again.Level(1).Name, "AB");
+  }
+}
+
 TEST_F(EditorTest, ANewFileStartsFromTheBuiltInLevelsAndLevelsAreAddedPastTheLast) {
   Open("MY.DAT");
   EXPECT_EQ(E().Doc.Bytes(), RealEntry("PALYAK"));
