@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Autopilot.h"
 #include "Formats.h"
 #include "editor/Editor.h"
 #include "platform/Platform.h"
@@ -35,19 +36,6 @@ void SavePng(const TSurface& s, const fs::path& file) {
   std::printf("wrote %s\n", file.c_str());
 }
 
-// Steers the paddle under the lowest ball, a little off centre so the ball goes sideways.
-void Steer(TForm1& f, TOffscreenBackend& b) {
-  double target = -1, lowest = -1;
-  for (const TBall& ball : f.Balls)
-    if (ball.Active && ball.Y > lowest) {
-      lowest = ball.Y;
-      target = ball.X + 8;
-    }
-  const int centre = f.Paddle.X + f.Paddle.Width / 2 - 9;
-  b.SetKey(39, target >= 0 && target > centre + 3);
-  b.SetKey(37, target >= 0 && target < centre - 3);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,11 +49,7 @@ int main(int argc, char** argv) {
   if (levels.empty()) levels = {1, 8, 16, 32};
 
   fs::create_directories(outDir);
-  const fs::path work = fs::temp_directory_path() / ("zolbarix-shots-" + std::to_string(::getpid()));
-  fs::create_directories(work);
-  fs::copy_file(wad, work / "ZOLBA_PC.WAD", fs::copy_options::overwrite_existing);
-  std::ofstream(work / "StartUp.Ini") << "unlim_lives ON\r\n";
-  fs::current_path(work);
+  const fs::path work = EnterPlayFolder(wad, "shots");
 
   int status = 0;
   {
