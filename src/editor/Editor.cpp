@@ -57,13 +57,11 @@ std::string ReadFileOrRaise(const std::string& name) {
 }
 }  // namespace
 
-bool TEditorJournal::Exists(const std::string& name, bool (*real)(const std::string&)) {
-  return LowerCaseAscii(name) == LowerCaseAscii(StartupFileName) ? real(name) : true;
-}
+bool TEditorJournal::Exists(const std::string&, bool (*)(const std::string&)) { return true; }
 
-std::vector<uint8_t> TEditorJournal::ReadText(const std::string& name,
-                                              std::vector<uint8_t> (*real)(const std::string&)) {
-  if (LowerCaseAscii(name) == LowerCaseAscii(StartupFileName)) return real(name);
+std::vector<uint8_t> TEditorJournal::ReadText(const std::string& name, std::vector<uint8_t> (*)(const std::string&)) {
+  // The editor needs no settings: its test play always has unlimited lives.
+  if (LowerCaseAscii(name) == LowerCaseAscii(StartupFileName)) return {};
   return std::vector<uint8_t>(Text.begin(), Text.end());
 }
 

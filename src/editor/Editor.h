@@ -13,7 +13,7 @@
 #include "shell/uMain.h"
 
 // The game reads its level file through this: the editor serves the text it holds, so the game
-// loads and plays the level as it stands; the settings file still comes from the disk.
+// loads and plays the level as it stands. The editor reads no settings file.
 class TEditorJournal : public TJournal {
  public:
   uint32_t Seed(uint32_t clockSeed) override { return clockSeed; }

@@ -291,6 +291,7 @@ TEST(LevelDoc, ARenamedLevelKeepsWhatItCanOfItsHeader) {
 }
 
 TEST_F(EditorTest, ANewFileStartsFromTheBuiltInLevelsAndLevelsAreAddedPastTheLast) {
+  std::filesystem::remove("StartUp.Ini");  // the editor needs no settings
   Open("MY.DAT");
   EXPECT_EQ(E().Doc.Bytes(), RealEntry("PALYAK"));
   EXPECT_EQ(ShownText(33, 14, 7), "NEW    ");
