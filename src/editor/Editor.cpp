@@ -481,15 +481,17 @@ void TEditor::DrawFindings() {
   // Under the wall: what the last command did, then the checker's findings.
   const TColor label = Form.Palette[50], value = Form.Palette[113];
   if (!Status.empty()) Form.DrawText(2, 20, PadRight(FontText(Status), 28).substr(0, 28), value);
+  // The bottom line names the keys that are hardest to guess.
+  Form.DrawText(2, 25, "N NAME  E ENEMY  T TEST PLAY", label);
   const bool inFile = LevelNo <= Doc.LevelCount();
   Form.DrawText(2, 21, "CHECK", label);
   const size_t n = inFile ? Report.problems.size() : 0;
   std::string verdict = !inFile ? "A NEW LEVEL" : n == 0 ? "OK" : std::to_string(n) + (n == 1 ? " PROBLEM" : " PROBLEMS");
   Form.DrawText(8, 21, verdict, value);
   if (!inFile) return;
-  for (size_t i = 0; i < n && i < 4; ++i) {
+  for (size_t i = 0; i < n && i < 3; ++i) {
     std::string text = FontText(FindingText(Report.problems[i]));
-    if (i == 3 && n > 4) text = "AND " + std::to_string(n - 3) + " MORE";
+    if (i == 2 && n > 3) text = "AND " + std::to_string(n - 2) + " MORE";
     Form.DrawText(2, static_cast<uint8_t>(22 + i), text.substr(0, 28), value);
   }
 }

@@ -414,7 +414,8 @@ case_no_sprites() {
 }
 
 # The level editor in the window: a mouse stroke paints four grey bricks into row 1 of level 1 and
-# a right click empties a cell of row 4; Ctrl+S saves the file whole, the previous one kept as
+# a right click empties a cell of row 4; a walled-in brick shows in the checker's findings and
+# Ctrl+Z takes it back; T plays the level and Escape returns; Ctrl+S saves the file whole, the previous one kept as
 # PALYAK.DAT.bak and every other level byte for byte; levelcheck passes it, and the game then
 # shows exactly the painted bricks.
 case_editor() {
@@ -444,6 +445,34 @@ case_editor() {
   xdotool mousemove --window "$WIN" 48 104 click 3
   wait_text 33 14 7 CHANGED 2
   wait_text 2 21 8 "CHECK OK" 1
+  # A grey brick at the side wall, walled in by a stroke of unbreakable ones around it, shows in
+  # the findings; Ctrl+Z twice takes the stroke and the brick back again.
+  press 9
+  xdotool mousemove --window "$WIN" 464 232 click 1
+  press f
+  xdotool mousemove --window "$WIN" 464 216 mousedown 1
+  sleep 0.2
+  for at in "432 216" "432 248" "464 248"; do
+    xdotool mousemove --window "$WIN" $at
+    sleep 0.2
+  done
+  xdotool mouseup 1
+  wait_text 2 22 18 "1 BRICK WALLED OFF" 2
+  for _ in 1 2; do
+    xdotool keydown Control_L
+    sleep 0.1
+    xdotool key z
+    sleep 0.1
+    xdotool keyup Control_L
+    sleep 0.2
+  done
+  wait_text 2 21 8 "CHECK OK" 2
+  # Test play in the window and back.
+  press t
+  wait_text 34 1 5 SCORE 2
+  press Escape
+  wait_text 34 1 5 LEVEL 2
+  running || fail "Escape in test play ended the editor"
   xdotool keydown Control_L
   sleep 0.1
   xdotool key s
