@@ -15,7 +15,15 @@ struct TOptionRule {
   // The option's lines in --help, without the option itself; "\n" breaks a line.
   const char* Help;
   std::function<bool(TOptions&, const std::string&, std::string&)> Apply;
+  // An optional argument is the next word unless that starts with "--"; Default stands in.
+  const char* Default = nullptr;
 };
+
+// The argument as --help shows it: in brackets when it may be left out.
+std::string ArgumentText(const TOptionRule& r) {
+  if (!r.Argument) return "";
+  return r.Default ? std::string("[") + r.Argument + "]" : std::string(r.Argument);
+}
 
 // 1 to 8, or "auto" (0) for the largest that fits the desktop.
 bool ParseScale(TOptions& o, const std::string& v, std::string& error) {
@@ -71,6 +79,13 @@ const std::vector<TOptionRule>& Rules() {
          o.VolumeGiven = true;
          return true;
        }},
+      {"--edit", "FILE",
+       "edit the levels of FILE in the window (default\nPALYAK.DAT; a missing FILE starts from the\nbuilt-in levels)",
+       [](TOptions& o, const std::string& v, std::string&) {
+         o.EditFile = v;
+         return o.Edit = true;
+       },
+       "PALYAK.DAT"},
   };
   return rules;
 }
@@ -95,7 +110,9 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
       error = "unknown option '" + args[i] + "'";
       return false;
     }
-    if (rule->Argument && !inlineValue) {
+    if (rule->Argument && rule->Default && !inlineValue) {
+      value = i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0 ? args[++i] : rule->Default;
+    } else if (rule->Argument && !inlineValue) {
       if (i + 1 >= args.size()) {
         error = "option '" + name + "' needs " + rule->Argument;
         return false;
@@ -116,6 +133,10 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
     error = "--record, --play and --verify exclude each other";
     return false;
   }
+  if (options.Edit && (replayModes > 0 || options.Headless)) {
+    error = "--edit goes with no replay option";
+    return false;
+  }
   if (options.Headless && options.PlayFile.empty()) {
     error = "--headless goes with --play";
     return false;
@@ -129,7 +150,7 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
 
 std::vector<TOptionHelp> OptionHelp() {
   std::vector<TOptionHelp> list;
-  for (const TOptionRule& r : Rules()) list.push_back({r.Name, r.Argument ? r.Argument : "", r.Help});
+  for (const TOptionRule& r : Rules()) list.push_back({r.Name, ArgumentText(r), r.Help});
   return list;
 }
 
@@ -149,7 +170,7 @@ std::string UsageText() {
   constexpr size_t HelpColumn = 24;
   for (const TOptionRule& r : Rules()) {
     std::string head = std::string("  ") + r.Name;
-    if (r.Argument) head += std::string(" ") + r.Argument;
+    if (r.Argument) head += " " + ArgumentText(r);
     if (head.size() + 2 > HelpColumn) {
       text += head + "\n";
       head.clear();
@@ -178,6 +199,15 @@ std::string UsageText() {
       "                        working directory (on every screen)\n"
       "  Alt+Enter, F11        switch between window and fullscreen\n"
       "  M                     with --sound: turn the sound off and on\n"
+      "\n"
+      "Editor keys (--edit): the left mouse button paints the chosen code, the right\n"
+      "one empties; the arrow keys move the cursor, Space paints, Delete empties; 1 to\n"
+      "9, F and . choose the code; Page Up / Page Down or keypad + / - go to the next /\n"
+      "previous level (one past the last adds a level); N edits the name (Enter ends);\n"
+      "E cycles the enemy N, D, C, T; T test-plays the level with unlimited lives\n"
+      "(Escape returns); Ctrl+Z and Ctrl+Y undo and redo; Ctrl+S saves (the previous\n"
+      "file is kept as FILE.bak); Escape quits, asking Y or N when there are unsaved\n"
+      "changes.\n"
       "\n"
       "Files, in the working directory:\n"
       "  ZOLBA_PC.WAD          the game's archive: pictures, font, colours, levels\n"
