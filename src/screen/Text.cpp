@@ -36,7 +36,6 @@ void TForm1::LoadCharset() {
     DeleteFile("CHARSET.BMP");
     throw;
   }
-  DxCharSet.SetTransparentColor(FontKey);
   DxCharSet.Canvas.Release();
   DxCharSet.Flip();
   CharsetLoaded = true;

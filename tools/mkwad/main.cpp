@@ -199,9 +199,6 @@ int main(int argc, char** argv) {
         WriteFile(temp, wad);
         fs::rename(temp, output);
         if (!pngDir.empty()) WriteDebugPngs(pngDir, font, palette, sprites, levels);
-    } catch (const BuildError& e) {
-        std::cerr << "mkwad: " << e.what() << "\n";
-        return 1;
     } catch (const std::exception& e) {
         std::cerr << "mkwad: " << e.what() << "\n";
         return 1;
