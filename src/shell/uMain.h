@@ -1,7 +1,9 @@
 // The main window TForm1 and the game state that every subsystem shares.
 //
 // The routines are members of TForm1, each defined in the source file of the subsystem that
-// owns it: field/Balls.cpp holds MoveBalls, ServeBall and SplitBall, and so on.
+// owns it: field/Balls.cpp holds MoveBalls, ServeBall and SplitBall, and so on. The values stand
+// in groups by owner. Every subsystem may read any value; a group's values are written by its
+// owner's routines and by those named in the group's comment, nobody else (docs/architecture.md).
 #pragma once
 
 #include <array>
@@ -66,7 +68,10 @@ class TForm1 {
 
   TApplication& App;
 
-  // Components, in the order the window creates them.
+  // Components, in the order the window creates them. Set up by shell/Form.cpp. DXScreen's surface
+  // and canvas are drawn on by every subsystem within a frame; DxCharSet is loaded by
+  // screen/Text.cpp; DXInput1 takes its snapshots in shell/Frames.cpp; shell/Replay.cpp wraps the
+  // handlers of DXTimer1 and Timer1 and DXInput1's snapshot.
   TDXDraw DXScreen;
   TDXDraw DxCharSet;
   TDXTimer DXTimer1;
@@ -75,6 +80,7 @@ class TForm1 {
   TTimer Timer1;
 
   // --- Window handlers and start-up (shell/Form.cpp) ---
+  // Written by shell/Form.cpp only.
   void FormCreate();
   void FormDestroy();
   void DXScreenInitialize();
@@ -95,7 +101,16 @@ class TForm1 {
   bool PlayerFileExists(const std::string& name);
   std::vector<uint8_t> ReadPlayerText(const std::string& name);
 
+  // The game's one pseudo-random generator, seeded by FormCreate and drawn on by the rules.
+  void Randomize(uint32_t seed) { RandSeed = seed; }
+  int32_t Random(int32_t n);
+  uint32_t RandSeed = 0;
+
+  // Draws a sprite of the collection, pattern 0, top-left corner at (x, y).
+  void DrawSprite(const std::string& name, int32_t x, int32_t y);
+
   // --- Frames, modes and input (shell/Frames.cpp) ---
+  // Written by shell/Frames.cpp; NewGame also sets GameMode and clears KeyLatch.
   void DXTimer1Timer(int32_t lagCount);
   void TitleFrame();
   void PlayFrame();
@@ -106,6 +121,8 @@ class TForm1 {
   TIndexed<bool, 128> KeyLatch;  // by virtual-key code 1..128
 
   // --- Game progress (shell/Progress.cpp) ---
+  // Written by shell/Progress.cpp; PollInput steps LevelNumber (the keypad keys) and
+  // ApplyCommand sets Lives and UnlimitedLives ("StartUp.Ini").
   void NewGame();
   void StartLevel();
   void LostBallRule();
@@ -116,15 +133,8 @@ class TForm1 {
   // Rises at every level start (a replay checkpoints there).
   uint32_t LevelStarts = 0;
 
-  // The game's one pseudo-random generator.
-  void Randomize(uint32_t seed) { RandSeed = seed; }
-  int32_t Random(int32_t n);
-  uint32_t RandSeed = 0;
-
-  // Draws a sprite of the collection, pattern 0, top-left corner at (x, y).
-  void DrawSprite(const std::string& name, int32_t x, int32_t y);
-
   // --- Resource archive (data/Archive.cpp) ---
+  // Written by data/Archive.cpp only.
   void OpenArchive();
   int32_t ReadEntry(const std::string& name);
   void ExtractEntry(const std::string& entry, const std::string& fileName);
@@ -136,6 +146,7 @@ class TForm1 {
   std::vector<uint8_t> ArchiveBuffer = std::vector<uint8_t>(ArchiveBufferSize);
 
   // --- Start-up settings (data/Settings.cpp) ---
+  // Written by data/Settings.cpp only.
   void InitCommands();
   void ReadStartupFile();
   void ParseLine(const std::string& line);
@@ -146,16 +157,20 @@ class TForm1 {
   uint8_t TokenCount = 0;
 
   // --- Level file (data/Level.cpp) ---
+  // Written by data/Level.cpp; NewGame and ApplyCommand set LevelFileName.
   void LoadLevel(uint8_t n);
   std::string LevelFileName = DefaultLevelFile;
   std::string LevelName;
   uint8_t EnemyKind = 0;
 
   // --- Colour table (data/Palette.cpp) ---
+  // Written by data/Palette.cpp only, once at start-up.
   void LoadPalette();
   TIndexed<TColor, 256, 0> Palette;
 
   // --- Brick wall (field/Bricks.cpp) ---
+  // Written by field/Bricks.cpp; LoadLevel lays the wall and HitsLeft, NewGame clears
+  // LevelCleared and Score, the level-cleared rule clears LevelCleared.
   void HitBrick(int column, int row);
   void DrawBricks();
   TIndexed<TIndexed<TTegla, WallRows>, WallColumns> Bricks;  // Bricks[column][row]
@@ -164,6 +179,8 @@ class TForm1 {
   uint16_t Score = 0;
 
   // --- Balls (field/Balls.cpp) ---
+  // Written by field/Balls.cpp; StartLevel and the lost-ball rule free slots and count
+  // BallsInPlay and LostBall, MoveEnemy turns a ball it touches.
   void MoveBalls();
   void ServeBall(uint8_t count);
   void SplitBall(uint8_t source);
@@ -172,6 +189,7 @@ class TForm1 {
   uint8_t LostBall = 0;
 
   // --- Paddle and bullets (field/Paddle.cpp) ---
+  // Written by field/Paddle.cpp; PollInput moves Paddle.X, StartLevel frees the bullet slots.
   void SetPaddle(uint8_t kind, int32_t x, int32_t y);
   void DrawPaddle();
   void FireBullets();
@@ -181,22 +199,26 @@ class TForm1 {
   uint8_t BulletsInFlight = 0;
 
   // --- Falling capsule (field/Capsule.cpp) ---
+  // Written by field/Capsule.cpp only.
   void SpawnCapsule(uint8_t kind, int32_t x, int32_t y);
   void RemoveCapsule();
   void MoveCapsule();
   THordo Capsule;
 
   // --- Roaming enemy (field/Enemy.cpp) ---
+  // Written by field/Enemy.cpp only.
   void SpawnEnemy();
   void MoveEnemy();
   TTuzKerek Enemy;
 
   // --- Bitmap text (screen/Text.cpp) ---
+  // Written by screen/Text.cpp only.
   void LoadCharset();
   void DrawText(uint8_t column, uint8_t row, const std::string& text, TColor colour);
   bool CharsetLoaded = false;
 
   // --- Status panel (screen/Panel.cpp) ---
+  // Written by screen/Panel.cpp; NewGame resets the table, its slot and the colour cycle.
   void DrawPanel();
   TIndexed<THighScore, 8> HighScores;
   uint8_t NewScoreSlot = 8;
