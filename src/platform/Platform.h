@@ -180,10 +180,6 @@ class TDXDraw {
   void SetSurfaceHeight(int32_t h) { Surface_.SetSize(Surface_.Width(), h); }
   // Re-creates the surface at the bitmap's size and copies the bitmap in.
   void LoadSurfaceFromBmp(const uint8_t* data, size_t size);
-  // Colour key for copies from this surface.
-  void SetTransparentColor(TPixel key) { Key_ = key; }
-  TPixel TransparentColor() const { return Key_; }
-
   // Hides the mouse pointer over the display (visible display only).
   void HideCursor();
 
@@ -198,7 +194,6 @@ class TDXDraw {
   TApplication& App;
   bool Initialized = false;
   TSurface Surface_;
-  TPixel Key_ = 0;
   int32_t FlipCount_ = 0;
 };
 
@@ -346,8 +341,6 @@ class TPictureCollection {
 
 class TDXImageList {
  public:
-  explicit TDXImageList(TDXDraw& draw) : DXDraw(draw) {}
-  TDXDraw& DXDraw;
   TPictureCollection Items;
 };
 
