@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes the README's screenshots on the off-screen platform: the title screen and levels 1, 8,
-# 16 and 32 in play, as PNG pictures of the whole 692 x 482 window in docs/screenshots/.
+# Takes the README's screenshots on the off-screen platform: the title screen, levels 1, 8,
+# 16 and 32 in play and the level editor, as PNG pictures of the whole 692 x 482 window in
+# docs/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null

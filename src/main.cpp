@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/Files.h"
+#include "editor/Editor.h"
 #include "platform/Platform.h"
 #include "shell/Options.h"
 #include "shell/Replay.h"
@@ -155,6 +156,31 @@ int RunReplay(const TOptions& options, const char* programPath) {
   return ExitOk;
 }
 
+// The level editor in the game's window; nothing of it runs without --edit.
+int RunEditor(const TOptions& options, const char* programPath) {
+  TApplication app(CreateWindowBackend(WindowSettings(options)), programPath);
+  const std::string unavailable = app.Backend().Unavailable();
+  if (!unavailable.empty()) {
+    Complain(unavailable);
+    return ExitFailed;
+  }
+  bool failed = false;
+  {
+    TEditor editor(app, options.EditFile);
+    if (!editor.Failed()) {
+      if (app.ShowMainForm(EditorCaption)) {
+        app.Run();
+        editor.Finish();
+      } else {
+        failed = true;
+      }
+    }
+    failed = failed || editor.Failed();
+  }
+  app.CloseMainForm();
+  return failed ? ExitFailed : ExitOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,5 +205,6 @@ int main(int argc, char** argv) {
   // the temporary files with them.
   InstallSignalCleanup();
   if (!options.PlayFile.empty() || !options.VerifyFile.empty()) return RunReplay(options, programPath);
+  if (options.Edit) return RunEditor(options, programPath);
   return RunGame(options, programPath);
 }

@@ -18,15 +18,15 @@
 #include "platform/Platform.h"
 
 // The codes of the run-time file error.
-constexpr int IoFileNotFound = 2;         // "File not found"
-constexpr int IoInvalidFilename = 3;      // "Invalid filename": empty, or with a directory part
-constexpr int IoTooManyOpenFiles = 4;     // "Too many open files"
-constexpr int IoAccessDenied = 5;         // "File access denied", also for a directory
-constexpr int IoReadBeyondEnd = 100;      // "Read beyond end of file"
-constexpr int IoDiskFull = 101;           // "Disk full"
-constexpr int IoFileNotOpen = 103;        // an operation on a file that is not open
+constexpr int IoFileNotFound = 2;           // "File not found"
+constexpr int IoInvalidFilename = 3;        // "Invalid filename": empty, or with a directory part
+constexpr int IoTooManyOpenFiles = 4;       // "Too many open files"
+constexpr int IoAccessDenied = 5;           // "File access denied", also for a directory
+constexpr int IoReadBeyondEnd = 100;        // "Read beyond end of file"
+constexpr int IoDiskFull = 101;             // "Disk full"
+constexpr int IoFileNotOpen = 103;          // an operation on a file that is not open
 constexpr int IoInvalidNumericInput = 106;  // "Invalid numeric input"
-constexpr int IoBadSeek = 131;            // a seek the file system refuses, or to a negative position
+constexpr int IoBadSeek = 131;              // a seek the file system refuses, or to a negative position
 
 class EInOutError : public Exception {
  public:

@@ -1,4 +1,4 @@
-// Keyboard and joystick snapshots and the left and right states.
+// Keyboard, joystick and mouse snapshots and the left and right states.
 #include "platform/Platform.h"
 
 void TOffscreenBackend::ReadInput(TKeyboard& keys, TJoystick& joy) {
@@ -19,6 +19,14 @@ void TDXInput::Update() {
     Keyboard.Snapshot[SoundKeyCode] = false;
   }
   if (OnSnapshot) OnSnapshot(Keyboard, Joystick);
+}
+
+void TDXInput::UpdateMouse() {
+  if (!App.Active()) {
+    Mouse = TMouse{};
+    return;
+  }
+  App.Backend().ReadMouse(Mouse);
 }
 
 bool TDXInput::Left() const {

@@ -180,10 +180,6 @@ class TDXDraw {
   void SetSurfaceHeight(int32_t h) { Surface_.SetSize(Surface_.Width(), h); }
   // Re-creates the surface at the bitmap's size and copies the bitmap in.
   void LoadSurfaceFromBmp(const uint8_t* data, size_t size);
-  // Colour key for copies from this surface.
-  void SetTransparentColor(TPixel key) { Key_ = key; }
-  TPixel TransparentColor() const { return Key_; }
-
   // Hides the mouse pointer over the display (visible display only).
   void HideCursor();
 
@@ -198,7 +194,6 @@ class TDXDraw {
   TApplication& App;
   bool Initialized = false;
   TSurface Surface_;
-  TPixel Key_ = 0;
   int32_t FlipCount_ = 0;
 };
 
@@ -346,8 +341,6 @@ class TPictureCollection {
 
 class TDXImageList {
  public:
-  explicit TDXImageList(TDXDraw& draw) : DXDraw(draw) {}
-  TDXDraw& DXDraw;
   TPictureCollection Items;
 };
 
@@ -370,14 +363,24 @@ class TJoystick {
   static constexpr int32_t DeadZone = 500;
 };
 
+// The mouse: the pointer's position in display pixels (-1, -1 when it is not over the window)
+// and the two buttons, down when held now or pressed since the previous reading.
+struct TMouse {
+  int32_t X = -1, Y = -1;
+  bool Left = false, Right = false;
+};
+
 class TDXInput {
  public:
   explicit TDXInput(TApplication& app) : App(app) {}
   TKeyboard Keyboard;
   TJoystick Joystick;
+  TMouse Mouse;
   // Takes one snapshot of the keyboard and the joystick. While the application is inactive
   // every key and state reads as released.
   void Update();
+  // Takes one snapshot of the mouse (only the level editor asks); released while inactive.
+  void UpdateMouse();
   // The keys bound to the left and right states, by virtual-key code; the game binds them.
   std::vector<int32_t> LeftKeys, RightKeys;
   // Left: one of LeftKeys down, or the joystick left of its dead zone.
@@ -408,6 +411,8 @@ class TBackend {
   virtual bool Active() = 0;
   // Fills the snapshot with the keys held now (virtual-key codes) and the joystick's X axis.
   virtual void ReadInput(TKeyboard& keys, TJoystick& joy) = 0;
+  // The mouse now; a backend without one reports no pointer and no buttons.
+  virtual void ReadMouse(TMouse& mouse) { mouse = TMouse{}; }
   // Shows the 640 x 400 picture at the top-left of the window.
   virtual void Present(const TSurface& picture) = 0;
   // Sleeps until the clock reaches untilMs or a window event arrives.
@@ -438,7 +443,7 @@ struct TWindowSettings {
 
 std::unique_ptr<TBackend> CreateWindowBackend(const TWindowSettings& settings = {});
 
-// Manual clock, scripted keys and joystick, focus switch, and the last presented picture.
+// Manual clock, scripted keys, joystick and mouse, focus switch, and the last presented picture.
 class TOffscreenBackend : public TBackend {
  public:
   bool OpenWindow(const std::string& caption) override {
@@ -451,6 +456,7 @@ class TOffscreenBackend : public TBackend {
   bool PumpEvents() override { return !CloseBoxPressed; }
   bool Active() override { return Focused; }
   void ReadInput(TKeyboard& keys, TJoystick& joy) override;
+  void ReadMouse(TMouse& mouse) override { mouse = Mouse; }
   void Present(const TSurface& picture) override {
     if (KeepPictures) LastPicture = picture;
     ++Presents;
@@ -480,8 +486,10 @@ class TOffscreenBackend : public TBackend {
   void ReleaseAllKeys() {
     for (bool& k : Keys) k = false;
   }
+  void SetMouse(int32_t x, int32_t y, bool left = false, bool right = false) { Mouse = {x, y, left, right}; }
   uint64_t Clock = 0;
   bool Keys[256] = {};
+  TMouse Mouse;
   int32_t JoystickX = 0;
   bool Focused = true;
   bool CloseBoxPressed = false;

@@ -103,9 +103,8 @@ TPictureCollectionItem ReadItem(TReader& in, uint32_t number) {
 
 }  // namespace
 
-void TPictureCollectionItem::Draw(TSurface& target, int32_t x, int32_t y, int32_t pattern) const {
+void TPictureCollectionItem::Draw(TSurface& target, int32_t x, int32_t y, int32_t /*pattern*/) const {
   // Every item holds one pattern, the whole picture; a pattern number wraps round to it.
-  (void)pattern;
   target.CopyRect(Picture, TRect{0, 0, Picture.Width(), Picture.Height()}, x, y, Transparent,
                   TransparentColor);
 }

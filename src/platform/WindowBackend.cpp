@@ -242,6 +242,19 @@ class TWindowBackend final : public TBackend {
     joy.X = JoystickX;
   }
 
+  void ReadMouse(TMouse& mouse) override {
+    // Window pixels to display pixels: the client area stands at the layout's corner, each
+    // display pixel a Scale x Scale block; outside it the mouse reads as off the display.
+    const int s = Layout.Scale > 0 ? Layout.Scale : 1;
+    const bool inside = MouseX >= Layout.Left && MouseY >= Layout.Top;
+    mouse.X = inside ? (MouseX - Layout.Left) / s : -1;
+    mouse.Y = inside ? (MouseY - Layout.Top) / s : -1;
+    mouse.Left = MouseHeld[0] || MouseClicked[0];
+    mouse.Right = MouseHeld[1] || MouseClicked[1];
+    // A click between two readings is seen down once, like a key.
+    MouseClicked[0] = MouseClicked[1] = false;
+  }
+
   void Present(const TSurface& picture) override {
     if (!Window) return;
     if (Renderer) {
@@ -483,6 +496,20 @@ class TWindowBackend final : public TBackend {
   void ReleaseAll() {
     std::fill(std::begin(Held), std::end(Held), false);
     std::fill(std::begin(PressedSinceRead), std::end(PressedSinceRead), false);
+    MouseHeld[0] = MouseHeld[1] = MouseClicked[0] = MouseClicked[1] = false;
+  }
+
+  // The left (0) or right (1) button of an SDL button number, or -1.
+  static int MouseSlot(uint8_t button) {
+    return button == SDL_BUTTON_LEFT ? 0 : button == SDL_BUTTON_RIGHT ? 1 : -1;
+  }
+  void MouseButton(const SDL_MouseButtonEvent& b, bool down) {
+    MouseX = b.x;
+    MouseY = b.y;
+    const int slot = MouseSlot(b.button);
+    if (slot < 0) return;
+    MouseHeld[slot] = down;
+    if (down) MouseClicked[slot] = true;
   }
 
   // x, y in window pixels.
@@ -526,7 +553,10 @@ class TWindowBackend final : public TBackend {
             // A new size: the client area is placed afresh and the window painted again.
             if (Window) Relayout();
             break;
-          case SDL_WINDOWEVENT_LEAVE: UpdateCursor(-1, -1); break;
+          case SDL_WINDOWEVENT_LEAVE:
+            UpdateCursor(-1, -1);
+            MouseX = MouseY = -1;
+            break;
           default: break;
         }
         break;
@@ -543,7 +573,13 @@ class TWindowBackend final : public TBackend {
       case SDL_KEYUP:
         if (e.key.keysym.scancode < SDL_NUM_SCANCODES && e.key.keysym.scancode != SDL_SCANCODE_F12) Held[e.key.keysym.scancode] = false;
         break;
-      case SDL_MOUSEMOTION: UpdateCursor(e.motion.x, e.motion.y); break;
+      case SDL_MOUSEMOTION:
+        UpdateCursor(e.motion.x, e.motion.y);
+        MouseX = e.motion.x;
+        MouseY = e.motion.y;
+        break;
+      case SDL_MOUSEBUTTONDOWN: MouseButton(e.button, true); break;
+      case SDL_MOUSEBUTTONUP: MouseButton(e.button, false); break;
       default: break;
     }
   }
@@ -577,6 +613,8 @@ class TWindowBackend final : public TBackend {
   int ScreenshotRequests = 0;
   bool Held[SDL_NUM_SCANCODES] = {};
   bool PressedSinceRead[SDL_NUM_SCANCODES] = {};
+  int MouseX = -1, MouseY = -1;
+  bool MouseHeld[2] = {}, MouseClicked[2] = {};
 };
 
 }  // namespace

@@ -41,7 +41,6 @@ void TForm1::LoadCharsetBytes(const uint8_t* data, size_t size) {
     throw Exception("The font bitmap CHARSET.BMP must be 16 x 608 pixels, not " +
                     std::to_string(DxCharSet.Surface().Width()) + " x " +
                     std::to_string(DxCharSet.Surface().Height()));
-  DxCharSet.SetTransparentColor(FontKey);
   DxCharSet.Canvas.Release();
   DxCharSet.Flip();
   CharsetLoaded = true;

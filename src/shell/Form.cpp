@@ -12,7 +12,6 @@ TForm1::TForm1(TApplication& app, TJournal* journal)
       DXScreen(app, 640, 400, true),
       DxCharSet(app, 65, 61, false),
       DXTimer1(app),
-      DXImageList1(DXScreen),
       DXInput1(app),
       Timer1(app) {
   // The frame timer runs from the start with an interval of 1 ms; its frames draw nothing until

@@ -1,9 +1,7 @@
 // The command line: a table of options, each with what it sets.
 #include "shell/Options.h"
 
-#include <algorithm>
 #include <functional>
-#include <utility>
 
 #ifndef ZOLBARIX_VERSION
 #define ZOLBARIX_VERSION "0"
@@ -14,8 +12,18 @@ namespace {
 struct TOptionRule {
   const char* Name;
   const char* Argument;  // nullptr: the option takes none
+  // The option's lines in --help, without the option itself; "\n" breaks a line.
+  const char* Help;
   std::function<bool(TOptions&, const std::string&, std::string&)> Apply;
+  // An optional argument is the next word unless that starts with "--"; Default stands in.
+  const char* Default = nullptr;
 };
+
+// The argument as --help shows it: in brackets when it may be left out.
+std::string ArgumentText(const TOptionRule& r) {
+  if (!r.Argument) return "";
+  return r.Default ? std::string("[") + r.Argument + "]" : std::string(r.Argument);
+}
 
 // 1 to 8, or "auto" (0) for the largest that fits the desktop.
 bool ParseScale(TOptions& o, const std::string& v, std::string& error) {
@@ -33,16 +41,27 @@ bool ParseScale(TOptions& o, const std::string& v, std::string& error) {
 
 const std::vector<TOptionRule>& Rules() {
   static const std::vector<TOptionRule> rules = {
-      {"--help", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Help = true; }},
-      {"--version", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Version = true; }},
-      {"--record", "FILE", [](TOptions& o, const std::string& v, std::string&) { o.RecordFile = v; return true; }},
-      {"--play", "FILE", [](TOptions& o, const std::string& v, std::string&) { o.PlayFile = v; return true; }},
-      {"--verify", "FILE", [](TOptions& o, const std::string& v, std::string&) { o.VerifyFile = v; return true; }},
-      {"--headless", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Headless = true; }},
-      {"--scale", "N", ParseScale},
-      {"--fullscreen", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Fullscreen = true; }},
-      {"--sound", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Sound = true; }},
-      {"--volume", "N",
+      {"--record", "FILE", "play normally and record the run into FILE",
+       [](TOptions& o, const std::string& v, std::string&) { o.RecordFile = v; return true; }},
+      {"--play", "FILE", "show a recorded run in the window at its recorded\npace",
+       [](TOptions& o, const std::string& v, std::string&) { o.PlayFile = v; return true; }},
+      {"--headless", nullptr,
+       "with --play: play the run without a window, as fast\n"
+       "as possible, printing each level start and the final\n"
+       "state",
+       [](TOptions& o, const std::string&, std::string&) { return o.Headless = true; }},
+      {"--verify", "FILE", "play a recorded run headless and check it against its\nrecorded checkpoints",
+       [](TOptions& o, const std::string& v, std::string&) { o.VerifyFile = v; return true; }},
+      {"--help", nullptr, "show this help and exit",
+       [](TOptions& o, const std::string&, std::string&) { return o.Help = true; }},
+      {"--version", nullptr, "show the version and exit",
+       [](TOptions& o, const std::string&, std::string&) { return o.Version = true; }},
+      {"--scale", "N", "show the window N times larger (1 to 8, default 1),\nor 'auto' for the largest that fits the desktop", ParseScale},
+      {"--fullscreen", nullptr, "start in fullscreen, the picture as large as fits,\ncentred on black",
+       [](TOptions& o, const std::string&, std::string&) { return o.Fullscreen = true; }},
+      {"--sound", nullptr, "play sound effects (off unless given); M turns them\noff and on again while the game runs",
+       [](TOptions& o, const std::string&, std::string&) { return o.Sound = true; }},
+      {"--volume", "N", "the effects' volume, 0 to 100 (default 60), with\n--sound",
        [](TOptions& o, const std::string& v, std::string& error) {
          int32_t n = 0;
          for (char c : v) {
@@ -60,70 +79,15 @@ const std::vector<TOptionRule>& Rules() {
          o.VolumeGiven = true;
          return true;
        }},
+      {"--edit", "FILE",
+       "edit the levels of FILE in the window (default\nPALYAK.DAT; a missing FILE starts from the\nbuilt-in levels)",
+       [](TOptions& o, const std::string& v, std::string&) {
+         o.EditFile = v;
+         return o.Edit = true;
+       },
+       "PALYAK.DAT"},
   };
   return rules;
-}
-
-// What --help says of each option, in the order --help lists them; an option of the table above
-// that has no line here is listed last, without words (a test sees to it that none is).
-// Argument overrides how the option's value is shown ("N|auto", "[FILE]"); "\n" breaks a line.
-struct TOptionText {
-  const char* Name;
-  const char* Argument;
-  const char* Help;
-};
-constexpr TOptionText OptionTexts[] = {
-    {"--scale", "N|auto", "show the window N times larger (1 to 8, default 1),\nor 'auto' for the largest that fits the desktop"},
-    {"--fullscreen", nullptr, "start in fullscreen, the picture as large as fits,\ncentred on black"},
-    {"--sound", nullptr, "play sound effects (off unless given); M turns them\noff and on again while the game runs"},
-    {"--volume", "N", "the effects' volume, 0 to 100 (default 60), with\n--sound"},
-    {"--edit", "[FILE]", "edit the levels of FILE in the window (default\nPALYAK.DAT)"},
-    {"--record", nullptr, "play normally and record the run into FILE"},
-    {"--play", nullptr, "show a recorded run in the window at its recorded\npace"},
-    {"--headless", nullptr, "with --play: play the run without a window, as fast\nas possible, printing each level start and the final\nstate"},
-    {"--verify", nullptr, "play a recorded run headless and check it against its\nrecorded checkpoints"},
-    {"--help", nullptr, "show this help and exit"},
-    {"--version", nullptr, "show the version and exit"},
-};
-
-// The keys, as --help lists them.
-constexpr std::pair<const char*, const char*> KeyTexts[] = {
-    {"Space", "title screen: start a game; in play: fire (with the\nfire paddle)"},
-    {"H, L, Left, Right, keypad 4 and 6", "move the paddle (a joystick moves it too)"},
-    {"P", "pause and resume"},
-    {"keypad + and -", "next and previous level (1 to 32)"},
-    {"Escape", "in play: quit; on the title screen and in the pause\nit does nothing"},
-    {"F12", "save the picture as zolbarix-DATE-TIME.png in the\nworking directory (on every screen)"},
-    {"Alt+Enter, F11", "switch between window and fullscreen"},
-    {"M", "with --sound: turn the sound off and on"},
-};
-
-// The files in the working directory, as --help lists them.
-constexpr std::pair<const char*, const char*> FileTexts[] = {
-    {"ZOLBA_PC.WAD", "the game's archive: pictures, font, colours, levels"},
-    {"StartUp.Ini", "the settings, read at every new game, in lines that\nend in CR LF: lives N (1 to 9), unlim_lives ON,\nlevel_file_name FILE, quit"},
-    {"PALYAK.DAT", "a level file of your own, played instead of the\nbuilt-in levels"},
-    {"LOG_FILE.TXT", "the log, written at every start"},
-};
-
-// One entry of a --help list: the name from column 3, the words from column 25 (on lines of
-// their own when the name leaves no room).
-std::string ListEntry(const std::string& name, const std::string& words) {
-  constexpr size_t WordsColumn = 24;
-  std::string text, head = "  " + name;
-  if (head.size() + 2 > WordsColumn) {
-    text += head + "\n";
-    head.clear();
-  }
-  head.resize(WordsColumn, ' ');
-  size_t start = 0;
-  do {
-    const size_t end = std::min(words.find('\n', start), words.size());
-    text += head + words.substr(start, end - start) + "\n";
-    head.assign(WordsColumn, ' ');
-    start = end + 1;
-  } while (start < words.size());
-  return text;
 }
 
 }  // namespace
@@ -146,7 +110,9 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
       error = "unknown option '" + args[i] + "'";
       return false;
     }
-    if (rule->Argument && !inlineValue) {
+    if (rule->Argument && rule->Default && !inlineValue) {
+      value = i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0 ? args[++i] : rule->Default;
+    } else if (rule->Argument && !inlineValue) {
       if (i + 1 >= args.size()) {
         error = "option '" + name + "' needs " + rule->Argument;
         return false;
@@ -167,6 +133,10 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
     error = "--record, --play and --verify exclude each other";
     return false;
   }
+  if (options.Edit && (replayModes > 0 || options.Headless)) {
+    error = "--edit goes with no replay option";
+    return false;
+  }
   if (options.Headless && options.PlayFile.empty()) {
     error = "--headless goes with --play";
     return false;
@@ -180,16 +150,7 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
 
 std::vector<TOptionHelp> OptionHelp() {
   std::vector<TOptionHelp> list;
-  std::vector<bool> listed(Rules().size(), false);
-  for (const TOptionText& t : OptionTexts)
-    for (size_t i = 0; i < Rules().size(); ++i)
-      if (Rules()[i].Name == std::string(t.Name)) {
-        const char* argument = t.Argument ? t.Argument : Rules()[i].Argument;
-        list.push_back({t.Name, argument ? argument : "", t.Help});
-        listed[i] = true;
-      }
-  for (size_t i = 0; i < Rules().size(); ++i)
-    if (!listed[i]) list.push_back({Rules()[i].Name, Rules()[i].Argument ? Rules()[i].Argument : "", ""});
+  for (const TOptionRule& r : Rules()) list.push_back({r.Name, ArgumentText(r), r.Help});
   return list;
 }
 
@@ -204,13 +165,61 @@ std::string UsageText() {
       "$XDG_DATA_HOME/zolbarix (by default ~/.local/share/zolbarix) and starts there.\n"
       "\n"
       "Options:\n";
-  for (const TOptionHelp& o : OptionHelp())
-    text += ListEntry(o.Argument.empty() ? o.Name : o.Name + " " + o.Argument, o.Help);
-  text += "\nKeys:\n";
-  for (const auto& [keys, words] : KeyTexts) text += ListEntry(keys, words);
-  text += "\nFiles, in the working directory:\n";
-  for (const auto& [file, words] : FileTexts) text += ListEntry(file, words);
+  // Each option on its own line, its help starting in column 25 (on the next line when the
+  // option is too long to leave room).
+  constexpr size_t HelpColumn = 24;
+  for (const TOptionRule& r : Rules()) {
+    std::string head = std::string("  ") + r.Name;
+    if (r.Argument) {
+      head += ' ';
+      head += ArgumentText(r);
+    }
+    if (head.size() + 2 > HelpColumn) {
+      text += head + "\n";
+      head.clear();
+    }
+    head.resize(HelpColumn, ' ');
+    for (const char* line = r.Help; *line;) {
+      const char* end = line;
+      while (*end && *end != '\n') ++end;
+      text += head + std::string(line, end) + "\n";
+      head.assign(HelpColumn, ' ');
+      line = *end ? end + 1 : end;
+    }
+  }
   text +=
+      "\n"
+      "Keys:\n"
+      "  Space                 title screen: start a game; in play: fire (with the\n"
+      "                        fire paddle)\n"
+      "  H, L, Left, Right, keypad 4 and 6\n"
+      "                        move the paddle (a joystick moves it too)\n"
+      "  P                     pause and resume\n"
+      "  keypad + and -        next and previous level (1 to 32)\n"
+      "  Escape                in play: quit; on the title screen and in the pause\n"
+      "                        it does nothing\n"
+      "  F12                   save the picture as zolbarix-DATE-TIME.png in the\n"
+      "                        working directory (on every screen)\n"
+      "  Alt+Enter, F11        switch between window and fullscreen\n"
+      "  M                     with --sound: turn the sound off and on\n"
+      "\n"
+      "Editor keys (--edit): the left mouse button paints the chosen code, the right\n"
+      "one empties; the arrow keys move the cursor, Space paints, Delete empties; 1 to\n"
+      "9, F and . choose the code; Page Up / Page Down or keypad + / - go to the next /\n"
+      "previous level (one past the last adds a level); N edits the name (Enter ends);\n"
+      "E cycles the enemy N, D, C, T; T test-plays the level with unlimited lives\n"
+      "(Escape returns); Ctrl+Z and Ctrl+Y undo and redo; Ctrl+S saves (the previous\n"
+      "file is kept as FILE.bak); Escape quits, asking Y or N when there are unsaved\n"
+      "changes.\n"
+      "\n"
+      "Files, in the working directory:\n"
+      "  ZOLBA_PC.WAD          the game's archive: pictures, font, colours, levels\n"
+      "  StartUp.Ini           the settings, read at every new game, in lines that\n"
+      "                        end in CR LF: lives N (1 to 9), unlim_lives ON,\n"
+      "                        level_file_name FILE, quit\n"
+      "  PALYAK.DAT            a level file of your own, played instead of the\n"
+      "                        built-in levels\n"
+      "  LOG_FILE.TXT          the log, written at every start\n"
       "\n"
       "Errors show in a box; standard error gets a line naming the file and what\n"
       "failed. Without a display the program says so and ends (SDL_VIDEODRIVER picks\n"

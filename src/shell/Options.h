@@ -26,6 +26,9 @@ struct TOptions {
   int32_t Volume = DefaultVolume;
   bool VolumeGiven = false;
   static constexpr int32_t DefaultVolume = 60;
+  // The level editor on a level file (the game's default level file when none is named).
+  bool Edit = false;
+  std::string EditFile;
 };
 
 // Reads argv[1..]. False for a command line the game does not understand, with the reason in

@@ -1,7 +1,9 @@
 // The main window TForm1 and the game state that every subsystem shares.
 //
 // The routines are members of TForm1, each defined in the source file of the subsystem that
-// owns it: field/Balls.cpp holds MoveBalls, ServeBall and SplitBall, and so on.
+// owns it: field/Balls.cpp holds MoveBalls, ServeBall and SplitBall, and so on. The values stand
+// in groups by owner. Every subsystem may read any value; a group's values are written by its
+// owner's routines and by those named in the group's comment, nobody else (docs/architecture.md).
 #pragma once
 
 #include <array>
@@ -79,7 +81,10 @@ class TForm1 {
 
   TApplication& App;
 
-  // Components, in the order the window creates them.
+  // Components, in the order the window creates them. Set up by shell/Form.cpp. DXScreen's surface
+  // and canvas are drawn on by every subsystem within a frame; DxCharSet is loaded by
+  // screen/Text.cpp; DXInput1 takes its snapshots in shell/Frames.cpp; shell/Replay.cpp wraps the
+  // handlers of DXTimer1 and Timer1 and DXInput1's snapshot.
   TDXDraw DXScreen;
   TDXDraw DxCharSet;
   TDXTimer DXTimer1;
@@ -88,6 +93,7 @@ class TForm1 {
   TTimer Timer1;
 
   // --- Window handlers and start-up (shell/Form.cpp) ---
+  // Written by shell/Form.cpp only.
   void FormCreate();
   void FormDestroy();
   void DXScreenInitialize();
@@ -116,40 +122,10 @@ class TForm1 {
   // every picture the game draws.
   void LoadSpriteBytes(const uint8_t* data, size_t size);
 
-  // --- Frames, modes and input (shell/Frames.cpp) ---
-  void DXTimer1Timer(int32_t lagCount);
-  void TitleFrame();
-  void PlayFrame();
-  void PauseFrame();
-  void PollInput();
-  uint8_t GameMode = ModeTitle;
-  uint8_t ModeBeforePause = ModeTitle;
-  TIndexed<bool, 128> KeyLatch;  // by virtual-key code 1..128
-
-  // --- Game progress (shell/Progress.cpp) ---
-  void NewGame();
-  void StartLevel();
-  void LostBallRule();
-  void LevelClearedRule();
-  uint8_t Lives = 5;
-  bool UnlimitedLives = false;
-  uint8_t LevelNumber = 1;
-  // Rises at every level start (a replay checkpoints there).
-  uint32_t LevelStarts = 0;
-
-  // The game's one pseudo-random generator.
+  // The game's one pseudo-random generator, seeded by FormCreate and drawn on by the rules.
   void Randomize(uint32_t seed) { RandSeed = seed; }
   int32_t Random(int32_t n);
   uint32_t RandSeed = 0;
-
-  // --- Sound effects (shell/Sounds.cpp) ---
-  // Reads the effects out of the archive and opens the sound, when the player asked for it.
-  void LoadSounds();
-  // Queues an effect for this frame's present; nothing when the sound is off.
-  void Sound(TSound s) { App.QueueSound(s); }
-  // Which balls touched the paddle in their last move, so that a ball that rests on it for a
-  // few frames sounds once. Only the sound reads it.
-  TIndexed<bool, 3> BallOnPaddle;
 
   // Draws a sprite of the collection, pattern 0, top-left corner at (x, y).
   void DrawSprite(const TSpriteName& name, int32_t x, int32_t y);
@@ -165,7 +141,42 @@ class TForm1 {
       TitleSprite{"nyitokep"}, LivesSprite{"eletekszama"};
   TFrameNames CapsuleFrames, EnemyFrames;
 
+  // --- Frames, modes and input (shell/Frames.cpp) ---
+  // Written by shell/Frames.cpp; NewGame also sets GameMode and clears KeyLatch.
+  void DXTimer1Timer(int32_t lagCount);
+  void TitleFrame();
+  void PlayFrame();
+  void PauseFrame();
+  void PollInput();
+  uint8_t GameMode = ModeTitle;
+  uint8_t ModeBeforePause = ModeTitle;
+  TIndexed<bool, 128> KeyLatch;  // by virtual-key code 1..128
+
+  // --- Game progress (shell/Progress.cpp) ---
+  // Written by shell/Progress.cpp; PollInput steps LevelNumber (the keypad keys) and
+  // ApplyCommand sets Lives and UnlimitedLives ("StartUp.Ini").
+  void NewGame();
+  void StartLevel();
+  void LostBallRule();
+  void LevelClearedRule();
+  uint8_t Lives = 5;
+  bool UnlimitedLives = false;
+  uint8_t LevelNumber = 1;
+  // Rises at every level start (a replay checkpoints there).
+  uint32_t LevelStarts = 0;
+
+  // --- Sound effects (shell/Sounds.cpp) ---
+  // Written by shell/Sounds.cpp; field/Balls.cpp keeps BallOnPaddle. The rules read none of it.
+  // Reads the effects out of the archive and opens the sound, when the player asked for it.
+  void LoadSounds();
+  // Queues an effect for this frame's present; nothing when the sound is off.
+  void Sound(TSound s) { App.QueueSound(s); }
+  // Which balls touched the paddle in their last move, so that a ball that rests on it for a
+  // few frames sounds once. Only the sound reads it.
+  TIndexed<bool, 3> BallOnPaddle;
+
   // --- Resource archive (data/Archive.cpp) ---
+  // Written by data/Archive.cpp only.
   void OpenArchive();
   // The same on an archive held in memory (the fuzz targets).
   void OpenArchiveBytes(std::vector<uint8_t> bytes);
@@ -186,6 +197,7 @@ class TForm1 {
   std::vector<uint8_t> ArchiveBuffer = std::vector<uint8_t>(ArchiveBufferSize);
 
   // --- Start-up settings (data/Settings.cpp) ---
+  // Written by data/Settings.cpp only.
   void InitCommands();
   void ReadStartupFile();
   // The settings from the text of a settings file.
@@ -198,6 +210,7 @@ class TForm1 {
   uint8_t TokenCount = 0;
 
   // --- Level file (data/Level.cpp) ---
+  // Written by data/Level.cpp; NewGame and ApplyCommand set LevelFileName.
   void LoadLevel(uint8_t n);
   // Level n from the text of a level file.
   void ReadLevel(uint8_t n, std::vector<uint8_t> text);
@@ -206,12 +219,15 @@ class TForm1 {
   uint8_t EnemyKind = 0;
 
   // --- Colour table (data/Palette.cpp) ---
+  // Written by data/Palette.cpp only, once at start-up.
   void LoadPalette();
   // The colours from the bytes of a colour table.
   void LoadPaletteBytes(const uint8_t* data, size_t size);
   TIndexed<TColor, 256, 0> Palette;
 
   // --- Brick wall (field/Bricks.cpp) ---
+  // Written by field/Bricks.cpp; LoadLevel lays the wall and HitsLeft, NewGame clears
+  // LevelCleared and Score, the level-cleared rule clears LevelCleared.
   void HitBrick(int column, int row);
   void DrawBricks();
   TIndexed<TIndexed<TTegla, WallRows>, WallColumns> Bricks;  // Bricks[column][row]
@@ -220,6 +236,8 @@ class TForm1 {
   uint16_t Score = 0;
 
   // --- Balls (field/Balls.cpp) ---
+  // Written by field/Balls.cpp; StartLevel and the lost-ball rule free slots and count
+  // BallsInPlay and LostBall, MoveEnemy turns a ball it touches.
   void MoveBalls();
   void ServeBall(uint8_t count);
   void SplitBall(uint8_t source);
@@ -228,6 +246,7 @@ class TForm1 {
   uint8_t LostBall = 0;
 
   // --- Paddle and bullets (field/Paddle.cpp) ---
+  // Written by field/Paddle.cpp; PollInput moves Paddle.X, StartLevel frees the bullet slots.
   void SetPaddle(uint8_t kind, int32_t x, int32_t y);
   // One step of the paddle to the left (direction < 0) or to the right.
   void StepPaddle(int32_t direction);
@@ -239,17 +258,20 @@ class TForm1 {
   uint8_t BulletsInFlight = 0;
 
   // --- Falling capsule (field/Capsule.cpp) ---
+  // Written by field/Capsule.cpp only.
   void SpawnCapsule(uint8_t kind, int32_t x, int32_t y);
   void RemoveCapsule();
   void MoveCapsule();
   THordo Capsule;
 
   // --- Roaming enemy (field/Enemy.cpp) ---
+  // Written by field/Enemy.cpp only.
   void SpawnEnemy();
   void MoveEnemy();
   TTuzKerek Enemy;
 
   // --- Bitmap text (screen/Text.cpp) ---
+  // Written by screen/Text.cpp only.
   void LoadCharset();
   // The font from the bytes of its bitmap, into DxCharSet.
   void LoadCharsetBytes(const uint8_t* data, size_t size);
@@ -257,6 +279,7 @@ class TForm1 {
   bool CharsetLoaded = false;
 
   // --- Status panel (screen/Panel.cpp) ---
+  // Written by screen/Panel.cpp; NewGame resets the table, its slot and the colour cycle.
   void DrawPanel();
   TIndexed<THighScore, 8> HighScores;
   uint8_t NewScoreSlot = 8;

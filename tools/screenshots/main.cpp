@@ -1,6 +1,6 @@
 // Takes the README's screenshots: runs the game on the off-screen platform with a simple
 // autopilot and saves the title screen and a few levels in play as PNG pictures of the whole
-// window.
+// window, then the level editor with a brick walled in on level 1.
 //
 //   screenshots <ZOLBA_PC.WAD> <output folder> [level ...]
 #include <unistd.h>
@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "Autopilot.h"
+#include "editor/Editor.h"
 #include "platform/Platform.h"
 #include "platform/Png.h"
 #include "shell/uMain.h"
@@ -35,19 +37,6 @@ void SavePng(const TSurface& display, const fs::path& file) {
   std::printf("wrote %s\n", file.c_str());
 }
 
-// Steers the paddle under the lowest ball, a little off centre so the ball goes sideways.
-void Steer(TForm1& f, TOffscreenBackend& b) {
-  double target = -1, lowest = -1;
-  for (const TBall& ball : f.Balls)
-    if (ball.Active && ball.Y > lowest) {
-      lowest = ball.Y;
-      target = ball.X + 8;
-    }
-  const int centre = f.Paddle.X + f.Paddle.Width / 2 - 9;
-  b.SetKey(39, target >= 0 && target > centre + 3);
-  b.SetKey(37, target >= 0 && target < centre - 3);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,11 +50,7 @@ int main(int argc, char** argv) {
   if (levels.empty()) levels = {1, 8, 16, 32};
 
   fs::create_directories(outDir);
-  const fs::path work = fs::temp_directory_path() / ("zolbarix-shots-" + std::to_string(::getpid()));
-  fs::create_directories(work);
-  fs::copy_file(wad, work / "ZOLBA_PC.WAD", fs::copy_options::overwrite_existing);
-  std::ofstream(work / "StartUp.Ini") << "unlim_lives ON\r\n";
-  fs::current_path(work);
+  const fs::path work = EnterPlayFolder(wad, "shots");
 
   int status = 0;
   {
@@ -104,6 +89,27 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "screenshots: the game showed an error: %s\n", backend.BoxTexts[0].c_str());
       status = 1;
     }
+  }
+  if (status == 0) {
+    auto backendOwner = std::make_unique<TOffscreenBackend>();
+    TOffscreenBackend& backend = *backendOwner;
+    TApplication app(std::move(backendOwner), "zolbarix");
+    TEditor editor(app, "PALYAK.DAT");
+    if (editor.Failed() || !app.ShowMainForm(EditorCaption)) {
+      std::fprintf(stderr, "screenshots: the editor did not start\n");
+      return 1;
+    }
+    editor.Form.Timer1Timer();
+    editor.Paint(7, 14, '5');
+    for (auto [c, r] : {std::pair{6, 14}, {8, 14}, {7, 13}, {7, 15}}) editor.Paint(c, r, 'F');
+    editor.Code = '5';
+    editor.CursorColumn = 7;
+    editor.CursorRow = 15;
+    for (int i = 0; i < 5; ++i) {
+      backend.Clock += 16;
+      app.ProcessOnce();
+    }
+    SavePng(backend.LastPicture, outDir / "editor.png");
   }
   fs::current_path(outDir);
   fs::remove_all(work);
