@@ -79,20 +79,17 @@ test-fuzz: build
 	bash -o pipefail -c 'bash scripts/fuzz.sh 10 | tee $(BUILD)/fuzz.txt'
 
 fuzz: setup
-	@if [ -f scripts/fuzz.sh ]; then bash scripts/fuzz.sh $(FUZZ_SECONDS); \
-	  else echo "no fuzz targets yet (scripts/fuzz.sh)"; exit 1; fi
+	bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
 # Each fuzz target to FUZZ_RUNS inputs; prints each one's inputs, rate, coverage and findings.
 fuzz-long: build
 	bash scripts/fuzz.sh --runs $(FUZZ_RUNS)
 
 soak: setup
-	@if [ -f scripts/soak.sh ]; then bash scripts/soak.sh $(SOAK_FRAMES); \
-	  else echo "no soak program yet (scripts/soak.sh)"; exit 1; fi
+	bash scripts/soak.sh $(SOAK_FRAMES)
 
 bench: setup
-	@if [ -f scripts/bench.sh ]; then bash scripts/bench.sh; \
-	  else echo "no benchmarks yet (scripts/bench.sh)"; exit 1; fi
+	bash scripts/bench.sh
 
 golden-replays: build
 	$(BUILD)/tools/goldenreplays $(BUILD)/run/ZOLBA_PC.WAD tests/replay

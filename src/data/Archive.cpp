@@ -83,13 +83,7 @@ int32_t TForm1::ReadEntry(const std::string& name) {
       size = ArchiveDir[k].Size;
     }
   }
-  if (offset == 0 && size == 0) {
-    // The game's one fatal error: without its data it cannot go on.
-    const std::string text = "Nem tal\xC3\xA1lom a k\xC3\xB6vetkez\xC5\x91 bejegyz\xC3\xA9st : " + name;
-    App.ShowMessage(text, std::string(ArchiveFileName) + ": " + text + " (the archive has no entry " + name +
-                              ", which the game needs; it ends here)");
-    App.Halt(0);
-  }
+  if (offset == 0 && size == 0) MissingEntry(name);
   if (size < 0 || size > ArchiveBufferSize)
     throw Exception("The archive " + std::string(ArchiveFileName) + " is damaged: its entry " + name +
                     " claims " + std::to_string(size) + " bytes, and an entry can hold 0 to " +

@@ -114,10 +114,7 @@ void TForm1::ApplyCommand() {
     }
   }
   switch (found) {
-    case 1:
-      // Inside start-up the window is not yet the main window: the request has no lasting effect.
-      if (!Creating) App.Terminate();
-      break;
+    case 1: QuitRequested(); break;
     case 2: Lives = static_cast<uint8_t>(entry.Number); break;
     case 3: UnlimitedLives = entry.Switch != 0; break;
     case 4: LevelFileName = entry.Text; break;

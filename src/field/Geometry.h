@@ -2,6 +2,8 @@
 // (y 0 to 15) and down both sides (x 0 to 31 and 480 to 511); the bottom is open.
 #pragma once
 
+#include <climits>
+#include <cmath>
 #include <cstdint>
 
 // The smallest x of a ball or the paddle: they may cover the left wall's last column.
@@ -18,3 +20,12 @@ constexpr int32_t BallMaxX = FieldRight - 16;
 constexpr int32_t PaddleRow = 383;
 // Where the paddle stands at every level start.
 constexpr int32_t PaddleStartX = 207;
+
+// A ball's fractional position as a pixel: the nearest integer, halfway cases to the even one
+// (under the default rounding mode); positions beyond the 32-bit range stop at its ends.
+inline int32_t Nearest(double v) {
+  const double r = std::nearbyint(v);
+  if (!(r > -2147483648.0)) return INT32_MIN;
+  if (!(r < 2147483647.0)) return INT32_MAX;
+  return static_cast<int32_t>(r);
+}

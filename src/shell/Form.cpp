@@ -197,9 +197,15 @@ int32_t TForm1::Random(int32_t n) {
   return static_cast<int32_t>((static_cast<uint64_t>(RandSeed) * static_cast<uint32_t>(n)) >> 32);
 }
 
-int32_t Nearest(double v) {
-  const double r = std::nearbyint(v);
-  if (!(r > -2147483648.0)) return INT32_MIN;
-  if (!(r < 2147483647.0)) return INT32_MAX;
-  return static_cast<int32_t>(r);
+void TForm1::MissingEntry(const std::string& name) {
+  // The game's one fatal error: without its data it cannot go on.
+  const std::string text = "Nem tal\xC3\xA1lom a k\xC3\xB6vetkez\xC5\x91 bejegyz\xC3\xA9st : " + name;
+  App.ShowMessage(text, std::string(ArchiveFileName) + ": " + text + " (the archive has no entry " + name +
+                            ", which the game needs; it ends here)");
+  App.Halt(0);
+}
+
+void TForm1::QuitRequested() {
+  // Inside start-up the window is not yet the main window: the request has no lasting effect.
+  if (!Creating) App.Terminate();
 }

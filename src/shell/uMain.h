@@ -103,6 +103,10 @@ class TForm1 {
   void CloseLog();
   // Extracts "SPRITES" to "Sprites.DXG", loads the collection from it and deletes the file.
   void LoadSprites();
+  // The archive lacks an entry the game needs: the message, then the program ends at once.
+  [[noreturn]] void MissingEntry(const std::string& name);
+  // "quit" in the settings: the program ends after the current handler (not during start-up).
+  void QuitRequested();
   // True while FormCreate runs: the window is not yet the main window then.
   bool Creating = false;
   // True when FormCreate stopped at an error; the program then ends after showing it.
@@ -288,5 +292,3 @@ class TForm1 {
   uint16_t ScoreColourTicks = 0;
 };
 
-// Rounds to the nearest integer, halfway cases to the even one.
-int32_t Nearest(double v);

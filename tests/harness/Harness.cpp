@@ -66,6 +66,24 @@ std::string WadBuilder::Build() const {
   return out;
 }
 
+void PutGameFiles(const std::filesystem::path& wad, const std::string& settings) {
+  std::filesystem::copy_file(wad, ArchiveFileName, std::filesystem::copy_options::overwrite_existing);
+  WriteFileBytes(StartupFileName, settings);
+}
+
+void Steer(TForm1& f, TOffscreenBackend& off, bool catchCapsules) {
+  double target = -1, lowest = -1;
+  for (const TBall& b : f.Balls)
+    if (b.Active && b.Y > lowest) {
+      lowest = b.Y;
+      target = b.X + 8;
+    }
+  if (catchCapsules && f.Capsule.Kind != 0 && (lowest < 200 || f.Capsule.Y > 330)) target = f.Capsule.X + 8;
+  const int centre = f.Paddle.X + f.Paddle.Width / 2 - 9;
+  off.SetKey(VkRight, target >= 0 && target > centre + 3);
+  off.SetKey(VkLeft, target >= 0 && target < centre - 3);
+}
+
 TOffscreenGame::~TOffscreenGame() {
   try {
     Form.reset();

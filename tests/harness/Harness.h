@@ -52,6 +52,14 @@ struct WadBuilder {
   std::string Build() const;
 };
 
+// Puts a copy of the archive and a settings file with this text into the working directory.
+void PutGameFiles(const std::filesystem::path& wad, const std::string& settings);
+
+// The scripted player of the tools and the golden replays: holds the arrow key that takes the
+// paddle under the lowest ball, a little off centre so the ball goes sideways; with
+// catchCapsules it goes for a falling capsule while every ball is high.
+void Steer(TForm1& form, TOffscreenBackend& off, bool catchCapsules = false);
+
 // The window object on the off-screen platform, in the working directory as it stands.
 struct TOffscreenGame {
   TOffscreenBackend* Off = nullptr;  // owned by App

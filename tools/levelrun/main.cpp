@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "Autopilot.h"
+#include "Harness.h"
 #include "LevelCheck.h"
 
 namespace fs = std::filesystem;
@@ -27,18 +27,17 @@ int main(int argc, char** argv) {
   const fs::path wad = fs::absolute(argv[1]);
   const fs::path levels = argc > 2 && argv[2][0] != '\0' ? fs::absolute(argv[2]) : fs::path();
   const int seconds = argc > 3 ? std::atoi(argv[3]) : 600;
-  const fs::path old = fs::current_path();
-  const fs::path work = EnterPlayFolder(wad, "levelrun");
-  if (!levels.empty()) fs::copy_file(levels, work / "PALYAK.DAT", fs::copy_options::overwrite_existing);
+  zxharness::TWorkDir work("levelrun");
+  zxharness::PutGameFiles(wad, "unlim_lives ON\r\n");
+  if (!levels.empty()) fs::copy_file(levels, work.Path() / "PALYAK.DAT", fs::copy_options::overwrite_existing);
 
   int status = 0;
   {
-    auto backendOwner = std::make_unique<TOffscreenBackend>();
-    TOffscreenBackend& backend = *backendOwner;
-    TApplication app(std::move(backendOwner), "zolbarix");
-    TForm1 form(app);
-    form.Randomize(2026);
-    if (form.StartupFailed || !app.ShowMainForm(WindowCaption)) {
+    zxharness::TOffscreenGame game;
+    const bool shown = game.Start(nullptr, 2026);
+    TOffscreenBackend& backend = *game.Off;
+    TForm1& form = *game.Form;
+    if (form.StartupFailed || !shown) {
       std::fprintf(stderr, "levelrun: the game did not start\n");
       return 1;
     }
@@ -62,7 +61,7 @@ int main(int argc, char** argv) {
       const uint32_t starts = form.LevelStarts;
       int frames = 0;
       while (form.LevelStarts == starts && frames < limit) {
-        Steer(form, backend);
+        zxharness::Steer(form, backend);
         form.DXTimer1Timer(1);
         ++frames;
       }
@@ -79,7 +78,5 @@ int main(int argc, char** argv) {
       status = 1;
     }
   }
-  fs::current_path(old);
-  fs::remove_all(work);
   return status;
 }

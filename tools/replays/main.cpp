@@ -25,8 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int VkLeft = 37, VkRight = 39;
-
 void Write(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -82,20 +80,7 @@ class TRun {
     Frames(frames);
   }
 
-  // Steers the paddle under the lowest ball, or under a falling capsule while every ball is high.
-  void Steer(bool catchCapsules) {
-    TForm1& f = *Form;
-    double target = -1, lowest = -1;
-    for (const TBall& b : f.Balls)
-      if (b.Active && b.Y > lowest) {
-        lowest = b.Y;
-        target = b.X + 8;
-      }
-    if (catchCapsules && f.Capsule.Kind != 0 && (lowest < 200 || f.Capsule.Y > 330)) target = f.Capsule.X + 8;
-    const int centre = f.Paddle.X + f.Paddle.Width / 2 - 9;
-    Off->SetKey(VkRight, target >= 0 && target > centre + 3);
-    Off->SetKey(VkLeft, target >= 0 && target < centre - 3);
-  }
+  void Steer(bool catchCapsules) { zxharness::Steer(*Form, *Off, catchCapsules); }
   void Idle() {
     Off->SetKey(VkRight, false);
     Off->SetKey(VkLeft, false);

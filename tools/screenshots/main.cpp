@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Autopilot.h"
+#include "Harness.h"
 #include "editor/Editor.h"
 #include "platform/Platform.h"
 #include "platform/Png.h"
@@ -50,16 +50,17 @@ int main(int argc, char** argv) {
   if (levels.empty()) levels = {1, 8, 16, 32};
 
   fs::create_directories(outDir);
-  const fs::path work = EnterPlayFolder(wad, "shots");
+  zxharness::TWorkDir work("shots");
+  zxharness::PutGameFiles(wad, "unlim_lives ON\r\n");
 
   int status = 0;
   {
-    auto backendOwner = std::make_unique<TOffscreenBackend>();
-    TOffscreenBackend& backend = *backendOwner;
-    TApplication app(std::move(backendOwner), "zolbarix");
-    TForm1 form(app);
-    form.Randomize(2026);
-    if (form.StartupFailed || !app.ShowMainForm(WindowCaption)) {
+    zxharness::TOffscreenGame game;
+    const bool shown = game.Start(nullptr, 2026);
+    TOffscreenBackend& backend = *game.Off;
+    TApplication& app = *game.App;
+    TForm1& form = *game.Form;
+    if (form.StartupFailed || !shown) {
       std::fprintf(stderr, "screenshots: the game did not start\n");
       return 1;
     }
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
       frame();
       backend.SetKey(VkSpace, false);
       for (int i = 0; i < 900; ++i) {
-        Steer(form, backend);
+        zxharness::Steer(form, backend);
         frame();
       }
       backend.ReleaseAllKeys();
@@ -111,7 +112,5 @@ int main(int argc, char** argv) {
     }
     SavePng(backend.LastPicture, outDir / "editor.png");
   }
-  fs::current_path(outDir);
-  fs::remove_all(work);
   return status;
 }
