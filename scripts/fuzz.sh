@@ -15,7 +15,9 @@
 # the same lines are kept in build-fuzz/logs/summary.txt.
 #
 # Environment: ZOLBARIX_FUZZ_CXX (default clang++), ZOLBARIX_FUZZ_BUILD (default build-fuzz),
-# ZOLBARIX_WAD (default build/run/ZOLBA_PC.WAD), ZOLBARIX_FUZZ_TARGETS (default: all of fuzz/).
+# ZOLBARIX_WAD (default build/run/ZOLBA_PC.WAD), ZOLBARIX_FUZZ_TARGETS (default: all of fuzz/),
+# ZOLBARIX_FUZZ_TMPDIR (where the targets make their working folders; default /dev/shm where it
+# can be written, which spares the targets that write files the cost of a disk).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -48,6 +50,9 @@ else
     TARGETS+=("${t%.cpp}")
   done
 fi
+
+FUZZ_TMP=${ZOLBARIX_FUZZ_TMPDIR:-/dev/shm}
+if [[ -d $FUZZ_TMP && -w $FUZZ_TMP ]]; then export TMPDIR=$FUZZ_TMP; fi
 
 command -v "$CXX_FUZZ" >/dev/null || { echo "fuzz: $CXX_FUZZ is not installed (apt-get install clang)" >&2; exit 2; }
 

@@ -1,6 +1,8 @@
 #include "data/Files.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -306,7 +308,21 @@ TTempCopy::TTempCopy(const std::string& shownName, const uint8_t* data, size_t s
 
 TTempCopy::~TTempCopy() { RemoveTemp(Path_); }
 
+// A process forked from the game (the window system's error box runs in one) ends with it, so
+// that a signal which ends the game takes its box along.
+namespace {
+pid_t ForkingGame = 0;
+extern "C" void NoteForkingGame() { ForkingGame = ::getpid(); }
+extern "C" void EndWithTheGame() {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != ForkingGame) ::_exit(1);  // the game ended before the line above
+}
+
+}  // namespace
+
 void InstallSignalCleanup() {
+  static const bool once = ::pthread_atfork(NoteForkingGame, nullptr, EndWithTheGame) == 0;
+  (void)once;
   struct sigaction sa {};
   sa.sa_handler = CleanUpAndDie;
   sigemptyset(&sa.sa_mask);

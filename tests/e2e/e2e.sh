@@ -41,6 +41,8 @@ fail() {
 note() { echo "e2e $CASE: $*"; }
 
 cleanup() {
+  local pid
+  for pid in ${MORE_PIDS:-}; do kill -9 "$pid" 2>/dev/null || true; done
   if [[ -n $GAME_PID ]] && kill -0 "$GAME_PID" 2>/dev/null; then
     kill "$GAME_PID" 2>/dev/null || true
     wait "$GAME_PID" 2>/dev/null || true
@@ -729,6 +731,12 @@ case_signals() {
     kill -s "$sig" "$GAME_PID"
     wait_exit 5
     ((GAME_RC == 128 + $(kill -l "$sig"))) || fail "SIG$sig in the error box: exit status $GAME_RC"
+    # The box (shown by a process of its own) goes with the program.
+    for _ in $(seq 50); do
+      [[ -z $(find_box "$title") ]] && break
+      sleep 0.1
+    done
+    [[ -z $(find_box "$title") ]] || fail "the error box stayed after SIG$sig"
   done
   cp "$INI" "$WORK/StartUp.Ini"
   start_game
@@ -749,12 +757,12 @@ case_two_copies() {
   start_xvfb
   make_workdir
   export LSAN_OPTIONS="suppressions=$HERE/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-  local round pids
+  local round
   for round in 1 2 3 4 5; do
     (cd "$WORK" && exec "$GAME" >/dev/null 2>"$TMP/stderr.1") &
-    pids=$!
+    MORE_PIDS=$!
     (cd "$WORK" && exec "$GAME" >/dev/null 2>"$TMP/stderr.2") &
-    pids="$pids $!"
+    MORE_PIDS="$MORE_PIDS $!"
     local shown=0
     for _ in $(seq 150); do
       shown=$({ xdotool search --name "^${CAPTION}\$" 2>/dev/null || true; } | wc -l)
@@ -762,15 +770,19 @@ case_two_copies() {
       sleep 0.1
     done
     sleep 1.5  # the font loads about a second after start
-    local pid
-    for pid in $pids; do
-      kill -0 "$pid" 2>/dev/null || { cat "$TMP"/stderr.* >"$TMP/stderr"; fail "round $round: a copy ended early"; }
+    local box pid
+    box=$(find_box "$(basename "$GAME")")
+    cat "$TMP"/stderr.* >"$TMP/stderr"
+    ((shown >= 2)) || fail "round $round: $shown window(s) showed, not 2"
+    [[ -z $box ]] || fail "round $round: an error box showed"
+    # Nothing on standard error but what the desktop libraries say about the session.
+    ! grep -qv "XDG_RUNTIME_DIR" "$TMP/stderr" || fail "round $round: a copy reported an error"
+    for pid in $MORE_PIDS; do
+      kill -0 "$pid" 2>/dev/null || fail "round $round: a copy ended early"
       kill -s TERM "$pid"
     done
-    for pid in $pids; do wait "$pid" 2>/dev/null || true; done
-    ((shown >= 2)) || fail "round $round: $shown window(s) showed, not 2"
-    cat "$TMP"/stderr.* >"$TMP/stderr"
-    ! grep -q "^zolbarix: " "$TMP/stderr" || fail "round $round: a copy reported an error"
+    for pid in $MORE_PIDS; do wait "$pid" 2>/dev/null || true; done
+    MORE_PIDS=
   done
   local left
   left=$(cd "$WORK" && ls -A | tr '\n' ' ')
