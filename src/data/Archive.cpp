@@ -60,6 +60,7 @@ int32_t TForm1::ReadEntry(const std::string& name) {
                     " claims " + std::to_string(size) + " bytes, and an entry can hold 0 to " +
                     std::to_string(ArchiveBufferSize));
   ArchiveFile.Seek(offset);
+  if (ArchiveBuffer.size() < static_cast<size_t>(size)) ArchiveBuffer.resize(static_cast<size_t>(size));
   ArchiveFile.Read(ArchiveBuffer.data(), static_cast<size_t>(size));
   return size;
 }
