@@ -150,6 +150,7 @@ class TWindowBackend final : public TBackend {
                               SDL_WINDOW_SHOWN | (Settings.Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!Window) return Fail("cannot create the window");
     Fullscreen = Settings.Fullscreen;
+    if (Fullscreen) FollowThrough();
     // A graphics device presents in step with the vertical blank. Without one, every
     // "accelerated" renderer is a software rasteriser that costs far more than copying the
     // picture into the window's own pixels, which is what we do then.
@@ -245,8 +246,9 @@ class TWindowBackend final : public TBackend {
     Sent.clear();
     const TPixelTarget target = Target();
     if (!target.Pixels) return;
+    const TLayout& layout = X11 ? ImageLayout : Layout;
     for (const TRect& r : Changed) {
-      const TRect out = ScaleIntoWindow(target, Layout, picture, r);
+      const TRect out = ScaleIntoWindow(target, layout, picture, r);
       if (out.Left < out.Right) Sent.push_back(out);
     }
     Send();
@@ -321,7 +323,20 @@ class TWindowBackend final : public TBackend {
     }
     X11.reset();
     Face = nullptr;
-    if (x11) X11 = TX11Presenter::Create(info.info.x11.display, info.info.x11.window, w, h);
+    ShownValid = false;
+    if (x11) {
+      // The image holds the display only: the server fills the rest.
+      ImageLayout = CentredLayout(std::min(DisplayWidth * Layout.Scale, w - Layout.Left),
+                                  std::min(DisplayHeight * Layout.Scale, h - Layout.Top), Layout.Scale);
+      ImageLayout.Left = ImageLayout.Top = 0;
+      X11 = TX11Presenter::Create(info.info.x11.display, info.info.x11.window, ImageLayout.Width,
+                                  ImageLayout.Height, Layout.Left, Layout.Top);
+      if (X11) {
+        X11->Target();
+        X11->PaintAround(Layout);
+        return true;
+      }
+    }
     if (!X11) {
       // Every other video system: the window surface SDL keeps for us.
       Face = SDL_GetWindowSurface(Window);
@@ -333,7 +348,6 @@ class TWindowBackend final : public TBackend {
     if (!target.Pixels) return false;
     Sent.assign(1, PaintFrame(target, Layout));
     Send();
-    ShownValid = false;
     return true;
   }
 
@@ -387,9 +401,8 @@ class TWindowBackend final : public TBackend {
       SDL_RenderPresent(Renderer);
     } else if (X11) {
       // The image still holds the last picture.
-      Sent.assign(1, TRect{0, 0, X11->Width(), X11->Height()});
       X11->Target();
-      Send();
+      X11->PaintAround(Layout);
     } else if (Window) {
       SDL_UpdateWindowSurface(Window);
     }
@@ -401,6 +414,14 @@ class TWindowBackend final : public TBackend {
     if (SDL_SetWindowFullscreen(Window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
     Fullscreen = on;
     if (!on) SDL_SetWindowSize(Window, ClientWidth * Scale, ClientHeight * Scale);
+    FollowThrough();
+  }
+
+  // Without a window manager nobody carries out a switch to or from fullscreen: then the
+  // window takes the screen (or gives it back) itself. The new size arrives as a size event
+  // like any other.
+  void FollowThrough() {
+    const bool on = Fullscreen;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(Window, &info) || info.subsystem != SDL_SYSWM_X11) return;
@@ -410,12 +431,7 @@ class TWindowBackend final : public TBackend {
       want.x = want.y = 0;
       if (!X11ScreenSize(dpy, want.w, want.h)) return;
     }
-    int32_t w = 0, h = 0;
-    if (X11WindowSize(dpy, info.info.x11.window, w, h) && (w != want.w || h != want.h)) {
-      // No window manager carried the change out: the window takes the screen (or gives it
-      // back) itself. The new size arrives as a size event like any other.
-      X11MoveResize(info.info.x11.display, info.info.x11.window, want.x, want.y, want.w, want.h);
-    }
+    if (X11Unmanaged(dpy, info.info.x11.window)) X11MoveResize(dpy, info.info.x11.window, want.x, want.y, want.w, want.h);
   }
 
   // The joystick subsystem starts with the first look, after the first picture; an open
@@ -530,7 +546,7 @@ class TWindowBackend final : public TBackend {
   // surface (with a staging copy when its pixels are laid out otherwise than ours).
   int32_t Scale = 1;
   bool Fullscreen = false;
-  TLayout Layout;
+  TLayout Layout, ImageLayout;
   std::unique_ptr<TX11Presenter> X11;
   SDL_Surface* Face = nullptr;
   std::vector<uint32_t> Staging;
