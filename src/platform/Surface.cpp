@@ -41,6 +41,12 @@ void ForEachTile(int32_t left, int32_t top, int32_t right, int32_t bottom, int32
   }
 }
 
+// Whether a tile's content is one colour, p. (A content of one colour names nothing else.)
+template <class TContent>
+bool HoldsOnly(const TContent& c, TPixel p) {
+  return c.Kind == TContent::Uniform && c.Colour == p;
+}
+
 // Writes one colour over a row segment unless it holds it already; true when something changed.
 bool FillSegment(TPixel* d, int32_t n, TPixel p) {
   int32_t i = 0;
@@ -92,8 +98,8 @@ void TSurface::ResolveTile(int32_t tx, int32_t ty) const {
   if (!t.Pending) return;
   t.Pending = false;
   const TPixel p = t.PendingColour;
+  if (HoldsOnly(t.Content, p)) return;
   const TTileContent uniform{TTileContent::Uniform, p, nullptr, 0, 0, 0, 0};
-  if (t.Content == uniform) return;
   const int32_t left = tx * TileSize, top = ty * TileSize;
   const int32_t right = std::min(left + TileSize, Width_), bottom = std::min(top + TileSize, Height_);
   for (int32_t y = top; y < bottom; ++y)
@@ -135,20 +141,28 @@ void TSurface::Resolve() const {
 // A whole tile filled with one colour: written only when it is read or drawn into partly, and
 // not at all when it holds the colour already.
 void TSurface::FillWholeTile(TTile& t, TPixel p) const {
-  if (!t.Pending && t.Content == TTileContent{TTileContent::Uniform, p, nullptr, 0, 0, 0, 0}) return;
+  if (!t.Pending && HoldsOnly(t.Content, p)) return;
   t.Pending = true;
   t.PendingColour = p;
   AnyPending_ = true;
 }
 
-void TSurface::Fill(TPixel p) { FillRect(TRect{0, 0, Width_, Height_}, p); }
+void TSurface::Fill(TPixel p) {
+  if (Width_ % TileSize != 0 || Height_ % TileSize != 0) {
+    FillRect(TRect{0, 0, Width_, Height_}, p);
+    return;
+  }
+  // Every tile is whole: no clipping, no parts.
+  if (Tiles_.empty()) return;
+  Touch();
+  for (TTile& t : Tiles_) FillWholeTile(t, p);
+}
 
 void TSurface::FillRect(const TRect& r, TPixel p) {
   const int32_t left = std::max(r.Left, 0), top = std::max(r.Top, 0);
   const int32_t right = std::min(r.Right, Width_), bottom = std::min(r.Bottom, Height_);
   if (left >= right || top >= bottom) return;
   Touch();
-  const TTileContent uniform{TTileContent::Uniform, p, nullptr, 0, 0, 0, 0};
   ForEachTile(left, top, right, bottom, Width_, Height_, TileSize, [&](const TTilePart& part) {
     TTile& t = TileAt(part.tx, part.ty);
     if (part.whole) {
@@ -158,7 +172,7 @@ void TSurface::FillRect(const TRect& r, TPixel p) {
     ResolveTile(part.tx, part.ty);
     for (int32_t y = part.c; y < part.d; ++y)
       if (FillSegment(&Pixels_[static_cast<size_t>(y) * Width_ + part.a], part.b - part.a, p)) t.Changed = true;
-    if (t.Content != uniform) t.Content = TTileContent{};
+    if (!HoldsOnly(t.Content, p)) t.Content = TTileContent{};
   });
 }
 
@@ -254,15 +268,22 @@ void TSurface::CopyRect(const TSurface& from, const TRect& src, int32_t x, int32
 }
 
 void TSurface::TakeChanged(std::vector<TRect>& runs) const {
-  Resolve();
+  // One walk over the tiles: pending fills are carried out on the way.
+  const bool pending = AnyPending_;
+  AnyPending_ = false;
+  auto changed = [&](int32_t tx, int32_t ty) {
+    if (pending) ResolveTile(tx, ty);
+    return TileAt(tx, ty).Changed;
+  };
   for (int32_t ty = 0; ty < TilesY_; ++ty) {
     for (int32_t tx = 0; tx < TilesX_;) {
-      if (!TileAt(tx, ty).Changed) {
+      if (!changed(tx, ty)) {
         ++tx;
         continue;
       }
       const int32_t first = tx;
-      while (tx < TilesX_ && TileAt(tx, ty).Changed) TileAt(tx++, ty).Changed = false;
+      TileAt(tx++, ty).Changed = false;
+      while (tx < TilesX_ && changed(tx, ty)) TileAt(tx++, ty).Changed = false;
       runs.push_back(TRect{first * TileSize, ty * TileSize, std::min(tx * TileSize, Width_),
                            std::min((ty + 1) * TileSize, Height_)});
     }
