@@ -248,8 +248,9 @@ void TSurface::CopyRect(const TSurface& from, const TRect& src, int32_t x, int32
                                       static_cast<size_t>(sl + (part.a - dx))];
       TPixel* p = &Pixels_[static_cast<size_t>(row) * Width_ + part.a];
       if (useKey) {
+        // Bitwise, not short-circuit, so that the compiler compares whole runs of pixels at once.
         bool differs = false;
-        for (int32_t i = 0; i < n; ++i) differs |= s[i] != key && p[i] != s[i];
+        for (int32_t i = 0; i < n; ++i) differs |= (s[i] != key) & (p[i] != s[i]);
         if (!differs) continue;
         // Written as a select rather than a skipped store, so that the compiler can copy
         // whole runs of pixels at once.

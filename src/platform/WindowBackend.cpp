@@ -2,12 +2,12 @@
 // its top-left, the rest in the window's face colour) at a whole scale, or fullscreen centred on
 // black. On X11 the pictures go through a shared-memory image of our own (X11Present.cpp).
 #include <SDL.h>
+#include <dirent.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 
 #include "platform/Platform.h"
@@ -85,10 +85,13 @@ int VirtualKey(SDL_Scancode sc) {
 // Whether the machine has a graphics device that could draw for us. Without one every
 // "accelerated" renderer is a software rasteriser that costs far more than our own copy.
 bool HasRenderDevice() {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
-    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
-  return false;
+  DIR* dri = opendir("/dev/dri");
+  if (!dri) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(dri))
+    if (std::strncmp(entry->d_name, "renderD", 7) == 0) found = true;
+  closedir(dri);
+  return found;
 }
 
 // True when an OpenGL renderer turns out to run on the processor (Mesa's llvmpipe and kin).
