@@ -49,10 +49,11 @@ bool HoldsOnly(const TContent& c, TPixel p) {
 
 // Writes one colour over a row segment unless it holds it already; true when something changed.
 bool FillSegment(TPixel* d, int32_t n, TPixel p) {
-  int32_t i = 0;
-  while (i < n && d[i] == p) ++i;
-  if (i == n) return false;
-  std::fill(d + i, d + n, p);
+  // The whole segment compared at once (no early exit), so that it runs on whole runs of pixels.
+  bool differs = false;
+  for (int32_t i = 0; i < n; ++i) differs |= d[i] != p;
+  if (!differs) return false;
+  std::fill(d, d + n, p);
   return true;
 }
 
@@ -273,8 +274,9 @@ void TSurface::TakeChanged(std::vector<TRect>& runs) const {
   const bool pending = AnyPending_;
   AnyPending_ = false;
   auto changed = [&](int32_t tx, int32_t ty) {
-    if (pending) ResolveTile(tx, ty);
-    return TileAt(tx, ty).Changed;
+    const TTile& t = TileAt(tx, ty);
+    if (pending && t.Pending) ResolveTile(tx, ty);
+    return t.Changed;
   };
   for (int32_t ty = 0; ty < TilesY_; ++ty) {
     for (int32_t tx = 0; tx < TilesX_;) {

@@ -246,6 +246,7 @@ class TWindowBackend final : public TBackend {
       Changed.assign(1, TRect{0, 0, DisplayWidth, DisplayHeight});
       ShownValid = true;
     }
+    JoinColumns(Changed);
     Sent.clear();
     const TPixelTarget target = Target();
     if (!target.Pixels) return;

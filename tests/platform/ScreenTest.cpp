@@ -83,3 +83,33 @@ TEST(Screen, ACopyIsClippedToTheDisplayAndTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Screen, RunsOfTileRowsJoinIntoColumns) {
+  struct TCase {
+    const char* Name;
+    std::vector<TRect> In, Want;
+  } cases[] = {
+      {"nothing", {}, {}},
+      {"one run", {{0, 0, 32, 16}}, {{0, 0, 32, 16}}},
+      {"a column of three", {{16, 0, 48, 16}, {16, 16, 48, 32}, {16, 32, 48, 48}}, {{16, 0, 48, 48}}},
+      {"other edges stay apart", {{16, 0, 48, 16}, {16, 16, 64, 32}}, {{16, 0, 48, 16}, {16, 16, 64, 32}}},
+      {"a gap between rows", {{0, 0, 16, 16}, {0, 32, 16, 48}}, {{0, 0, 16, 16}, {0, 32, 16, 48}}},
+      {"two columns side by side",
+       {{0, 0, 16, 16}, {32, 0, 64, 16}, {0, 16, 16, 32}, {32, 16, 64, 32}, {32, 32, 64, 48}},
+       {{0, 0, 16, 32}, {32, 0, 64, 48}}},
+  };
+  for (TCase& c : cases) {
+    JoinColumns(c.In);
+    ASSERT_EQ(c.In.size(), c.Want.size()) << c.Name;
+    for (size_t i = 0; i < c.Want.size(); ++i) {
+      EXPECT_EQ(c.In[i].Left, c.Want[i].Left) << c.Name << " " << i;
+      EXPECT_EQ(c.In[i].Top, c.Want[i].Top) << c.Name << " " << i;
+      EXPECT_EQ(c.In[i].Right, c.Want[i].Right) << c.Name << " " << i;
+      EXPECT_EQ(c.In[i].Bottom, c.Want[i].Bottom) << c.Name << " " << i;
+    }
+  }
+}
+
+}  // namespace
