@@ -213,13 +213,18 @@ class TWindowBackend final : public TBackend {
 
   void ReadInput(TKeyboard& keys, TJoystick& joy) override {
     for (bool& k : keys.Snapshot) k = false;
-    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
-      if (!Held[sc] && !PressedSinceRead[sc]) continue;
+    // Only the keys that went down since they were last seen up need a look.
+    size_t kept = 0;
+    for (size_t i = 0; i < DownCount; ++i) {
+      const int sc = Down[i];
+      if (!Held[sc] && !PressedSinceRead[sc]) continue;  // released since it was seen down
       const int vk = VirtualKey(static_cast<SDL_Scancode>(sc));
       if (vk > 0 && vk < 256) keys.Snapshot[vk] = true;
       // A key that went down and up again between two readings is seen down once.
       PressedSinceRead[sc] = false;
+      if (Held[sc]) Down[kept++] = static_cast<uint16_t>(sc);
     }
+    DownCount = kept;
     if (!JoystickRead) {
       JoystickRead = true;
       PollJoystick();
@@ -473,6 +478,7 @@ class TWindowBackend final : public TBackend {
   void ReleaseAll() {
     std::fill(std::begin(Held), std::end(Held), false);
     std::fill(std::begin(PressedSinceRead), std::end(PressedSinceRead), false);
+    DownCount = 0;
   }
 
   // x, y in window pixels.
@@ -523,8 +529,11 @@ class TWindowBackend final : public TBackend {
       case SDL_KEYDOWN:
         if (WindowKey(e.key)) break;
         if (e.key.keysym.scancode < SDL_NUM_SCANCODES) {
-          Held[e.key.keysym.scancode] = true;
-          PressedSinceRead[e.key.keysym.scancode] = true;
+          const int sc = e.key.keysym.scancode;
+          // Listed once: a key is listed from its press until a reading finds it up.
+          if (!Held[sc] && !PressedSinceRead[sc] && DownCount < std::size(Down)) Down[DownCount++] = static_cast<uint16_t>(sc);
+          Held[sc] = true;
+          PressedSinceRead[sc] = true;
         }
         break;
       case SDL_KEYUP:
@@ -563,6 +572,9 @@ class TWindowBackend final : public TBackend {
   bool HideOverDisplay = false, CursorHidden = false;
   bool Held[SDL_NUM_SCANCODES] = {};
   bool PressedSinceRead[SDL_NUM_SCANCODES] = {};
+  // The keys held or pressed since the last reading.
+  uint16_t Down[SDL_NUM_SCANCODES] = {};
+  size_t DownCount = 0;
 };
 
 }  // namespace
