@@ -100,7 +100,7 @@ void TSurface::ResolveTile(int32_t tx, int32_t ty) const {
   t.Pending = false;
   const TPixel p = t.PendingColour;
   if (HoldsOnly(t.Content, p)) return;
-  const TTileContent uniform{TTileContent::Uniform, p, nullptr, 0, 0, 0, 0};
+  const TTileContent uniform{.Colour = p, .Kind = TTileContent::Uniform};
   const int32_t left = tx * TileSize, top = ty * TileSize;
   const int32_t right = std::min(left + TileSize, Width_), bottom = std::min(top + TileSize, Height_);
   for (int32_t y = top; y < bottom; ++y)
@@ -123,8 +123,8 @@ bool TSurface::UniformTile(int32_t x, int32_t y, TPixel& colour) const {
       const TPixel* p = &Pixels_[static_cast<size_t>(row) * Width_ + x];
       uniform = std::all_of(p, p + TileSize, [first](TPixel q) { return q == first; });
     }
-    t.Content = uniform ? TTileContent{TTileContent::Uniform, first, nullptr, 0, 0, 0, 0}
-                        : TTileContent{TTileContent::Mixed, 0, nullptr, 0, 0, 0, 0};
+    t.Content = uniform ? TTileContent{.Colour = first, .Kind = TTileContent::Uniform}
+                        : TTileContent{.Kind = TTileContent::Mixed};
   }
   if (t.Content.Kind != TTileContent::Uniform) return false;
   colour = t.Content.Colour;
@@ -230,11 +230,14 @@ void TSurface::CopyRect(const TSurface& from, const TRect& src, int32_t x, int32
         return;
       }
       if (!useKey) {
-        after = {TTileContent::Copy, 0, &from, sx, sy, from.Version_, 0};
+        after = {.Version = from.Version_, .X = static_cast<int16_t>(sx), .Y = static_cast<int16_t>(sy),
+                 .Kind = TTileContent::Copy};
       } else {
         const bool overUniform = t.Pending || t.Content.Kind == TTileContent::Uniform;
         const TPixel under = t.Pending ? t.PendingColour : t.Content.Colour;
-        if (overUniform) after = {TTileContent::KeyedOverUniform, under, &from, sx, sy, from.Version_, key};
+        if (overUniform)
+          after = {.Version = from.Version_, .Colour = under, .Key = key, .X = static_cast<int16_t>(sx),
+                   .Y = static_cast<int16_t>(sy), .Kind = TTileContent::KeyedOverUniform};
       }
       if (after.Kind != TTileContent::Unknown && t.Content == after) {
         t.Pending = false;  // the pixels hold the result already
