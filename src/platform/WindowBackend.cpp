@@ -150,10 +150,9 @@ class TWindowBackend final : public TBackend {
     }
     Scale = std::clamp(Scale, 1, MaxScale);
     Window = SDL_CreateWindow(caption.c_str(), WindowLeft, WindowTop, ClientWidth * Scale, ClientHeight * Scale,
-                              SDL_WINDOW_SHOWN | (Settings.Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+                              SDL_WINDOW_SHOWN);
     if (!Window) return Fail("cannot create the window");
-    Fullscreen = Settings.Fullscreen;
-    if (Fullscreen) FollowThrough();
+    if (Settings.Fullscreen) SetFullscreen(true);
     // A graphics device presents in step with the vertical blank. Without one, every
     // "accelerated" renderer is a software rasteriser that costs far more than copying the
     // picture into the window's own pixels, which is what we do then.
@@ -418,29 +417,31 @@ class TWindowBackend final : public TBackend {
   }
 
   void ToggleFullscreen() {
-    if (!Window) return;
-    const bool on = !Fullscreen;
+    if (Window) SetFullscreen(!Fullscreen);
+  }
+
+  // Desktop fullscreen through the window manager. Where there is none (an X11 window still a
+  // child of the root), nobody would carry the switch out: the window takes the screen (or
+  // gives it back) itself, without SDL's wait for a manager to answer. Either way the new size
+  // arrives as a size event like any other.
+  void SetFullscreen(bool on) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    const bool x11 = SDL_GetWindowWMInfo(Window, &info) && info.subsystem == SDL_SYSWM_X11;
+    if (x11 && X11Unmanaged(info.info.x11.display, info.info.x11.window)) {
+      void* dpy = info.info.x11.display;
+      SDL_Rect want{WindowLeft, WindowTop, ClientWidth * Scale, ClientHeight * Scale};
+      if (on) {
+        want.x = want.y = 0;
+        if (!X11ScreenSize(dpy, want.w, want.h)) return;
+      }
+      Fullscreen = on;
+      X11MoveResize(dpy, info.info.x11.window, want.x, want.y, want.w, want.h);
+      return;
+    }
     if (SDL_SetWindowFullscreen(Window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
     Fullscreen = on;
     if (!on) SDL_SetWindowSize(Window, ClientWidth * Scale, ClientHeight * Scale);
-    FollowThrough();
-  }
-
-  // Without a window manager nobody carries out a switch to or from fullscreen: then the
-  // window takes the screen (or gives it back) itself. The new size arrives as a size event
-  // like any other.
-  void FollowThrough() {
-    const bool on = Fullscreen;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(Window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    void* dpy = info.info.x11.display;
-    SDL_Rect want{WindowLeft, WindowTop, ClientWidth * Scale, ClientHeight * Scale};
-    if (on) {
-      want.x = want.y = 0;
-      if (!X11ScreenSize(dpy, want.w, want.h)) return;
-    }
-    if (X11Unmanaged(dpy, info.info.x11.window)) X11MoveResize(dpy, info.info.x11.window, want.x, want.y, want.w, want.h);
   }
 
   // The joystick subsystem starts with the first look, after the first picture; an open
