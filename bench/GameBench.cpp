@@ -3,7 +3,8 @@
 // surface, and presenting it copies it out).
 //
 // Every game benchmark runs the real code on the off-screen platform with the real archive, in a
-// working directory of its own. After the benchmarks a table gives each one as a multiple of the
+// working directory of its own; its flip does the window's work (the changed tiles into a
+// window-sized picture), PlayFrameKeptCopy's the tests' (a full copy of every picture). After the benchmarks a table gives each one as a multiple of the
 // floor.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/Screen.h"
 #include "shell/uMain.h"
 
 namespace fs = std::filesystem;
@@ -26,10 +28,35 @@ namespace {
 
 constexpr const char* FloorName = "Floor";
 
+// The off-screen platform whose flip does what the window's does: the tiles that changed, joined
+// into columns, copied into a window-sized picture. With KeepPictures it keeps a full copy of
+// every picture instead, as the tests' flip does.
+class TBenchBackend : public TOffscreenBackend {
+ public:
+  TBenchBackend() : Window(static_cast<size_t>(ClientWidth) * ClientHeight) {}
+  void Present(const TSurface& picture) override {
+    if (KeepPictures) {
+      TOffscreenBackend::Present(picture);
+      return;
+    }
+    Runs.clear();
+    picture.TakeChanged(Runs);
+    JoinColumns(Runs);
+    const TPixelTarget target{Window.data(), static_cast<size_t>(ClientWidth)};
+    for (const TRect& r : Runs) ScaleIntoWindow(target, Layout, picture, r);
+    ++Presents;
+  }
+
+ private:
+  std::vector<uint32_t> Window;
+  std::vector<TRect> Runs;
+  TLayout Layout;
+};
+
 // One shown window object with the font loaded, in a private working directory.
 struct TStage {
   fs::path Dir;
-  TOffscreenBackend* Off = nullptr;
+  TBenchBackend* Off = nullptr;
   std::unique_ptr<TApplication> App;
   std::unique_ptr<TForm1> Form;
 
@@ -40,7 +67,8 @@ struct TStage {
     fs::current_path(Dir);
     fs::copy_file(ZX_WAD_PATH, ArchiveFileName);
     std::ofstream(StartupFileName, std::ios::binary) << "lives 5\r\n";
-    auto backend = std::make_unique<TOffscreenBackend>();
+    auto backend = std::make_unique<TBenchBackend>();
+    backend->KeepPictures = false;
     Off = backend.get();
     App = std::make_unique<TApplication>(std::move(backend), "zolbarix");
     Form = std::make_unique<TForm1>(*App);
@@ -148,16 +176,22 @@ void Floor(benchmark::State& state) {
   }
 }
 
-void PlayFrame(benchmark::State& state) {
+void PlayFrames(benchmark::State& state, bool keepPictures) {
   if (!Ready(state)) return;
   TForm1& f = *Stage().Form;
   FullWall(f);
+  Stage().Off->KeepPictures = keepPictures;
   for (auto _ : state) {
     BusyField(f);
     f.DXTimer1Timer(1);
   }
+  Stage().Off->KeepPictures = false;
   if (f.GameMode != ModePlay || !Stage().Error().empty()) state.SkipWithError("the frame did not stay in play");
 }
+
+void PlayFrame(benchmark::State& state) { PlayFrames(state, false); }
+// The same with the tests' flip, which keeps a full copy of every picture.
+void PlayFrameKeptCopy(benchmark::State& state) { PlayFrames(state, true); }
 
 void TitleFrame(benchmark::State& state) {
   if (!Ready(state)) return;
@@ -185,6 +219,7 @@ void LoadLevel32(benchmark::State& state) {
 
 BENCHMARK(Floor)->Name(FloorName)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlayFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlayFrameKeptCopy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TitleFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawPanel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LoadLevel32)->Name("LoadLevel(32)")->Unit(benchmark::kMicrosecond);

@@ -90,6 +90,7 @@ int32_t TForm1::ReadEntry(const std::string& name) {
                     std::to_string(ArchiveBufferSize));
   try {
     ArchiveFile.Seek(offset);
+    if (ArchiveBuffer.size() < static_cast<size_t>(size)) ArchiveBuffer.resize(static_cast<size_t>(size));
     ArchiveFile.Read(ArchiveBuffer.data(), static_cast<size_t>(size));
   } catch (EInOutError& e) {
     if (e.Code == 100 || e.Code == 131)

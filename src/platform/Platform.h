@@ -101,14 +101,17 @@ class TSurface {
 
  private:
   // What a tile's pixels are known to hold.
+  // Kept small: a frame walks every tile of the screen, and what it walks must stay in the cache.
   struct TTileContent {
+    // Copy, KeyedOverUniform: the tile of the surface that stood at this version (versions are
+    // unique across all surfaces; a copy of a surface, which shares its version, holds the same
+    // pixels) ...
+    uint64_t Version = 0;
+    TPixel Colour = 0;     // Uniform, KeyedOverUniform: the colour (under the copy)
+    TPixel Key = 0;        // KeyedOverUniform: the colour left out
+    int16_t X = 0, Y = 0;  // ... whose top-left corner is here
     // Mixed: known to hold more than one colour, and nothing else.
     enum : uint8_t { Unknown, Uniform, Copy, KeyedOverUniform, Mixed } Kind = Unknown;
-    TPixel Colour = 0;                  // Uniform, KeyedOverUniform: the colour (under the copy)
-    const TSurface* Source = nullptr;   // Copy, KeyedOverUniform: the tile of this surface ...
-    int32_t X = 0, Y = 0;               // ... whose top-left corner is here ...
-    uint64_t Version = 0;               // ... as that surface stood at this version
-    TPixel Key = 0;                     // KeyedOverUniform: the colour left out
     bool operator==(const TTileContent&) const = default;
   };
   struct TTile {

@@ -26,6 +26,25 @@ TLayout CentredLayout(int32_t width, int32_t height, int32_t scale) {
   return l;
 }
 
+void JoinColumns(std::vector<TRect>& rects) {
+  size_t kept = 0;
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const TRect r = rects[i];
+    bool joined = false;
+    // Only the rectangles kept so far can lie above it.
+    for (size_t k = kept; k-- > 0;) {
+      TRect& above = rects[k];
+      if (above.Bottom == r.Top && above.Left == r.Left && above.Right == r.Right) {
+        above.Bottom = r.Bottom;
+        joined = true;
+        break;
+      }
+    }
+    if (!joined) rects[kept++] = r;
+  }
+  rects.resize(kept);
+}
+
 TRect PaintFrame(const TPixelTarget& t, const TLayout& l) {
   FillBox(t, 0, 0, l.Width, l.Height, 0);
   const int32_t right = std::min(l.Width, l.Left + ClientWidth * l.Scale);

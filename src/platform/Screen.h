@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -33,6 +34,11 @@ struct TPixelTarget {
   uint32_t* Pixels = nullptr;
   size_t Stride = 0;
 };
+
+// Joins rectangles that stand one on top of the other with the same left and right edges (as the
+// runs of changed tiles of consecutive tile rows often do), so that fewer go to the window. The
+// rectangles come in rows from the top; the joined ones keep that order of their tops.
+void JoinColumns(std::vector<TRect>& rects);
 
 // Paints the whole window: black around the client area, the face colour over it, the display
 // black. Returns the window's rectangle.

@@ -41,12 +41,19 @@ void ForEachTile(int32_t left, int32_t top, int32_t right, int32_t bottom, int32
   }
 }
 
+// Whether a tile's content is one colour, p. (A content of one colour names nothing else.)
+template <class TContent>
+bool HoldsOnly(const TContent& c, TPixel p) {
+  return c.Kind == TContent::Uniform && c.Colour == p;
+}
+
 // Writes one colour over a row segment unless it holds it already; true when something changed.
 bool FillSegment(TPixel* d, int32_t n, TPixel p) {
-  int32_t i = 0;
-  while (i < n && d[i] == p) ++i;
-  if (i == n) return false;
-  std::fill(d + i, d + n, p);
+  // The whole segment compared at once (no early exit), so that it runs on whole runs of pixels.
+  bool differs = false;
+  for (int32_t i = 0; i < n; ++i) differs |= d[i] != p;
+  if (!differs) return false;
+  std::fill(d, d + n, p);
   return true;
 }
 
@@ -92,8 +99,8 @@ void TSurface::ResolveTile(int32_t tx, int32_t ty) const {
   if (!t.Pending) return;
   t.Pending = false;
   const TPixel p = t.PendingColour;
-  const TTileContent uniform{TTileContent::Uniform, p, nullptr, 0, 0, 0, 0};
-  if (t.Content == uniform) return;
+  if (HoldsOnly(t.Content, p)) return;
+  const TTileContent uniform{.Colour = p, .Kind = TTileContent::Uniform};
   const int32_t left = tx * TileSize, top = ty * TileSize;
   const int32_t right = std::min(left + TileSize, Width_), bottom = std::min(top + TileSize, Height_);
   for (int32_t y = top; y < bottom; ++y)
@@ -116,8 +123,8 @@ bool TSurface::UniformTile(int32_t x, int32_t y, TPixel& colour) const {
       const TPixel* p = &Pixels_[static_cast<size_t>(row) * Width_ + x];
       uniform = std::all_of(p, p + TileSize, [first](TPixel q) { return q == first; });
     }
-    t.Content = uniform ? TTileContent{TTileContent::Uniform, first, nullptr, 0, 0, 0, 0}
-                        : TTileContent{TTileContent::Mixed, 0, nullptr, 0, 0, 0, 0};
+    t.Content = uniform ? TTileContent{.Colour = first, .Kind = TTileContent::Uniform}
+                        : TTileContent{.Kind = TTileContent::Mixed};
   }
   if (t.Content.Kind != TTileContent::Uniform) return false;
   colour = t.Content.Colour;
@@ -135,20 +142,28 @@ void TSurface::Resolve() const {
 // A whole tile filled with one colour: written only when it is read or drawn into partly, and
 // not at all when it holds the colour already.
 void TSurface::FillWholeTile(TTile& t, TPixel p) const {
-  if (!t.Pending && t.Content == TTileContent{TTileContent::Uniform, p, nullptr, 0, 0, 0, 0}) return;
+  if (!t.Pending && HoldsOnly(t.Content, p)) return;
   t.Pending = true;
   t.PendingColour = p;
   AnyPending_ = true;
 }
 
-void TSurface::Fill(TPixel p) { FillRect(TRect{0, 0, Width_, Height_}, p); }
+void TSurface::Fill(TPixel p) {
+  if (Width_ % TileSize != 0 || Height_ % TileSize != 0) {
+    FillRect(TRect{0, 0, Width_, Height_}, p);
+    return;
+  }
+  // Every tile is whole: no clipping, no parts.
+  if (Tiles_.empty()) return;
+  Touch();
+  for (TTile& t : Tiles_) FillWholeTile(t, p);
+}
 
 void TSurface::FillRect(const TRect& r, TPixel p) {
   const int32_t left = std::max(r.Left, 0), top = std::max(r.Top, 0);
   const int32_t right = std::min(r.Right, Width_), bottom = std::min(r.Bottom, Height_);
   if (left >= right || top >= bottom) return;
   Touch();
-  const TTileContent uniform{TTileContent::Uniform, p, nullptr, 0, 0, 0, 0};
   ForEachTile(left, top, right, bottom, Width_, Height_, TileSize, [&](const TTilePart& part) {
     TTile& t = TileAt(part.tx, part.ty);
     if (part.whole) {
@@ -158,7 +173,7 @@ void TSurface::FillRect(const TRect& r, TPixel p) {
     ResolveTile(part.tx, part.ty);
     for (int32_t y = part.c; y < part.d; ++y)
       if (FillSegment(&Pixels_[static_cast<size_t>(y) * Width_ + part.a], part.b - part.a, p)) t.Changed = true;
-    if (t.Content != uniform) t.Content = TTileContent{};
+    if (!HoldsOnly(t.Content, p)) t.Content = TTileContent{};
   });
 }
 
@@ -215,11 +230,14 @@ void TSurface::CopyRect(const TSurface& from, const TRect& src, int32_t x, int32
         return;
       }
       if (!useKey) {
-        after = {TTileContent::Copy, 0, &from, sx, sy, from.Version_, 0};
+        after = {.Version = from.Version_, .X = static_cast<int16_t>(sx), .Y = static_cast<int16_t>(sy),
+                 .Kind = TTileContent::Copy};
       } else {
         const bool overUniform = t.Pending || t.Content.Kind == TTileContent::Uniform;
         const TPixel under = t.Pending ? t.PendingColour : t.Content.Colour;
-        if (overUniform) after = {TTileContent::KeyedOverUniform, under, &from, sx, sy, from.Version_, key};
+        if (overUniform)
+          after = {.Version = from.Version_, .Colour = under, .Key = key, .X = static_cast<int16_t>(sx),
+                   .Y = static_cast<int16_t>(sy), .Kind = TTileContent::KeyedOverUniform};
       }
       if (after.Kind != TTileContent::Unknown && t.Content == after) {
         t.Pending = false;  // the pixels hold the result already
@@ -234,8 +252,9 @@ void TSurface::CopyRect(const TSurface& from, const TRect& src, int32_t x, int32
                                       static_cast<size_t>(sl + (part.a - dx))];
       TPixel* p = &Pixels_[static_cast<size_t>(row) * Width_ + part.a];
       if (useKey) {
+        // Bitwise, not short-circuit, so that the compiler compares whole runs of pixels at once.
         bool differs = false;
-        for (int32_t i = 0; i < n; ++i) differs |= s[i] != key && p[i] != s[i];
+        for (int32_t i = 0; i < n; ++i) differs |= (s[i] != key) & (p[i] != s[i]);
         if (!differs) continue;
         // Written as a select rather than a skipped store, so that the compiler can copy
         // whole runs of pixels at once.
@@ -254,15 +273,23 @@ void TSurface::CopyRect(const TSurface& from, const TRect& src, int32_t x, int32
 }
 
 void TSurface::TakeChanged(std::vector<TRect>& runs) const {
-  Resolve();
+  // One walk over the tiles: pending fills are carried out on the way.
+  const bool pending = AnyPending_;
+  AnyPending_ = false;
+  auto changed = [&](int32_t tx, int32_t ty) {
+    const TTile& t = TileAt(tx, ty);
+    if (pending && t.Pending) ResolveTile(tx, ty);
+    return t.Changed;
+  };
   for (int32_t ty = 0; ty < TilesY_; ++ty) {
     for (int32_t tx = 0; tx < TilesX_;) {
-      if (!TileAt(tx, ty).Changed) {
+      if (!changed(tx, ty)) {
         ++tx;
         continue;
       }
       const int32_t first = tx;
-      while (tx < TilesX_ && TileAt(tx, ty).Changed) TileAt(tx++, ty).Changed = false;
+      TileAt(tx++, ty).Changed = false;
+      while (tx < TilesX_ && changed(tx, ty)) TileAt(tx++, ty).Changed = false;
       runs.push_back(TRect{first * TileSize, ty * TileSize, std::min(tx * TileSize, Width_),
                            std::min((ty + 1) * TileSize, Height_)});
     }

@@ -2,12 +2,12 @@
 // its top-left, the rest in the window's face colour) at a whole scale, or fullscreen centred on
 // black. On X11 the pictures go through a shared-memory image of our own (X11Present.cpp).
 #include <SDL.h>
+#include <dirent.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 
 #include "platform/Platform.h"
@@ -85,10 +85,13 @@ int VirtualKey(SDL_Scancode sc) {
 // Whether the machine has a graphics device that could draw for us. Without one every
 // "accelerated" renderer is a software rasteriser that costs far more than our own copy.
 bool HasRenderDevice() {
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
-    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
-  return false;
+  DIR* dri = opendir("/dev/dri");
+  if (!dri) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(dri))
+    if (std::strncmp(entry->d_name, "renderD", 7) == 0) found = true;
+  closedir(dri);
+  return found;
 }
 
 // True when an OpenGL renderer turns out to run on the processor (Mesa's llvmpipe and kin).
@@ -166,9 +169,9 @@ class TWindowBackend final : public TBackend {
     }
     Scale = std::clamp(Scale, 1, MaxScale);
     Window = SDL_CreateWindow(caption.c_str(), WindowLeft, WindowTop, ClientWidth * Scale, ClientHeight * Scale,
-                              SDL_WINDOW_SHOWN | (Settings.Fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+                              SDL_WINDOW_SHOWN);
     if (!Window) return Fail("cannot create the window");
-    Fullscreen = Settings.Fullscreen;
+    if (Settings.Fullscreen) SetFullscreen(true);
     // A graphics device presents in step with the vertical blank. Without one, every
     // "accelerated" renderer is a software rasteriser that costs far more than copying the
     // picture into the window's own pixels, which is what we do then.
@@ -228,13 +231,18 @@ class TWindowBackend final : public TBackend {
 
   void ReadInput(TKeyboard& keys, TJoystick& joy) override {
     for (bool& k : keys.Snapshot) k = false;
-    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
-      if (!Held[sc] && !PressedSinceRead[sc]) continue;
+    // Only the keys that went down since they were last seen up need a look.
+    size_t kept = 0;
+    for (size_t i = 0; i < DownCount; ++i) {
+      const int sc = Down[i];
+      if (!Held[sc] && !PressedSinceRead[sc]) continue;  // released since it was seen down
       const int vk = VirtualKey(static_cast<SDL_Scancode>(sc));
       if (vk > 0 && vk < 256) keys.Snapshot[vk] = true;
       // A key that went down and up again between two readings is seen down once.
       PressedSinceRead[sc] = false;
+      if (Held[sc]) Down[kept++] = static_cast<uint16_t>(sc);
     }
+    DownCount = kept;
     if (!JoystickRead) {
       JoystickRead = true;
       PollJoystick();
@@ -274,11 +282,13 @@ class TWindowBackend final : public TBackend {
       Changed.assign(1, TRect{0, 0, DisplayWidth, DisplayHeight});
       ShownValid = true;
     }
+    JoinColumns(Changed);
     Sent.clear();
     const TPixelTarget target = Target();
     if (!target.Pixels) return;
+    const TLayout& layout = X11 ? ImageLayout : Layout;
     for (const TRect& r : Changed) {
-      const TRect out = ScaleIntoWindow(target, Layout, picture, r);
+      const TRect out = ScaleIntoWindow(target, layout, picture, r);
       if (out.Left < out.Right) Sent.push_back(out);
     }
     Send();
@@ -364,7 +374,20 @@ class TWindowBackend final : public TBackend {
     }
     X11.reset();
     Face = nullptr;
-    if (x11) X11 = TX11Presenter::Create(info.info.x11.display, info.info.x11.window, w, h);
+    ShownValid = false;
+    if (x11) {
+      // The image holds the display only: the server fills the rest.
+      ImageLayout = CentredLayout(std::min(DisplayWidth * Layout.Scale, w - Layout.Left),
+                                  std::min(DisplayHeight * Layout.Scale, h - Layout.Top), Layout.Scale);
+      ImageLayout.Left = ImageLayout.Top = 0;
+      X11 = TX11Presenter::Create(info.info.x11.display, info.info.x11.window, ImageLayout.Width,
+                                  ImageLayout.Height, Layout.Left, Layout.Top);
+      if (X11) {
+        X11->Target();
+        X11->PaintAround(Layout);
+        return true;
+      }
+    }
     if (!X11) {
       // Every other video system: the window surface SDL keeps for us.
       Face = SDL_GetWindowSurface(Window);
@@ -376,7 +399,6 @@ class TWindowBackend final : public TBackend {
     if (!target.Pixels) return false;
     Sent.assign(1, PaintFrame(target, Layout));
     Send();
-    ShownValid = false;
     return true;
   }
 
@@ -430,35 +452,39 @@ class TWindowBackend final : public TBackend {
       SDL_RenderPresent(Renderer);
     } else if (X11) {
       // The image still holds the last picture.
-      Sent.assign(1, TRect{0, 0, X11->Width(), X11->Height()});
       X11->Target();
-      Send();
+      X11->PaintAround(Layout);
     } else if (Window) {
       SDL_UpdateWindowSurface(Window);
     }
   }
 
   void ToggleFullscreen() {
-    if (!Window) return;
-    const bool on = !Fullscreen;
+    if (Window) SetFullscreen(!Fullscreen);
+  }
+
+  // Desktop fullscreen through the window manager. Where there is none (an X11 window still a
+  // child of the root), nobody would carry the switch out: the window takes the screen (or
+  // gives it back) itself, without SDL's wait for a manager to answer. Either way the new size
+  // arrives as a size event like any other.
+  void SetFullscreen(bool on) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    const bool x11 = SDL_GetWindowWMInfo(Window, &info) && info.subsystem == SDL_SYSWM_X11;
+    if (x11 && X11Unmanaged(info.info.x11.display, info.info.x11.window)) {
+      void* dpy = info.info.x11.display;
+      SDL_Rect want{WindowLeft, WindowTop, ClientWidth * Scale, ClientHeight * Scale};
+      if (on) {
+        want.x = want.y = 0;
+        if (!X11ScreenSize(dpy, want.w, want.h)) return;
+      }
+      Fullscreen = on;
+      X11MoveResize(dpy, info.info.x11.window, want.x, want.y, want.w, want.h);
+      return;
+    }
     if (SDL_SetWindowFullscreen(Window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
     Fullscreen = on;
     if (!on) SDL_SetWindowSize(Window, ClientWidth * Scale, ClientHeight * Scale);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(Window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    void* dpy = info.info.x11.display;
-    SDL_Rect want{WindowLeft, WindowTop, ClientWidth * Scale, ClientHeight * Scale};
-    if (on) {
-      want.x = want.y = 0;
-      if (!X11ScreenSize(dpy, want.w, want.h)) return;
-    }
-    int32_t w = 0, h = 0;
-    if (X11WindowSize(dpy, info.info.x11.window, w, h) && (w != want.w || h != want.h)) {
-      // No window manager carried the change out: the window takes the screen (or gives it
-      // back) itself. The new size arrives as a size event like any other.
-      X11MoveResize(info.info.x11.display, info.info.x11.window, want.x, want.y, want.w, want.h);
-    }
   }
 
   // The joystick subsystem starts with the first look, after the first picture; an open
@@ -496,6 +522,7 @@ class TWindowBackend final : public TBackend {
   void ReleaseAll() {
     std::fill(std::begin(Held), std::end(Held), false);
     std::fill(std::begin(PressedSinceRead), std::end(PressedSinceRead), false);
+    DownCount = 0;
     MouseHeld[0] = MouseHeld[1] = MouseClicked[0] = MouseClicked[1] = false;
   }
 
@@ -566,8 +593,11 @@ class TWindowBackend final : public TBackend {
         if (e.key.keysym.scancode == SDL_SCANCODE_F12) {
           if (!e.key.repeat) ++ScreenshotRequests;
         } else if (e.key.keysym.scancode < SDL_NUM_SCANCODES) {
-          Held[e.key.keysym.scancode] = true;
-          PressedSinceRead[e.key.keysym.scancode] = true;
+          const int sc = e.key.keysym.scancode;
+          // Listed once: a key is listed from its press until a reading finds it up.
+          if (!Held[sc] && !PressedSinceRead[sc] && DownCount < std::size(Down)) Down[DownCount++] = static_cast<uint16_t>(sc);
+          Held[sc] = true;
+          PressedSinceRead[sc] = true;
         }
         break;
       case SDL_KEYUP:
@@ -599,7 +629,7 @@ class TWindowBackend final : public TBackend {
   // surface (with a staging copy when its pixels are laid out otherwise than ours).
   int32_t Scale = 1;
   bool Fullscreen = false;
-  TLayout Layout;
+  TLayout Layout, ImageLayout;
   std::unique_ptr<TX11Presenter> X11;
   SDL_Surface* Face = nullptr;
   std::vector<uint32_t> Staging;
@@ -615,6 +645,9 @@ class TWindowBackend final : public TBackend {
   bool PressedSinceRead[SDL_NUM_SCANCODES] = {};
   int MouseX = -1, MouseY = -1;
   bool MouseHeld[2] = {}, MouseClicked[2] = {};
+  // The keys held or pressed since the last reading.
+  uint16_t Down[SDL_NUM_SCANCODES] = {};
+  size_t DownCount = 0;
 };
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
+
 namespace {
 
 bool AttachFailed = false;
@@ -32,6 +34,14 @@ bool X11ScreenSize(void* display, int32_t& width, int32_t& height) {
   width = DisplayWidth(dpy, DefaultScreen(dpy));
   height = DisplayHeight(dpy, DefaultScreen(dpy));
   return width > 0 && height > 0;
+}
+
+bool X11Unmanaged(void* display, unsigned long window) {
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(static_cast<Display*>(display), window, &root, &parent, &children, &count)) return false;
+  if (children) XFree(children);
+  return parent == root;
 }
 
 void X11MoveResize(void* display, unsigned long window, int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -62,13 +72,14 @@ struct TX11Presenter::TState {
   }
 };
 
-TX11Presenter::TX11Presenter(std::unique_ptr<TState> state, int32_t width, int32_t height)
-    : S(std::move(state)), Width_(width), Height_(height) {}
+TX11Presenter::TX11Presenter(std::unique_ptr<TState> state, int32_t width, int32_t height, int32_t left,
+                             int32_t top)
+    : S(std::move(state)), Width_(width), Height_(height), Left_(left), Top_(top) {}
 
 TX11Presenter::~TX11Presenter() = default;
 
 std::unique_ptr<TX11Presenter> TX11Presenter::Create(void* display, unsigned long window, int32_t width,
-                                                     int32_t height) {
+                                                     int32_t height, int32_t left, int32_t top) {
   auto* dpy = static_cast<Display*>(display);
   if (!dpy || !window || width <= 0 || height <= 0 || !XShmQueryExtension(dpy)) return nullptr;
   XWindowAttributes attributes;
@@ -105,7 +116,7 @@ std::unique_ptr<TX11Presenter> TX11Presenter::Create(void* display, unsigned lon
   s->Attached = true;
   s->Gc = XCreateGC(dpy, window, 0, nullptr);
   if (!s->Gc) return nullptr;
-  return std::unique_ptr<TX11Presenter>(new TX11Presenter(std::move(s), width, height));
+  return std::unique_ptr<TX11Presenter>(new TX11Presenter(std::move(s), width, height, left, top));
 }
 
 TPixelTarget TX11Presenter::Target() {
@@ -124,10 +135,29 @@ void TX11Presenter::Send(const std::vector<TRect>& rects) {
     const bool last = i + 1 == rects.size();
     if (last) S->LastPut = NextRequest(S->Dpy);
     // Only the last put asks for a completion event: the server handles requests in order.
-    XShmPutImage(S->Dpy, S->Win, S->Gc, S->Image, r.Left, r.Top, r.Left, r.Top,
+    XShmPutImage(S->Dpy, S->Win, S->Gc, S->Image, r.Left, r.Top, Left_ + r.Left, Top_ + r.Top,
                  static_cast<unsigned>(r.Right - r.Left), static_cast<unsigned>(r.Bottom - r.Top), last ? True : False);
   }
   if (rects.empty()) return;
   S->Outstanding = true;
   XFlush(S->Dpy);
+}
+
+void TX11Presenter::PaintAround(const TLayout& l) {
+  Display* d = S->Dpy;
+  const int32_t right = std::min(l.Width, l.Left + ClientWidth * l.Scale);
+  const int32_t bottom = std::min(l.Height, l.Top + ClientHeight * l.Scale);
+  auto fill = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    if (x0 < x1 && y0 < y1)
+      XFillRectangle(d, S->Win, S->Gc, x0, y0, static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0));
+  };
+  XSetForeground(d, S->Gc, 0);
+  fill(0, 0, l.Width, l.Top);
+  fill(0, bottom, l.Width, l.Height);
+  fill(0, l.Top, l.Left, bottom);
+  fill(right, l.Top, l.Width, bottom);
+  XSetForeground(d, S->Gc, FacePixel);
+  fill(Left_ + Width_, l.Top, right, bottom);
+  fill(l.Left, Top_ + Height_, Left_ + Width_, bottom);
+  Send(std::vector<TRect>{TRect{0, 0, Width_, Height_}});
 }

@@ -198,7 +198,9 @@ class TForm1 {
   int32_t ArchiveCount = 0;
   int32_t ArchiveDirOffset = 0;
   TIndexed<TArchiveEntry, ArchiveDirSlots> ArchiveDir;
-  std::vector<uint8_t> ArchiveBuffer = std::vector<uint8_t>(ArchiveBufferSize);
+  // Holds the entry read last; it grows to the largest entry read (at most ArchiveBufferSize), so
+  // memory is spent only on what the archive holds.
+  std::vector<uint8_t> ArchiveBuffer;
 
   // --- Start-up settings (data/Settings.cpp) ---
   // Written by data/Settings.cpp only.

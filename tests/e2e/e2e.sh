@@ -62,10 +62,11 @@ need() {
   done
 }
 
-# Starts a private X server on a free display number of its own choosing.
+# Starts a private X server on a free display number of its own choosing; $1 is the screen
+# size (default 1024x768).
 start_xvfb() {
-  need Xvfb xdotool xwininfo import convert
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$TMP/display" \
+  need Xvfb xdotool xwininfo import convert compare
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset 3>"$TMP/display" \
     2>"$TMP/xvfb.log" &
   XVFB_PID=$!
   for _ in $(seq 100); do
@@ -232,7 +233,116 @@ play_level_one() {
   wait_text 34 5 5 START 3
 }
 
+# The window's geometry "WxH+X+Y" as the server has it.
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+    /Width:/ { w = $2 } /Height:/ { h = $2 } END { printf "%dx%d+%d+%d", w, h, x, y }'
+}
+# Waits up to 5 s for the window to take the geometry $2.
+wait_geometry() {
+  local got
+  for _ in $(seq 25); do
+    got=$(geometry "$1")
+    [[ $got == "$2" ]] && return 0
+    sleep 0.2
+  done
+  fail "the window's geometry is $got, expected $2"
+}
+# The number of pixels in which two pictures of one size differ.
+differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
+# Checks that the picture $1 shows the client area $2 times larger: every pixel a block of $2 x
+# $2 pixels, and the picture taken down to scale 1 the same as the scale-1 picture $3 (but for
+# the high-score names, whose colours move on every few frames). Leaves that picture in $TMP/down.png.
+expect_scaled() {
+  local n=$1 s=$2 plain=$3 d
+  convert "$1" -sample "$((100 / s))%" "$TMP/down.png"
+  convert "$TMP/down.png" -scale "$((100 * s))%" "$TMP/up.png"
+  d=$(differing "$1" "$TMP/up.png")
+  [[ $d == 0 ]] || fail "$d pixels of the scale-$s picture are not in blocks of $s x $s"
+  local names="-fill black -draw 'rectangle 512,176 639,399'"
+  eval convert "$TMP/down.png" "$names" "$TMP/down-masked.png"
+  eval convert "$plain" "$names" "$TMP/plain-masked.png"
+  d=$(differing "$TMP/down-masked.png" "$TMP/plain-masked.png")
+  [[ $d == 0 ]] || fail "the scale-$s picture differs from the scale-1 picture in $d pixels"
+}
+
+# The title screen at scale 1, for the scale cases to compare with; left in $TMP/plain.png.
+plain_title() {
+  start_game
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_text 34 1 5 SCORE 5
+  import -window "$WIN" "$TMP/plain.png"
+  kill "$GAME_PID"
+  wait "$GAME_PID" 2>/dev/null || true
+  GAME_PID=
+}
+
 # ---- cases ----
+
+# --scale 2: a 1384 x 964 client area whose every pixel is the scale-1 pixel it covers; the
+# game plays as always.
+case_scale() {
+  need_reader
+  start_xvfb 1920x1080
+  make_workdir
+  plain_title
+  start_game --scale 2
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_geometry "$WIN" 1384x964+69+22
+  sleep 2  # the font loads after about a second
+  import -window "$WIN" "$TMP/scaled.png"
+  expect_scaled "$TMP/scaled.png" 2 "$TMP/plain.png"
+  convert "$TMP/down.png" -depth 8 "ppm:$TMP/down.ppm"
+  "$READ" "$WAD" "$TMP/down.ppm" text 34 1 5 | grep -qx SCORE || fail "the panel does not read SCORE"
+  press space
+  running || fail "the program ended on Space"
+  import -window "$WIN" "$TMP/play.png"
+  convert "$TMP/play.png" -sample 50% -depth 8 "ppm:$TMP/down.ppm"
+  "$READ" "$WAD" "$TMP/down.ppm" text 34 5 5 | grep -qx START || fail "the level start does not show"
+  press Escape
+  wait_exit 15
+  ((GAME_RC == 0)) || fail "the exit status after Escape in play is $GAME_RC"
+}
+
+# --fullscreen: the screen black but for the client area, as large as fits and centred; F11
+# and Alt+Enter switch between window and fullscreen while the game runs.
+case_fullscreen() {
+  start_xvfb 1920x1080
+  make_workdir
+  plain_title
+  start_game --fullscreen
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_geometry "$WIN" 1920x1080+0+0
+  sleep 2
+  import -window "$WIN" "$TMP/full.png"
+  # 1920 x 1080 holds the client area twice: 1384 x 964 at (268, 58).
+  expect_pixel "$TMP/full.png" 10 10 "0,0,0"
+  expect_pixel "$TMP/full.png" 267 500 "0,0,0"
+  expect_pixel "$TMP/full.png" 1652 1022 "0,0,0"
+  expect_pixel "$TMP/full.png" 268 58 "$(pixel "$TMP/plain.png" 0 0)"
+  expect_pixel "$TMP/full.png" 1651 1021 "$FACE"
+  convert "$TMP/full.png" -crop 1384x964+268+58 +repage "$TMP/client.png"
+  expect_scaled "$TMP/client.png" 2 "$TMP/plain.png"
+  xdotool key F11
+  wait_geometry "$WIN" 692x482+69+22
+  sleep 0.5
+  import -window "$WIN" "$TMP/window.png"
+  expect_pixel "$TMP/window.png" 660 200 "$FACE"
+  expect_scaled "$TMP/window.png" 1 "$TMP/plain.png"
+  xdotool key alt+Return
+  wait_geometry "$WIN" 1920x1080+0+0
+  xdotool key alt+Return
+  wait_geometry "$WIN" 692x482+69+22
+  running || fail "the program ended while switching"
+  press space
+  press Escape
+  wait_exit 15
+  ((GAME_RC == 0)) || fail "the exit status after Escape in play is $GAME_RC"
+}
 
 # The window, the files after start-up, and the keys that end a game: Space starts play, P
 # pauses, Escape does nothing on the title screen or in the pause, and ends the program in play.
@@ -953,6 +1063,8 @@ case "$CASE" in
   two-copies) case_two_copies ;;
   sound) case_sound ;;
   editor) case_editor ;;
-  *) fail "unknown case (known: screenshot, launcher, command-line, window, missing-wad, title-font, play, missing-ini, no-sprites, replay, no-display, signals, two-copies, sound, editor)" ;;
+  scale) case_scale ;;
+  fullscreen) case_fullscreen ;;
+  *) fail "unknown case (known: screenshot, launcher, command-line, window, missing-wad, title-font, play, missing-ini, no-sprites, replay, no-display, signals, two-copies, sound, editor, scale, fullscreen)" ;;
 esac
 note "passed"

@@ -1,0 +1,115 @@
+// The window's face at a whole scale: which scale fits, where the client area stands, and the
+// picture's pixels as blocks.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/Screen.h"
+
+namespace {
+
+TEST(Screen, TheLargestWholeScaleThatFits) {
+  struct TCase {
+    int32_t W, H, Want;
+  } cases[] = {
+      {692, 482, 1},   {691, 482, 1},   {1383, 963, 1}, {1384, 964, 2},  {1920, 1080, 2},
+      {2560, 1440, 2}, {2560, 1600, 3}, {3840, 2160, 4}, {100000, 100000, 8}, {640, 400, 1},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(FittingScale(c.W, c.H), c.Want) << c.W << " x " << c.H;
+}
+
+TEST(Screen, TheClientAreaIsCentredAndClampedToTheWindow) {
+  struct TCase {
+    int32_t W, H, Scale, Left, Top;
+  } cases[] = {
+      {692, 482, 1, 0, 0}, {1384, 964, 2, 0, 0}, {1920, 1080, 2, 268, 58}, {1024, 768, 1, 166, 143},
+      {692, 482, 2, 0, 0},  // too large to fit: at the top-left
+  };
+  for (const TCase& c : cases) {
+    const TLayout l = CentredLayout(c.W, c.H, c.Scale);
+    EXPECT_EQ(l.Left, c.Left) << c.W << " x " << c.H;
+    EXPECT_EQ(l.Top, c.Top) << c.W << " x " << c.H;
+  }
+}
+
+// A picture whose every pixel differs from its neighbours, shown at each scale in a window with
+// room around it: every window pixel inside the display is the picture pixel it covers, the
+// face strips and the black around are untouched by the copy, and the changed rectangle is
+// exactly the copied one.
+TEST(Screen, EveryWindowPixelIsThePicturePixelItCovers) {
+  TSurface picture(DisplayWidth, DisplayHeight);
+  TPixel* p = picture.Pixels();
+  for (int32_t i = 0; i < DisplayWidth * DisplayHeight; ++i) p[i] = static_cast<TPixel>(0x10000 + i * 7);
+  for (int32_t s : {1, 2, 3}) {
+    const int32_t w = ClientWidth * s + 10, h = ClientHeight * s + 6;
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0xDEADBEEF);
+    const TPixelTarget target{pixels.data(), static_cast<size_t>(w)};
+    const TLayout l = CentredLayout(w, h, s);
+    PaintFrame(target, l);
+    const TRect part{30, 20, 95, 61};
+    const TRect out = ScaleIntoWindow(target, l, picture, part);
+    EXPECT_EQ(out.Left, l.Left + 30 * s);
+    EXPECT_EQ(out.Top, l.Top + 20 * s);
+    EXPECT_EQ(out.Right, l.Left + 95 * s);
+    EXPECT_EQ(out.Bottom, l.Top + 61 * s);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const int32_t cx = x - l.Left, cy = y - l.Top;
+        uint32_t want = 0;
+        if (cx >= 0 && cy >= 0 && cx < ClientWidth * s && cy < ClientHeight * s) {
+          const bool inDisplay = cx < DisplayWidth * s && cy < DisplayHeight * s;
+          const bool copied = cx >= part.Left * s && cx < part.Right * s && cy >= part.Top * s && cy < part.Bottom * s;
+          want = !inDisplay ? FacePixel : copied ? picture.Pixel(cx / s, cy / s) : 0;
+        }
+        ASSERT_EQ(pixels[static_cast<size_t>(y) * w + x], want) << "scale " << s << " at " << x << ", " << y;
+      }
+  }
+}
+
+TEST(Screen, ACopyIsClippedToTheDisplayAndTheWindow) {
+  TSurface picture(700, 500);  // larger than the display
+  picture.Fill(0x123456);
+  std::vector<uint32_t> pixels(100 * 50, 7);
+  const TPixelTarget target{pixels.data(), 100};
+  TLayout small = CentredLayout(100, 50, 2);  // the window shows only part of the display
+  const TRect out = ScaleIntoWindow(target, small, picture, TRect{-10, -10, 800, 800});
+  EXPECT_EQ(out.Left, 0);
+  EXPECT_EQ(out.Top, 0);
+  EXPECT_EQ(out.Right, 100);
+  EXPECT_EQ(out.Bottom, 50);
+  for (uint32_t v : pixels) ASSERT_EQ(v, 0x123456u);
+  const TRect none = ScaleIntoWindow(target, small, picture, TRect{640, 0, 700, 10});
+  EXPECT_GE(none.Left, none.Right) << "right of the display nothing is copied";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Screen, RunsOfTileRowsJoinIntoColumns) {
+  struct TCase {
+    const char* Name;
+    std::vector<TRect> In, Want;
+  } cases[] = {
+      {"nothing", {}, {}},
+      {"one run", {{0, 0, 32, 16}}, {{0, 0, 32, 16}}},
+      {"a column of three", {{16, 0, 48, 16}, {16, 16, 48, 32}, {16, 32, 48, 48}}, {{16, 0, 48, 48}}},
+      {"other edges stay apart", {{16, 0, 48, 16}, {16, 16, 64, 32}}, {{16, 0, 48, 16}, {16, 16, 64, 32}}},
+      {"a gap between rows", {{0, 0, 16, 16}, {0, 32, 16, 48}}, {{0, 0, 16, 16}, {0, 32, 16, 48}}},
+      {"two columns side by side",
+       {{0, 0, 16, 16}, {32, 0, 64, 16}, {0, 16, 16, 32}, {32, 16, 64, 32}, {32, 32, 64, 48}},
+       {{0, 0, 16, 32}, {32, 0, 64, 48}}},
+  };
+  for (TCase& c : cases) {
+    JoinColumns(c.In);
+    ASSERT_EQ(c.In.size(), c.Want.size()) << c.Name;
+    for (size_t i = 0; i < c.Want.size(); ++i) {
+      EXPECT_EQ(c.In[i].Left, c.Want[i].Left) << c.Name << " " << i;
+      EXPECT_EQ(c.In[i].Top, c.Want[i].Top) << c.Name << " " << i;
+      EXPECT_EQ(c.In[i].Right, c.Want[i].Right) << c.Name << " " << i;
+      EXPECT_EQ(c.In[i].Bottom, c.Want[i].Bottom) << c.Name << " " << i;
+    }
+  }
+}
+
+}  // namespace
