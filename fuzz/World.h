@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Offscreen.h"
 #include "platform/Platform.h"
 #include "shell/uMain.h"
 

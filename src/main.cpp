@@ -8,6 +8,7 @@
 
 #include "data/Files.h"
 #include "editor/Editor.h"
+#include "platform/Offscreen.h"
 #include "platform/Platform.h"
 #include "shell/Options.h"
 #include "shell/Replay.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/Surface.h"
 
 // The codes of the run-time file error.
 constexpr int IoFileNotFound = 2;           // "File not found"

@@ -1,11 +1,6 @@
 // Keyboard, joystick and mouse snapshots and the left and right states.
 #include "platform/Platform.h"
 
-void TOffscreenBackend::ReadInput(TKeyboard& keys, TJoystick& joy) {
-  for (int vk = 0; vk < 256; ++vk) keys.Snapshot[vk] = Keys[vk];
-  joy.X = JoystickX;
-}
-
 void TDXInput::Update() {
   if (!App.Active()) {
     // Without the focus every key and every state reads as released.

@@ -10,6 +10,7 @@
 #include "LevelCheck.h"
 #include "editor/Editor.h"
 #include "shell/Options.h"
+#include "platform/Offscreen.h"
 
 namespace zxtest {
 namespace {

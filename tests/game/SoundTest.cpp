@@ -8,6 +8,7 @@
 
 #include "Fixture.h"
 #include "shell/Options.h"
+#include "platform/Offscreen.h"
 
 namespace zxtest {
 namespace {

@@ -91,9 +91,10 @@ TOffscreenGame::~TOffscreenGame() {
   }
 }
 
-bool TOffscreenGame::Start(TJournal* journal, std::optional<uint32_t> seed, bool show) {
+bool TOffscreenGame::Start(TJournal* journal, std::optional<uint32_t> seed, bool show,
+                           std::unique_ptr<TOffscreenBackend> backend) {
   Form.reset();
-  auto backend = std::make_unique<TOffscreenBackend>();
+  if (!backend) backend = std::make_unique<TOffscreenBackend>();
   Off = backend.get();
   App = std::make_unique<TApplication>(std::move(backend), "zolbarix");
   Form = std::make_unique<TForm1>(*App, journal);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Offscreen.h"
 #include "platform/Platform.h"
 #include "shell/uMain.h"
 
@@ -75,7 +76,9 @@ struct TOffscreenGame {
   // Creates the window object (FormCreate runs, with the journal when one is given), seeds the
   // random generator when a seed is given, and shows the window when show is set. False when
   // the window could not be shown.
-  bool Start(TJournal* journal = nullptr, std::optional<uint32_t> seed = std::nullopt, bool show = true);
+  // A backend of the caller's (a subclass of the off-screen one) may stand in for the plain one.
+  bool Start(TJournal* journal = nullptr, std::optional<uint32_t> seed = std::nullopt, bool show = true,
+             std::unique_ptr<TOffscreenBackend> backend = nullptr);
   // Runs the application loop, as the program does, until the next picture is presented.
   // False once the program has ended.
   bool RunFrame();

@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/Offscreen.h"
 #include "platform/Platform.h"
 #include "Harness.h"
 #include "shell/uMain.h"

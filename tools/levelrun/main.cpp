@@ -16,6 +16,7 @@
 
 #include "Harness.h"
 #include "LevelCheck.h"
+#include "platform/Offscreen.h"
 
 namespace fs = std::filesystem;
 

@@ -15,6 +15,7 @@
 
 #include "Harness.h"
 #include "editor/Editor.h"
+#include "platform/Offscreen.h"
 #include "platform/Platform.h"
 #include "platform/Png.h"
 #include "shell/uMain.h"
