@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "Wad.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -40,31 +42,10 @@ uint32_t U32(const std::string& s, size_t at) {
   return v;
 }
 
-void Put32(std::string& s, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
 std::string Build(const std::vector<std::pair<std::string, std::string>>& entries) {
-  std::string out = "PWAD";
-  out.resize(12, '\0');
-  std::vector<uint32_t> at;
-  for (const auto& e : entries) {
-    at.push_back(static_cast<uint32_t>(out.size()));
-    out += e.second;
-  }
-  const uint32_t dir = static_cast<uint32_t>(out.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    Put32(out, at[i]);
-    Put32(out, static_cast<uint32_t>(entries[i].second.size()));
-    std::string name = entries[i].first;
-    name.resize(8, '\0');
-    out += name;
-  }
-  std::string head;
-  Put32(head, static_cast<uint32_t>(entries.size()));
-  Put32(head, dir);
-  out.replace(4, 8, head);
-  return out;
+  zxharness::WadBuilder wad;
+  for (const auto& e : entries) wad.Add(e.first, e.second);
+  return wad.Build();
 }
 
 }  // namespace

@@ -9,30 +9,17 @@
 
 namespace zxfuzz {
 
-namespace {
-std::filesystem::path WorkDir;
-
-void RemoveWorkDir() {
-  std::error_code ec;
-  std::filesystem::current_path("/", ec);
-  if (!WorkDir.empty()) std::filesystem::remove_all(WorkDir, ec);
-}
-}  // namespace
-
 TWorld& World() {
-  // Deliberately never destroyed: libFuzzer may end the process from anywhere.
+  // Deliberately never destroyed: libFuzzer may end the process from anywhere. The folder goes at
+  // the normal end of the process.
   static TWorld* world = [] {
-    std::string templ = (std::filesystem::temp_directory_path() / "zolbarix-fuzz-XXXXXX").string();
-    if (!::mkdtemp(templ.data())) throw std::runtime_error("cannot make a working directory");
-    WorkDir = templ;
-    std::filesystem::current_path(WorkDir);
-    std::atexit(RemoveWorkDir);
+    static zxharness::TWorkDir* work = new zxharness::TWorkDir("fuzz");
+    std::atexit([] { delete work; });
     auto* w = new TWorld;
-    auto backend = std::make_unique<TOffscreenBackend>();
-    w->Off = backend.get();
-    w->App = std::make_unique<TApplication>(std::move(backend), "zolbarix");
-    w->Form = std::make_unique<TForm1>(*w->App);
-    w->Form->Randomize(12345);
+    w->Game.Start(nullptr, 12345, false);
+    w->Off = w->Game.Off;
+    w->App = w->Game.App.get();
+    w->Form = w->Game.Form.get();
     w->Off->BoxCaptions.clear();
     w->Off->BoxTexts.clear();
     return w;
@@ -41,25 +28,10 @@ TWorld& World() {
 }
 
 std::vector<uint8_t> Archive(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries) {
-  std::vector<uint8_t> out = {'P', 'W', 'A', 'D', 0, 0, 0, 0, 0, 0, 0, 0};
-  auto put32 = [&out](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-  };
-  std::vector<uint32_t> offsets;
-  for (const auto& e : entries) {
-    offsets.push_back(static_cast<uint32_t>(out.size()));
-    out.insert(out.end(), e.second.begin(), e.second.end());
-  }
-  put32(4, static_cast<uint32_t>(entries.size()));
-  put32(8, static_cast<uint32_t>(out.size()));
-  for (size_t k = 0; k < entries.size(); ++k) {
-    const size_t at = out.size();
-    out.resize(at + 16, 0);
-    put32(at, offsets[k]);
-    put32(at + 4, static_cast<uint32_t>(entries[k].second.size()));
-    for (size_t i = 0; i < 8 && i < entries[k].first.size(); ++i) out[at + 8 + i] = static_cast<uint8_t>(entries[k].first[i]);
-  }
-  return out;
+  zxharness::WadBuilder wad;
+  for (const auto& e : entries) wad.Add(e.first, std::string(e.second.begin(), e.second.end()));
+  const std::string bytes = wad.Build();
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 void WriteInput(const std::string& name, const uint8_t* data, size_t size) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Harness.h"
 #include "platform/Offscreen.h"
 #include "platform/Platform.h"
 #include "shell/uMain.h"
@@ -17,9 +18,10 @@
 namespace zxfuzz {
 
 struct TWorld {
+  zxharness::TOffscreenGame Game;
   TOffscreenBackend* Off = nullptr;
-  std::unique_ptr<TApplication> App;
-  std::unique_ptr<TForm1> Form;
+  TApplication* App = nullptr;
+  TForm1* Form = nullptr;
 };
 
 // Made on first use: a fresh temporary directory becomes the working directory, and a window

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Wad.h"
 #include "platform/Offscreen.h"
 #include "platform/Platform.h"
 #include "shell/uMain.h"
@@ -33,25 +34,6 @@ class TWorkDir {
 
 std::string ReadFileBytes(const std::filesystem::path& p);
 void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes);
-
-// Builds an archive in memory: entries in order, the directory at the end.
-struct WadBuilder {
-  struct Entry {
-    std::string Name;  // up to 8 bytes, NUL padded
-    std::string Data;
-    std::optional<int32_t> Offset;  // default: where the data is written
-    std::optional<int32_t> Size;    // default: the data's length
-  };
-  std::vector<Entry> Entries;
-  std::string Identification = "PWAD";
-  std::optional<int32_t> CountOverride;
-  std::optional<int32_t> DirOffsetOverride;
-  WadBuilder& Add(const std::string& name, const std::string& data) {
-    Entries.push_back({name, data, std::nullopt, std::nullopt});
-    return *this;
-  }
-  std::string Build() const;
-};
 
 // Puts a copy of the archive and a settings file with this text into the working directory.
 void PutGameFiles(const std::filesystem::path& wad, const std::string& settings);
