@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Folder.h"
 #include "Wad.h"
 #include "platform/Offscreen.h"
 #include "platform/Platform.h"
@@ -18,22 +19,6 @@
 
 namespace zxharness {
 
-// A fresh folder under the system's temporary folder, made the working directory on creation;
-// on destruction the previous working directory comes back and the folder is removed.
-class TWorkDir {
- public:
-  explicit TWorkDir(const std::string& tag = "run");
-  ~TWorkDir();
-  TWorkDir(const TWorkDir&) = delete;
-  TWorkDir& operator=(const TWorkDir&) = delete;
-  const std::filesystem::path& Path() const { return Dir; }
-
- private:
-  std::filesystem::path Dir, Old;
-};
-
-std::string ReadFileBytes(const std::filesystem::path& p);
-void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes);
 
 // Puts a copy of the archive and a settings file with this text into the working directory.
 void PutGameFiles(const std::filesystem::path& wad, const std::string& settings);

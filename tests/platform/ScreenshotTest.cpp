@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "../PngRead.h"
+#include "Folder.h"
 #include "OffscreenApp.h"
 #include "platform/Png.h"
 
@@ -33,18 +34,8 @@ std::time_t FixedTime() {
 class ScreenshotTest : public ::testing::Test, public OffscreenApp {
  protected:
   ScreenshotTest() : Screen(App, 640, 400, true) {
-    Dir = fs::temp_directory_path() / ("zolbarix-shot-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
-    Old = fs::current_path();
-    fs::current_path(Dir);
     App.WallClock = FixedTime;
     App.ShowMainForm("test");
-  }
-  ~ScreenshotTest() override {
-    fs::current_path(Old);
-    fs::remove_all(Dir);
   }
   void DrawFrame() {
     ++Number;
@@ -69,9 +60,9 @@ class ScreenshotTest : public ::testing::Test, public OffscreenApp {
     return s;
   }
 
+  zxharness::TWorkDir Work{"shot"};
   TDXDraw Screen;
   int Number = 0;
-  fs::path Dir, Old;
   const std::string First = ScreenshotName(FixedTime(), 1);
 };
 
@@ -102,7 +93,7 @@ TEST_F(ScreenshotTest, APictureHalfDrawnWhenTheKeyCameWaitsForTheNextPresentedOn
 
 TEST_F(ScreenshotTest, NeverReplacesOrFollowsWhatTheNameHolds) {
   Frame();
-  const fs::path outside = Dir.parent_path() / ("zolbarix-outside-" + std::to_string(::getpid()));
+  const fs::path outside = Work.Path().parent_path() / ("zolbarix-outside-" + std::to_string(::getpid()));
   std::ofstream(outside) << "keep";
   std::ofstream(First) << "mine";
   fs::create_symlink(outside, ScreenshotName(FixedTime(), 2));
@@ -122,7 +113,7 @@ TEST_F(ScreenshotTest, NeverReplacesOrFollowsWhatTheNameHolds) {
 
 TEST_F(ScreenshotTest, AFolderThatCannotTakeTheFileOnlyGetsALineOnStandardError) {
   Frame();
-  fs::remove_all(Dir);  // the working directory is gone
+  fs::remove_all(Work.Path());  // the working directory is gone
   const std::string said = PressF12();
   EXPECT_EQ(said.rfind("zolbarix: screenshot not saved: " + First + ": ", 0), 0u) << said;
   EXPECT_TRUE(Backend->BoxTexts.empty());
@@ -135,7 +126,8 @@ TEST(PngEncoding, KeepsEveryPixelAndRefusesAnImageWithoutOne) {
   TSurface s(3, 2);
   const TPixel colours[] = {0x000000, 0xFFFFFF, 0x123456, 0xFF0000, 0x00FF00, 0x0000FE};
   for (int i = 0; i < 6; ++i) s.FillRect({i % 3, i / 3, i % 3 + 1, i / 3 + 1}, colours[i]);
-  const fs::path file = fs::temp_directory_path() / ("zolbarix-png-" + std::to_string(::getpid()) + ".png");
+  zxharness::TWorkDir work("png");
+  const fs::path file = "picture.png";
   const std::vector<uint8_t> png = EncodePng(ImageOfSurface(s));
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
   TSurface back;

@@ -1,0 +1,26 @@
+// Working folders and whole files, for tests and tools: needs nothing of the game.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace zxharness {
+
+// A fresh folder under the system's temporary folder, made the working directory on creation;
+// on destruction the previous working directory comes back and the folder is removed.
+class TWorkDir {
+ public:
+  explicit TWorkDir(const std::string& tag = "run");
+  ~TWorkDir();
+  TWorkDir(const TWorkDir&) = delete;
+  TWorkDir& operator=(const TWorkDir&) = delete;
+  const std::filesystem::path& Path() const { return Dir; }
+
+ private:
+  std::filesystem::path Dir, Old;
+};
+
+std::string ReadFileBytes(const std::filesystem::path& p);
+void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes);
+
+}  // namespace zxharness
