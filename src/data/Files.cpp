@@ -229,7 +229,10 @@ bool NameInUse(const std::string& name) {
   return !name.empty() && ::stat(name.c_str(), &st) == 0;
 }
 
-bool DeleteFile(const std::string& name) { return !name.empty() && ::unlink(name.c_str()) == 0; }
+bool DeleteFile(const std::string& name) {
+  Written().erase(name);
+  return !name.empty() && ::unlink(name.c_str()) == 0;
+}
 
 std::vector<uint8_t> ReadWholeFile(const std::string& name, size_t maxSize) {
   struct stat st {};
