@@ -1,17 +1,28 @@
 # Zolbarix for PC: the two commands of a fresh machine are `make run` and `make test`.
-#   make run    installs what is missing, builds the release in build/ and starts the game
+#   make run    installs what is missing, builds the game and its archive in build/ and starts it
 #   make build  the same without starting it
 #   make test   every suite through CTest, then the same suites under ASan and UBSan (build-asan/),
-#               then each fuzz target for 10 s
-#   make fuzz [FUZZ_SECONDS=60] / soak [SOAK_FRAMES=N] / bench   the longer checks
+#               then each fuzz target for 10 s; ends with one summary of the three
+#               (scripts/summary.sh), and fails when any of them failed
+#   make fuzz [FUZZ_SECONDS=60] / fuzz-long [FUZZ_RUNS=10000000] / soak [SOAK_FRAMES=N] / bench
+#               the longer checks
+#   make install [PREFIX=/usr/local] [DESTDIR=]   the game, its data and desktop files
+#   make deb    a Debian package (build/zolbarix_<version>_<arch>.deb), checked with lintian
 #   make golden-replays   records tests/replay/*.zxr again: only for a rule or picture changed on
 #               purpose (docs/behaviour.md)
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+# The folders scripts/fuzz.sh and scripts/bench.sh build into; make clean removes them too.
+FUZZ_BUILD  = build-fuzz
+BENCH_BUILD = build-bench
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
+DEB_BUILD  ?= $(BUILD)/deb
 
-.PHONY: all setup configure build run test test-release test-asan test-fuzz fuzz soak bench golden-replays clean
+FUZZ_RUNS  ?= 10000000
+
+.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz fuzz fuzz-long soak bench golden-replays clean
 
 all: build
 
@@ -24,38 +35,64 @@ configure: setup
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program and its archive (packed by mkwad): no tests, tools or benchmarks besides.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target zolbarix wad
 	cd $(BUILD)/run && ./zolbarix
 
-test: test-release test-asan test-fuzz
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The package is built in a folder of its own: the Debian layout under /usr, with Debian's
+# hardening flags, without the tests. lintian fails it on an error and lists its warnings.
+deb: setup
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DZOLBARIX_DEBIAN_LAYOUT=ON -DZOLBARIX_TESTS=OFF -DZOLBARIX_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	rm -f $(DEB_BUILD)/zolbarix_*.deb
+	cd $(DEB_BUILD) && cpack -G DEB
+	cp $(DEB_BUILD)/zolbarix_*.deb $(BUILD)/
+	bash scripts/lintian.sh $(BUILD)/zolbarix_*.deb
+
+# All three run even when one fails, so that the summary covers each.
+test:
+	@rm -f $(BUILD)/ctest.xml $(ASAN_BUILD)/ctest.xml $(BUILD)/fuzz.txt; rc=0; \
+	  $(MAKE) --no-print-directory test-release || rc=1; \
+	  $(MAKE) --no-print-directory test-asan || rc=1; \
+	  $(MAKE) --no-print-directory test-fuzz || rc=1; \
+	  bash scripts/summary.sh $(BUILD) $(ASAN_BUILD); exit $$rc
 
 test-release: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --output-junit ctest.xml
 
 test-asan: setup
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZOLBARIX_SANITIZE=ON -DZOLBARIX_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) --output-junit ctest.xml
 
 # The short fuzz runs of make test; the archive's seeds come from the release build.
 test-fuzz: build
-	bash scripts/fuzz.sh 10
+	bash -o pipefail -c 'bash scripts/fuzz.sh 10 | tee $(BUILD)/fuzz.txt'
 
 fuzz: setup
-	@if [ -f scripts/fuzz.sh ]; then bash scripts/fuzz.sh $(FUZZ_SECONDS); \
-	  else echo "no fuzz targets yet (scripts/fuzz.sh)"; exit 1; fi
+	bash scripts/fuzz.sh $(FUZZ_SECONDS)
+
+# Each fuzz target to FUZZ_RUNS inputs; prints each one's inputs, rate, coverage and findings.
+fuzz-long: build
+	bash scripts/fuzz.sh --runs $(FUZZ_RUNS)
 
 soak: setup
-	@if [ -f scripts/soak.sh ]; then bash scripts/soak.sh $(SOAK_FRAMES); \
-	  else echo "no soak program yet (scripts/soak.sh)"; exit 1; fi
+	bash scripts/soak.sh $(SOAK_FRAMES)
 
 bench: setup
-	@if [ -f scripts/bench.sh ]; then bash scripts/bench.sh; \
-	  else echo "no benchmarks yet (scripts/bench.sh)"; exit 1; fi
+	bash scripts/bench.sh
 
 golden-replays: build
 	$(BUILD)/tools/goldenreplays $(BUILD)/run/ZOLBA_PC.WAD tests/replay
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "Harness.h"
+#include "platform/Offscreen.h"
 #include "platform/Platform.h"
 #include "platform/Screen.h"
 #include "shell/uMain.h"
@@ -55,35 +57,21 @@ class TBenchBackend : public TOffscreenBackend {
 
 // One shown window object with the font loaded, in a private working directory.
 struct TStage {
-  fs::path Dir;
+  zxharness::TWorkDir Work{"bench"};
+  zxharness::TOffscreenGame Game;
   TBenchBackend* Off = nullptr;
-  std::unique_ptr<TApplication> App;
-  std::unique_ptr<TForm1> Form;
+  TApplication* App = nullptr;
+  TForm1* Form = nullptr;
 
   TStage() {
-    std::string templ = (fs::temp_directory_path() / "zolbarix-bench-XXXXXX").string();
-    if (!::mkdtemp(templ.data())) throw std::runtime_error("cannot make a working directory");
-    Dir = templ;
-    fs::current_path(Dir);
-    fs::copy_file(ZX_WAD_PATH, ArchiveFileName);
-    std::ofstream(StartupFileName, std::ios::binary) << "lives 5\r\n";
+    zxharness::PutGameFiles(ZX_WAD_PATH, "lives 5\r\n");
     auto backend = std::make_unique<TBenchBackend>();
     backend->KeepPictures = false;
     Off = backend.get();
-    App = std::make_unique<TApplication>(std::move(backend), "zolbarix");
-    Form = std::make_unique<TForm1>(*App);
-    Form->Randomize(12345);
-    App->ShowMainForm(WindowCaption);
+    Game.Start(nullptr, 12345, true, std::move(backend));
+    App = Game.App.get();
+    Form = Game.Form.get();
     Form->Timer1Timer();
-  }
-  ~TStage() {
-    try {
-      Form.reset();
-    } catch (const EProgramHalt&) {
-    }
-    std::error_code ec;
-    fs::current_path("/", ec);
-    fs::remove_all(Dir, ec);
   }
   // An error shown so far, or an empty string.
   std::string Error() const {

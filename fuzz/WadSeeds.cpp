@@ -3,7 +3,9 @@
 //   wad_seeds ZOLBA_PC.WAD OUTDIR
 //
 // OUTDIR/archive: the archive itself and smaller archives rebuilt from some of its entries;
-// OUTDIR/sprites: SPRITES; OUTDIR/font: CHARSET; OUTDIR/level: PALYAK behind a few level numbers.
+// OUTDIR/sprites: SPRITES; OUTDIR/font: CHARSET; OUTDIR/level: PALYAK behind a few level numbers;
+// OUTDIR/levelcheck, leveldiff: PALYAK as the checker's targets take it; OUTDIR/faults: PALETTA.
+// OUTDIR/sound: two of the sound effects.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -104,9 +106,22 @@ int main(int argc, char** argv) {
 
     WriteAll(out / "sprites" / "real.zspr", need("SPRITES"));
     WriteAll(out / "font" / "real.bmp", need("CHARSET"));
+    // The sound target starts from the two shortest effects (an archive without them: none).
+    for (const char* fx : {"FXWALL", "FXBULLET"})
+      if (entries.count(fx)) WriteAll(out / "sound" / (std::string(fx) + ".wav"), entries[fx]);
     const std::string& levels = need("PALYAK");
     for (int n : {0, 1, 2, 16, 31, 32, 33, 255})
       WriteAll(out / "level" / ("real-" + std::to_string(n)), std::string(1, static_cast<char>(n)) + levels);
+    for (int n : {0, 15, 31})
+      WriteAll(out / "leveldiff" / ("real-" + std::to_string(n + 1)), std::string(1, static_cast<char>(n)) + levels);
+    WriteAll(out / "levelcheck" / "real-crlf", std::string(1, '\0') + levels);
+    // The same levels with LF line ends, as a player's editor might save them.
+    std::string lf;
+    for (char c : levels)
+      if (c != '\r') lf += c;
+    WriteAll(out / "levelcheck" / "real-lf", std::string(1, '\0') + lf);
+    WriteAll(out / "levelcheck" / "real-lf-option", std::string(1, '\1') + lf);
+    WriteAll(out / "faults" / "colours-disk-full", std::string("\0\x1c\0\0\x02", 5) + need("PALETTA"));
   } catch (const std::exception& e) {
     std::cerr << "wad_seeds: " << e.what() << "\n";
     return 1;

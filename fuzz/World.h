@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/Offscreen.h"
 #include "platform/Platform.h"
 #include "shell/uMain.h"
 
@@ -22,6 +25,9 @@ struct TWorld {
 // Made on first use: a fresh temporary directory becomes the working directory, and a window
 // object is created there (its start-up fails for want of files, which is shown and forgotten).
 TWorld& World();
+
+// An archive in memory holding the entries in order, its directory at the end.
+std::vector<uint8_t> Archive(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries);
 
 // Writes the bytes to a file of the working directory, replacing it.
 void WriteInput(const std::string& name, const uint8_t* data, size_t size);

@@ -1,15 +1,14 @@
-// The level loader: the first byte is the level number (0..255), the rest is the level file.
+// The level loader: the first byte is the level number (0..255), the rest is the level file,
+// read from memory.
 #include "World.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   TForm1& f = *zxfuzz::World().Form;
   const uint8_t n = data[0];
-  f.LevelFileName = DefaultLevelFile;
   f.EnemyKind = 0;
-  zxfuzz::WriteInput(f.LevelFileName, data + 1, size - 1);
   try {
-    f.LoadLevel(n);
+    f.ReadLevel(n, std::vector<uint8_t>(data + 1, data + size));
   } catch (const std::exception&) {
     return 0;
   }
@@ -25,5 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   if (hits != f.HitsLeft) zxfuzz::Broken("HitsLeft is not the sum of the cells' hits");
   if (f.EnemyKind > 3) zxfuzz::Broken("an unknown enemy");
+  if (f.LevelName.size() > TTextReader::MaxLine) zxfuzz::Broken("a level name longer than a line");
   return 0;
 }

@@ -76,6 +76,14 @@ def bmp(w, h, bpp, pixels=None, table=None, compression=0, header=40, top_down=F
     return head + info + masks_after + table + pixels
 
 
+# ---------------------------------------------------------------- sound
+def wave(samples, rate=22050, channels=1, bits=16, extra=b""):
+    data = struct.pack("<%dh" % len(samples), *samples)
+    fmt = struct.pack("<HHIIHH", 1, channels, rate, rate * channels * bits // 8, channels * bits // 8, bits)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt + extra + b"data" + struct.pack("<I", len(data)) + data
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
 def main():
     if os.path.isdir(CORPUS):
         shutil.rmtree(CORPUS)
@@ -159,6 +167,10 @@ def main():
                              "a b c d e f g h i j k\r\nlives\t3\r\n  lives 6  \r\n")
     put("settings", "lf-and-ctrl-z", "lives 2\nunlim_lives on\r\x1alives 9\r\n")
     put("settings", "long", "level_file_name " + "x" * 400 + "\r\n")
+
+    put("sound", "tiny.wav", wave([0, 1000, -1000, 32767, -32768, 0]))
+    put("sound", "list-chunk.wav", wave([5] * 9, extra=b"LIST" + struct.pack("<I", 3) + b"abc\0"))
+    put("sound", "stereo.wav", wave([1, 2, 3, 4], channels=2))
 
 
 if __name__ == "__main__":

@@ -1,26 +1,58 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (fuzz/) with clang, AddressSanitizer and UndefinedBehaviorSanitizer
-# into build-fuzz/ and runs each of them for the given time:
+# into build-fuzz/ and runs each of them, all at once on as many processors as there are:
 #
-#   scripts/fuzz.sh [seconds-per-target]      (default 60)
+#   scripts/fuzz.sh [seconds-per-target]                     (default 60)
+#   scripts/fuzz.sh --runs N [--max-seconds S]               N inputs per target (make fuzz-long)
 #
-# Targets: archive, sprites, font, level, settings, replay. Each starts from the seeds kept in
-# fuzz/corpus/<target>/, seeds cut from the real archive (build/run/ZOLBA_PC.WAD, built when
-# missing) and what earlier runs found (build-fuzz/corpus/<target>/). A crash, a sanitizer report,
-# a broken invariant, a hang or running out of memory fails the run: the exit status is 1 and the
-# input is kept as build-fuzz/artifacts/<target>-crash-... (reproduce: build-fuzz/fuzz_<target> FILE).
+# Every fuzz/fuzz_<name>.cpp is a target <name>. Each starts from the seeds kept in
+# fuzz/corpus/<name>/, seeds cut from the real archive (build/run/ZOLBA_PC.WAD, built when
+# missing) and what earlier runs found (build-fuzz/corpus/<name>/). A file fuzz/fuzz_<name>.options
+# may hold more libFuzzer flags for that target (one line). A crash, a sanitizer report, a broken
+# invariant, a hang or running out of memory fails the run: the exit status is 1 and the input
+# is kept as build-fuzz/artifacts/<name>-crash-... (reproduce: build-fuzz/fuzz_<name> FILE).
+# At the end one line per target gives its inputs, their rate, the coverage and the findings;
+# the same lines are kept in build-fuzz/logs/summary.txt.
 #
 # Environment: ZOLBARIX_FUZZ_CXX (default clang++), ZOLBARIX_FUZZ_BUILD (default build-fuzz),
-# ZOLBARIX_WAD (default build/run/ZOLBA_PC.WAD), ZOLBARIX_FUZZ_TARGETS (default all five).
+# ZOLBARIX_WAD (default build/run/ZOLBA_PC.WAD), ZOLBARIX_FUZZ_TARGETS (default: all of fuzz/),
+# ZOLBARIX_FUZZ_TMPDIR (where the targets make their working folders; default /dev/shm where it
+# can be written, which spares the targets that write files the cost of a disk).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-SECS=${1:-60}
-[[ $SECS =~ ^[0-9]+$ && $SECS -gt 0 ]] || { echo "usage: scripts/fuzz.sh [seconds-per-target]" >&2; exit 2; }
+usage() { echo "usage: scripts/fuzz.sh [seconds-per-target] | --runs N [--max-seconds S]" >&2; exit 2; }
+SECS=60
+RUNS=
+if [[ ${1:-} == --runs ]]; then
+  RUNS=${2:-}
+  [[ $RUNS =~ ^[0-9]+$ && $RUNS -gt 0 ]] || usage
+  SECS=0
+  if [[ ${3:-} == --max-seconds ]]; then
+    SECS=${4:-}
+    [[ $SECS =~ ^[0-9]+$ ]] || usage
+  elif [[ -n ${3:-} ]]; then
+    usage
+  fi
+elif [[ -n ${1:-} ]]; then
+  SECS=$1
+  [[ $SECS =~ ^[0-9]+$ && $SECS -gt 0 ]] || usage
+fi
 CXX_FUZZ=${ZOLBARIX_FUZZ_CXX:-clang++}
 BUILD=${ZOLBARIX_FUZZ_BUILD:-$ROOT/build-fuzz}
 WAD=${ZOLBARIX_WAD:-$ROOT/build/run/ZOLBA_PC.WAD}
-TARGETS=(${ZOLBARIX_FUZZ_TARGETS:-archive sprites font level settings replay})
+if [[ -n ${ZOLBARIX_FUZZ_TARGETS:-} ]]; then
+  read -r -a TARGETS <<<"$ZOLBARIX_FUZZ_TARGETS"
+else
+  TARGETS=()
+  for f in "$ROOT"/fuzz/fuzz_*.cpp; do
+    t=${f##*/fuzz_}
+    TARGETS+=("${t%.cpp}")
+  done
+fi
+
+FUZZ_TMP=${ZOLBARIX_FUZZ_TMPDIR:-/dev/shm}
+if [[ -d $FUZZ_TMP && -w $FUZZ_TMP ]]; then export TMPDIR=$FUZZ_TMP; fi
 
 command -v "$CXX_FUZZ" >/dev/null || { echo "fuzz: $CXX_FUZZ is not installed (apt-get install clang)" >&2; exit 2; }
 
@@ -46,16 +78,25 @@ fi
 mkdir -p "$BUILD/artifacts" "$BUILD/logs"
 run_target() {
   local t=$1
-  mkdir -p "$BUILD/corpus/$t" "$SEEDS/$t"
+  mkdir -p "$BUILD/corpus/$t" "$SEEDS/$t" "$ROOT/fuzz/corpus/$t"
+  local limits=()
+  [[ -n $RUNS ]] && limits+=(-runs="$RUNS")
+  ((SECS > 0)) && limits+=(-max_total_time="$SECS")
+  local extra=()
+  [[ -f $ROOT/fuzz/fuzz_$t.options ]] && read -r -a extra <"$ROOT/fuzz/fuzz_$t.options"
   # The first folder receives what the run finds; the others are only read.
   local rc=0
-  "$BUILD/fuzz_$t" -max_total_time="$SECS" -timeout=30 -rss_limit_mb=3072 -close_fd_mask=2 \
+  "$BUILD/fuzz_$t" "${limits[@]}" "${extra[@]}" -timeout=30 -rss_limit_mb=3072 -close_fd_mask=2 \
     -print_final_stats=1 -artifact_prefix="$BUILD/artifacts/$t-" \
     "$BUILD/corpus/$t" "$SEEDS/$t" "$ROOT/fuzz/corpus/$t" >"$BUILD/logs/$t.log" 2>&1 || rc=$?
   echo "$rc" >"$BUILD/logs/$t.status"
 }
 
-echo "fuzz: running ${TARGETS[*]} for $SECS s each"
+if [[ -n $RUNS ]]; then
+  echo "fuzz: running ${TARGETS[*]} to $RUNS inputs each$( ((SECS > 0)) && echo " (at most $SECS s)")"
+else
+  echo "fuzz: running ${TARGETS[*]} for $SECS s each"
+fi
 JOBS=$(nproc)
 running=0
 touch "$BUILD/logs/started"
@@ -69,17 +110,22 @@ done
 wait
 failed=0
 declare -A STATUS
+: >"$BUILD/logs/summary.txt"
 for t in "${TARGETS[@]}"; do
   STATUS[$t]=$(cat "$BUILD/logs/$t.status" 2>/dev/null || echo 125)
   log=$BUILD/logs/$t.log
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
-  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 || true)
+  cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -n 1 || true)
+  findings=$(find "$BUILD/artifacts" -name "$t-*" -newer "$BUILD/logs/started" | wc -l)
   if [[ ${STATUS[$t]} -eq 0 ]]; then
-    echo "fuzz: $t: ok, ${runs:-?} inputs (${speed:-?}/s), ${cov:-cov: ?}"
+    line="fuzz: $t: ok, ${runs:-?} inputs (${speed:-?}/s), ${cov:-cov: ?}, $findings findings"
   else
     failed=1
-    echo "fuzz: $t: FAILED with status ${STATUS[$t]} after ${runs:-?} inputs; log $log"
+    line="fuzz: $t: FAILED with status ${STATUS[$t]} after ${runs:-?} inputs (${speed:-?}/s), ${cov:-cov: ?}, $findings findings; log $log"
+  fi
+  echo "$line" | tee -a "$BUILD/logs/summary.txt"
+  if [[ ${STATUS[$t]} -ne 0 ]]; then
     grep -E '^(==[0-9]+==ERROR|SUMMARY|broken invariant|.*runtime error)' "$log" | head -n 5 | sed 's/^/fuzz:   /' || true
     find "$BUILD/artifacts" -name "$t-*" -newer "$BUILD/logs/started" | sed 's/^/fuzz:   input kept: /' || true
   fi

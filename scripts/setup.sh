@@ -9,6 +9,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick xfonts-base
   clang libclang-rt-14-dev
+  libpng-dev
+  man-db groff-base desktop-file-utils appstream-util
+  dpkg-dev fakeroot lintian file
 )
 
 missing=()

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "data/Files.h"
+#include "editor/Editor.h"
+#include "platform/Offscreen.h"
 #include "platform/Platform.h"
 #include "shell/Options.h"
 #include "shell/Replay.h"
@@ -25,6 +28,14 @@ TWindowSettings WindowSettings(const TOptions& options) {
 
 int RunGame(const TOptions& options, const char* programPath) {
   TApplication app(CreateWindowBackend(WindowSettings(options)), programPath);
+  // Without a display nothing could be seen: say so and end before anything is read or written.
+  const std::string unavailable = app.Backend().Unavailable();
+  if (!unavailable.empty()) {
+    Complain(unavailable);
+    return ExitFailed;
+  }
+  // Sound only in the window, and only when asked for; a headless run never opens a device.
+  if (options.Sound) app.RequestSound(options.Volume);
   std::unique_ptr<replay::TRecorder> recorder;
   if (!options.RecordFile.empty()) {
     // Without a readable archive the game says so itself; the replay then holds that start.
@@ -108,20 +119,27 @@ int RunReplay(const TOptions& options, const char* programPath) {
     backend->ReadInput(keys, joystick);
     return keys.Keys(VkEscape);
   };
+  std::unique_ptr<TBackend> made;
+  if (headless) {
+    auto off = std::make_unique<TOffscreenBackend>();
+    off->KeepPictures = false;
+    made = std::move(off);
+  } else {
+    made = CreateWindowBackend(WindowSettings(options));
+    const std::string unavailable = made->Unavailable();
+    if (!unavailable.empty()) {
+      Complain(unavailable);
+      return ExitFailed;
+    }
+  }
   std::string out;
   const replay::TPlayResult result = replay::Play(
       bytes,
       [&]() -> TApplication& {
-        std::unique_ptr<TBackend> b;
-        if (headless) {
-          auto off = std::make_unique<TOffscreenBackend>();
-          off->KeepPictures = false;
-          b = std::move(off);
-        } else {
-          b = CreateWindowBackend(WindowSettings(options));
-        }
-        backend = b.get();
-        app = std::make_unique<TApplication>(std::move(b), programPath);
+        backend = made.get();
+        app = std::make_unique<TApplication>(std::move(made), programPath);
+        // A replay in the window plays its sounds too; headless playback stays silent.
+        if (options.Sound && !headless) app->RequestSound(options.Volume);
         return *app;
       },
       play, out);
@@ -137,6 +155,31 @@ int RunReplay(const TOptions& options, const char* programPath) {
   std::printf("%s\n", result.EndLine.c_str());
   if (!result.Message.empty()) Complain(file + ": " + result.Message);
   return ExitOk;
+}
+
+// The level editor in the game's window; nothing of it runs without --edit.
+int RunEditor(const TOptions& options, const char* programPath) {
+  TApplication app(CreateWindowBackend(WindowSettings(options)), programPath);
+  const std::string unavailable = app.Backend().Unavailable();
+  if (!unavailable.empty()) {
+    Complain(unavailable);
+    return ExitFailed;
+  }
+  bool failed = false;
+  {
+    TEditor editor(app, options.EditFile);
+    if (!editor.Failed()) {
+      if (app.ShowMainForm(EditorCaption)) {
+        app.Run();
+        editor.Finish();
+      } else {
+        failed = true;
+      }
+    }
+    failed = failed || editor.Failed();
+  }
+  app.CloseMainForm();
+  return failed ? ExitFailed : ExitOk;
 }
 
 }  // namespace
@@ -159,6 +202,10 @@ int main(int argc, char** argv) {
     std::fputs(VersionText().c_str(), stdout);
     return ExitOk;
   }
+  // SIGTERM, SIGINT and SIGHUP end the program on every screen, error boxes included, and take
+  // the temporary files with them.
+  InstallSignalCleanup();
   if (!options.PlayFile.empty() || !options.VerifyFile.empty()) return RunReplay(options, programPath);
+  if (options.Edit) return RunEditor(options, programPath);
   return RunGame(options, programPath);
 }

@@ -14,21 +14,54 @@ int32_t ReadInt32(TBinaryFile& f) {
 }  // namespace
 
 void TForm1::OpenArchive() {
-  ArchiveFile.Reset(ArchiveFileName);
+  // The archive is only read: a read-only file or medium will do.
+  ArchiveFile.ResetReadOnly(ArchiveFileName);
+  ReadDirectory();
+}
+
+void TForm1::OpenArchiveBytes(std::vector<uint8_t> bytes) {
+  ArchiveFile.OpenBytes(std::move(bytes), ArchiveFileName);
+  ReadDirectory();
+}
+
+void TForm1::ReadDirectory() {
   uint8_t identification[4];
-  ArchiveFile.Read(identification, 4);  // any four bytes will do
   // The count is kept only once the directory is known to fit: a header cut short after it
   // must not leave a count that indexes past the directory.
   ArchiveCount = 0;
-  const int32_t count = ReadInt32(ArchiveFile);
-  ArchiveDirOffset = ReadInt32(ArchiveFile);
+  int32_t count = 0;
+  try {
+    ArchiveFile.Read(identification, 4);  // any four bytes will do
+    count = ReadInt32(ArchiveFile);
+    ArchiveDirOffset = ReadInt32(ArchiveFile);
+  } catch (EInOutError& e) {
+    if (e.Code == 100) e.Failure = "the 12-byte header is cut short";
+    throw;
+  }
   if (count < 0 || count > ArchiveDirSlots) {
     throw Exception("The archive " + std::string(ArchiveFileName) + " is damaged: its directory claims " +
                     std::to_string(count) + " entries, and it can hold 0 to " +
                     std::to_string(ArchiveDirSlots));
   }
   ArchiveCount = count;
-  ArchiveFile.Seek(ArchiveDirOffset);
+  try {
+    ArchiveFile.Seek(ArchiveDirOffset);
+  } catch (EInOutError& e) {
+    e.Failure = "the directory lies outside the file (offset " + std::to_string(ArchiveDirOffset) + ")";
+    throw;
+  }
+  try {
+    ReadRecords();
+  } catch (EInOutError& e) {
+    if (e.Code == 100)
+      e.Failure = "the directory of " + std::to_string(count) + " entries at offset " +
+                  std::to_string(ArchiveDirOffset) + " runs past the end of the file (" +
+                  std::to_string(ArchiveFile.Size()) + " bytes)";
+    throw;
+  }
+}
+
+void TForm1::ReadRecords() {
   for (int32_t k = 1; k <= ArchiveCount; ++k) {
     TArchiveEntry& e = ArchiveDir[k];
     e.Offset = ReadInt32(ArchiveFile);
@@ -50,27 +83,32 @@ int32_t TForm1::ReadEntry(const std::string& name) {
       size = ArchiveDir[k].Size;
     }
   }
-  if (offset == 0 && size == 0) {
-    // The game's one fatal error: without its data it cannot go on.
-    App.ShowMessage("Nem tal\xC3\xA1lom a k\xC3\xB6vetkez\xC5\x91 bejegyz\xC3\xA9st : " + name);
-    App.Halt(0);
-  }
+  if (offset == 0 && size == 0) MissingEntry(name);
   if (size < 0 || size > ArchiveBufferSize)
     throw Exception("The archive " + std::string(ArchiveFileName) + " is damaged: its entry " + name +
                     " claims " + std::to_string(size) + " bytes, and an entry can hold 0 to " +
                     std::to_string(ArchiveBufferSize));
-  ArchiveFile.Seek(offset);
-  if (ArchiveBuffer.size() < static_cast<size_t>(size)) ArchiveBuffer.resize(static_cast<size_t>(size));
-  ArchiveFile.Read(ArchiveBuffer.data(), static_cast<size_t>(size));
+  try {
+    ArchiveFile.Seek(offset);
+    if (ArchiveBuffer.size() < static_cast<size_t>(size)) ArchiveBuffer.resize(static_cast<size_t>(size));
+    ArchiveFile.Read(ArchiveBuffer.data(), static_cast<size_t>(size));
+  } catch (EInOutError& e) {
+    if (e.Code == 100 || e.Code == 131)
+      e.Failure = "entry " + name + " lies outside the file (offset " + std::to_string(offset) + ", " +
+                  std::to_string(size) + " bytes, in a file of " + std::to_string(ArchiveFile.Size()) + ")";
+    throw;
+  }
   return size;
 }
 
 void TForm1::ExtractEntry(const std::string& entry, const std::string& fileName) {
   const int32_t n = ReadEntry(entry);
-  TBinaryFile out;
-  out.Rewrite(fileName);
-  out.Write(ArchiveBuffer.data(), static_cast<size_t>(n));
-  out.Close();
+  WriteWholeFile(fileName, ArchiveBuffer.data(), static_cast<size_t>(n), false);
+}
+
+std::unique_ptr<TTempCopy> TForm1::ExtractTemporary(const std::string& entry, const std::string& shownName) {
+  const int32_t n = ReadEntry(entry);
+  return std::make_unique<TTempCopy>(shownName, ArchiveBuffer.data(), static_cast<size_t>(n));
 }
 
 void TForm1::CloseArchive() {

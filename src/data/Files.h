@@ -1,7 +1,13 @@
 // Files of the working directory, with the game's run-time file error.
 //
 // Every failed file operation raises EInOutError with the error code and its message. Game
-// routines never catch it; the window's handler wrapper shows it in the error box.
+// routines never catch it; the window's handler wrapper shows it in the error box, and its line
+// on standard error names the file and what failed.
+//
+// What the game writes, it writes whole: a private temporary file first, then renamed into place
+// (or linked, where no file of the name may be replaced). It never writes through a link and
+// never replaces a file it did not create in this run, except its log. Temporary files are
+// removed on every path, and by SIGTERM, SIGINT and SIGHUP too (InstallSignalCleanup).
 #pragma once
 
 #include <cstdint>
@@ -9,25 +15,94 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/Surface.h"
+
+// The codes of the run-time file error.
+constexpr int IoFileNotFound = 2;           // "File not found"
+constexpr int IoInvalidFilename = 3;        // "Invalid filename": empty, or with a directory part
+constexpr int IoTooManyOpenFiles = 4;       // "Too many open files"
+constexpr int IoAccessDenied = 5;           // "File access denied", also for a directory
+constexpr int IoReadBeyondEnd = 100;        // "Read beyond end of file"
+constexpr int IoDiskFull = 101;             // "Disk full"
+constexpr int IoFileNotOpen = 103;          // an operation on a file that is not open
+constexpr int IoInvalidNumericInput = 106;  // "Invalid numeric input"
+constexpr int IoBadSeek = 131;              // a seek the file system refuses, or to a negative position
 
 class EInOutError : public Exception {
  public:
-  explicit EInOutError(int code);
+  explicit EInOutError(int code, const std::string& file = "", const std::string& failure = "");
+  // A system error the game has no code of: the message is "I/O error <err>", and the line on
+  // standard error adds the system's own text.
+  static EInOutError OfSystem(int err, const std::string& file);
+  // The game's code; for a system error it has no code of, the system's error number.
   int Code;
+  // The system's error number, when the error came from the system; 0 otherwise.
+  int SystemError = 0;
+
+ private:
+  EInOutError(const std::string& message, int code, const std::string& file, const std::string& failure)
+      : Exception(message, file, failure), Code(code) {}
 };
 
-// The message of a run-time file error code: 2 "File not found", 5 "File access denied", ...
+// The message of a run-time file error code ("I/O error N" for a code without its own).
 std::string InOutErrorMessage(int code);
-// Maps a system errno onto the game's codes.
+// The game's code of a system errno; 0 when the game has none for it.
 int InOutCodeOfErrno(int err);
-[[noreturn]] void RaiseInOutError(int code);
+[[noreturn]] void RaiseInOutError(int code, const std::string& file = "", const std::string& failure = "");
+// Raises the game's error for a failed system call on the file.
+[[noreturn]] void RaiseSystemError(int err, const std::string& file);
 
+// Refuses (code 3, "Invalid filename") a name that is empty, holds a directory part or a NUL.
+void CheckName(const std::string& name);
+// True for a regular file (a link is followed).
 bool FileExists(const std::string& name);
+// True when the name, links followed, stands for anything at all (a FIFO or a directory too).
+bool NameInUse(const std::string& name);
 // True when the file was deleted.
 bool DeleteFile(const std::string& name);
 
-// A file of raw bytes read and written in units of one byte, positioned by seeking.
+// The most one text file may hold: far above any settings or level file.
+constexpr size_t MaxTextFileSize = 64u << 20;
+
+// The whole content of a regular file of at most maxSize bytes. Anything but a regular file (a
+// directory, a FIFO, a device, a link to one) is refused with "File access denied" without
+// waiting on it; a larger file is refused with a message saying so.
+std::vector<uint8_t> ReadWholeFile(const std::string& name, size_t maxSize);
+std::vector<uint8_t> ReadWholeFile(const std::string& name);  // at most MaxTextFileSize
+
+// Writes a file whole: the bytes go to a private temporary file, which then takes the name. With
+// mayReplace an existing file of the name (or a link of the name, which is not followed) is
+// replaced; without it only a file this process wrote itself is, and any other file of the name
+// is refused with "File access denied". Nothing is left behind when a write fails.
+void WriteWholeFile(const std::string& name, const uint8_t* data, size_t size, bool mayReplace);
+
+// A private copy of some bytes in the working directory, under a name no other file has, for a
+// loader that reads files. It goes away with the object (and at a signal, see above).
+class TTempCopy {
+ public:
+  // shownName is the name the copy stands for, for the messages.
+  TTempCopy(const std::string& shownName, const uint8_t* data, size_t size);
+  ~TTempCopy();
+  TTempCopy(const TTempCopy&) = delete;
+  TTempCopy& operator=(const TTempCopy&) = delete;
+  const std::string& Path() const { return Path_; }
+
+ private:
+  std::string Path_;
+};
+
+// Removes the temporary files at SIGTERM, SIGINT and SIGHUP, then ends the program by the signal.
+void InstallSignalCleanup();
+// The temporary files that exist now (for tests).
+size_t TemporaryFileCount();
+
+// For tests and the fuzz targets: the next file operations of a kind fail with this errno, a
+// write after `after` more bytes. Cleared by ClearFileFault.
+enum class TFileOp { Open, Read, Write, Rename };
+void InjectFileFault(TFileOp op, int err, size_t after = 0);
+void ClearFileFault();
+
+// A file of raw bytes, read in units of one byte, positioned by seeking.
 class TBinaryFile {
  public:
   TBinaryFile() = default;
@@ -35,25 +110,26 @@ class TBinaryFile {
   TBinaryFile& operator=(const TBinaryFile&) = delete;
   ~TBinaryFile();
 
-  // Opens an existing file for reading and writing.
-  void Reset(const std::string& name);
-  // Opens an existing file for reading only.
+  // Opens an existing regular file for reading only.
   void ResetReadOnly(const std::string& name);
-  // Creates the file, emptying one that exists.
-  void Rewrite(const std::string& name);
-  // Reads exactly size bytes; fewer raise "Read beyond end of file" (100).
+  // Reads bytes held in memory as if they were a file named name.
+  void OpenBytes(std::vector<uint8_t> bytes, const std::string& name);
+  // Reads exactly size bytes; fewer raise "Read beyond end of file" (IoReadBeyondEnd).
   void Read(void* to, size_t size);
-  void Write(const void* from, size_t size);
   void Seek(int64_t position);
+  int64_t Size() const;
   void Close();
-  bool IsOpen() const { return F != nullptr; }
+  bool IsOpen() const { return F != nullptr || InMemory; }
+  const std::string& Name() const { return Name_; }
 
  private:
   std::FILE* F = nullptr;
+  bool InMemory = false;
+  std::vector<uint8_t> Bytes;
+  size_t Pos = 0;
+  int64_t Size_ = 0;
+  std::string Name_;
 };
-
-// The whole content of a file.
-std::vector<uint8_t> ReadWholeFile(const std::string& name);
 
 // A text file read line by line with the game's line rules: a line ends at CR, optionally
 // followed by LF; a lone LF is an ordinary character; the text ends at the end of the file or at
@@ -82,21 +158,29 @@ class TTextReader {
   size_t Pos = 0;
 };
 
-// A text file written line by line with CR LF line ends.
+// Whether the text, read by the game's rules, holds a line feed that follows no carriage return.
+bool HasLoneLineFeed(const std::vector<uint8_t>& text);
+
+// A text file written line by line with CR LF line ends. The lines are kept in memory; Flush
+// and Close write the whole file again (WriteWholeFile, replacing it).
 class TTextWriter {
  public:
   TTextWriter() = default;
   TTextWriter(const TTextWriter&) = delete;
   TTextWriter& operator=(const TTextWriter&) = delete;
-  ~TTextWriter();
 
   void Rewrite(const std::string& name);
   void WriteLn(const std::string& line);
   void Flush();
   // Closing writes the buffer out.
   void Close();
-  bool IsOpen() const { return F != nullptr; }
+  bool IsOpen() const { return Open_; }
 
  private:
-  std::FILE* F = nullptr;
+  bool Open_ = false;
+  std::string Name;
+  std::string Text;
+  // What the file on disk holds already.
+  std::string Written;
+  bool EverWritten = false;
 };

@@ -7,14 +7,35 @@ const char* const RowBandSprites[4] = {"t_sarga", "t_zold", "t_piros", "t_kek"};
 }
 
 void TForm1::LoadLevel(uint8_t n) {
-  bool created = false;
-  if (!PlayerFileExists(LevelFileName)) {
+  std::vector<uint8_t> text;
+  // A name that stands for something other than a regular file (a FIFO, a device) is read, and
+  // so refused with its own message; the built-in levels never take its place.
+  if (!PlayerFileExists(LevelFileName) && !(Journal && Journal->Replaying()) && !NameInUse(LevelFileName)) {
     // A replay serves the file as the recorded run read it, and writes nothing.
-    if (!(Journal && Journal->Replaying())) ExtractEntry("PALYAK", LevelFileName);
-    created = true;
+    if (LowerCaseAscii(LevelFileName) == LowerCaseAscii(DefaultLevelFile)) {
+      // The built-in levels are read from a private copy, which stands in for the default file
+      // and goes away again; no file of the default name ever appears.
+      const auto copy = ExtractTemporary("PALYAK", LevelFileName);
+      text = ReadPlayerText(LevelFileName, copy->Path());
+    } else {
+      // A copy under another name stays, so later loads read it without extracting it again.
+      try {
+        ExtractEntry("PALYAK", LevelFileName);
+      } catch (const EInOutError&) {
+        // Another copy of the game running in this folder may have made it meanwhile.
+        if (!FileExists(LevelFileName)) throw;
+      }
+      text = ReadPlayerText(LevelFileName);
+    }
+  } else {
+    text = ReadPlayerText(LevelFileName);
   }
+  ReadLevel(n, std::move(text));
+}
+
+void TForm1::ReadLevel(uint8_t n, std::vector<uint8_t> text) {
   TTextReader f;
-  f.Open(ReadPlayerText(LevelFileName));
+  f.Open(std::move(text));
   if (n > 1)
     for (int i = 0; i < (n - 1) * 17; ++i) f.ReadLine();
 
@@ -59,7 +80,4 @@ void TForm1::LoadLevel(uint8_t n) {
     }
   }
   f.Close();
-  // Only the default level file is a temporary copy; a copy under another name stays, so later
-  // loads read it without extracting it again.
-  if (created && !(Journal && Journal->Replaying()) && LowerCaseAscii(LevelFileName) == LowerCaseAscii("Palyak.DAT")) DeleteFile(LevelFileName);
 }

@@ -2,15 +2,22 @@
 #include "shell/uMain.h"
 
 void TForm1::LoadPalette() {
-  ExtractEntry("PALETTA", "Plusi.PAL");
-  TBinaryFile f;
-  f.Reset("Plusi.PAL");
+  // The copy is private to this run and goes away on every path, a short table included.
+  const auto copy = ExtractTemporary("PALETTA", "Plusi.PAL");
+  const std::vector<uint8_t> bytes = ReadWholeFile(copy->Path(), ArchiveBufferSize);
+  LoadPaletteBytes(bytes.data(), bytes.size());
+}
+
+void TForm1::LoadPaletteBytes(const uint8_t* data, size_t size) {
   for (int i = 0; i <= 255; ++i) {
-    uint8_t b[4];
-    f.Read(b, 4);
+    const size_t at = static_cast<size_t>(i) * 4;
+    // A short table keeps the colours read before the end.
+    if (at + 4 > size)
+      RaiseInOutError(100, "Plusi.PAL",
+                      "the colour table (archive entry PALETTA) ends after " + std::to_string(i) +
+                          " of its 256 colours");
+    const uint8_t* b = data + at;
     Palette[i] = static_cast<TColor>(b[0]) | static_cast<TColor>(b[1]) << 8 |
                  static_cast<TColor>(b[2]) << 16 | static_cast<TColor>(b[3]) << 24;
   }
-  f.Close();
-  DeleteFile("Plusi.PAL");
 }

@@ -61,9 +61,11 @@ void TForm1::InitCommands() {
   CommandCount = 4;
 }
 
-void TForm1::ReadStartupFile() {
+void TForm1::ReadStartupFile() { ReadStartupText(ReadPlayerText(StartupFileName)); }
+
+void TForm1::ReadStartupText(std::vector<uint8_t> text) {
   TTextReader f;
-  f.Open(ReadPlayerText(StartupFileName));
+  f.Open(std::move(text));
   while (!f.Eof()) ParseLine(TrimBlanks(f.ReadLine()));
   f.Close();
 }
@@ -112,10 +114,7 @@ void TForm1::ApplyCommand() {
     }
   }
   switch (found) {
-    case 1:
-      // Inside start-up the window is not yet the main window: the request has no lasting effect.
-      if (!Creating) App.Terminate();
-      break;
+    case 1: QuitRequested(); break;
     case 2: Lives = static_cast<uint8_t>(entry.Number); break;
     case 3: UnlimitedLives = entry.Switch != 0; break;
     case 4: LevelFileName = entry.Text; break;

@@ -17,35 +17,43 @@ void TForm1::MoveBalls() {
     const double ny = b.Y + std::sin(t) * b.Speed;
     bool reflect = false;
     int32_t axis = 0;
+    bool wall = false;  // for the sound only
 
     // Walls: a ball is clamped only when strictly beyond a limit.
-    if (b.X < 31) {
-      b.X = 31;
+    if (b.X < FieldLeft) {
+      b.X = FieldLeft;
       reflect = true;
       axis = 2700;
       b.Speed += 0.01;
-    } else if (b.X > 463) {
-      b.X = 463;
+      wall = true;
+    } else if (b.X > BallMaxX) {
+      b.X = BallMaxX;
       reflect = true;
       axis = 900;
       b.Speed += 0.01;
+      wall = true;
     }
-    if (b.Y < 15) {
-      b.Y = 15;
+    if (b.Y < FieldTop) {
+      b.Y = FieldTop;
       reflect = true;
       axis = 0;
       b.Speed += 0.01;
-    } else if (b.Y > 383) {
+      wall = true;
+    } else if (b.Y > PaddleRow) {
       LostBall = static_cast<uint8_t>(i);  // still moved and drawn in this frame
     }
 
     // Paddle: the rebound turns 2 degrees per pixel away from straight up. The ball is not lifted
     // out of the paddle and its direction is not tested.
-    if (Paddle.Y < b.Y + 16 && Paddle.X < b.X + 16 && b.X < Paddle.X + Paddle.Width) {
+    const bool onPaddle = Paddle.Y < b.Y + 16 && Paddle.X < b.X + 16 && b.X < Paddle.X + Paddle.Width;
+    if (onPaddle) {
       reflect = false;
       b.Angle = (Nearest(b.X + 8) - Paddle.X - Paddle.Width / 2) * 20 + 2700;
       b.Speed += 0.01;
+      if (!BallOnPaddle[i]) Sound(SndPaddle);
     }
+    BallOnPaddle[i] = onPaddle;
+    if (wall) Sound(SndWall);
 
     // Bricks, column by column: one hit per ball and frame; the last touched cell gives the axis.
     const int32_t bx = Nearest(b.X), by = Nearest(b.Y);
@@ -57,7 +65,9 @@ void TForm1::MoveBalls() {
         const int32_t cx = cell.X, cy = cell.Y;
         if (bx + 16 >= cx && bx <= cx + 32 && by + 16 >= cy && by <= cy + 16) {
           if (!hit) {
+            const bool unbreakable = cell.State == CellUnbreakable;
             HitBrick(c, r);
+            Sound(unbreakable ? SndUnbreakable : cell.State == CellEmpty ? SndBrickBreaks : SndBrickHit);
             hit = true;
             b.Speed += 0.03;
           }
@@ -91,7 +101,8 @@ void TForm1::ServeBall(uint8_t count) {
       b.Angle = 2900;
       b.Speed = 3;
       b.X = Paddle.X + 32;
-      b.Y = 383;
+      b.Y = PaddleRow;
+      BallOnPaddle[i] = true;  // served from the paddle: no sound for leaving it
       ++BallsInPlay;
       break;
     }
@@ -107,6 +118,7 @@ void TForm1::SplitBall(uint8_t source) {
     b.Speed = Balls[source].Speed;
     b.X = Balls[source].X;
     b.Y = Balls[source].Y;
+    BallOnPaddle[i] = BallOnPaddle[source];
     ++BallsInPlay;
   }
 }

@@ -13,7 +13,10 @@ void TForm1::HitBrick(int column, int row) {
     }
   }
   --HitsLeft;
-  if (HitsLeft == 0) LevelCleared = true;
+  if (HitsLeft == 0) {
+    LevelCleared = true;
+    Sound(SndLevelCleared);
+  }
   if (cell.Hits > 0 && cell.ShineFrame == NoShine) {
     cell.ShineFrame = 1;
     cell.Sprite = "t_sz_01";

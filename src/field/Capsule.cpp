@@ -28,6 +28,7 @@ void TForm1::MoveCapsule() {
   const bool caught = Capsule.X + 16 >= Paddle.X && Capsule.X <= Paddle.X + Paddle.Width &&
                       Capsule.Y + 16 >= Paddle.Y && Capsule.Y <= Paddle.Y + 16;
   if (!caught) return;
+  if (Capsule.Kind >= 1 && Capsule.Kind <= 3) Sound(static_cast<TSound>(SndCatchFire + Capsule.Kind - 1));
   switch (Capsule.Kind) {
     case 1: SetPaddle(PaddleFire, Paddle.X, Paddle.Y); break;
     case 2: {

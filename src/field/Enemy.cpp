@@ -6,9 +6,9 @@ void TForm1::SpawnEnemy() {
   Enemy.Y = 32 + Random(300);
   // An odd height comes from the left, an even one from the right.
   Enemy.Dir = Enemy.Y % 2 == 1 ? 1 : -1;
-  Enemy.X = Enemy.Dir == 1 ? 32 : 479;
+  Enemy.X = Enemy.Dir == 1 ? 32 : FieldRight;
   Enemy.Frame = 1;
-  Enemy.Colour = Palette[50];
+  Enemy.Colour = Palette[ColourLabelBox];
   Enemy.Ticks = 0;
   if (EnemyKind == 1) Enemy.Prefix = "Tk_p_";
   else if (EnemyKind == 2) Enemy.Prefix = "Tk_c_";
@@ -21,7 +21,7 @@ void TForm1::MoveEnemy() {
   if (Enemy.Ticks == 2) {
     Enemy.Ticks = 0;
     Enemy.X += 3 * Enemy.Dir;
-    if (Enemy.X >= 479 || Enemy.X <= 0) SpawnEnemy();
+    if (Enemy.X >= FieldRight || Enemy.X <= 0) SpawnEnemy();
     // The frame steps with the direction now in force: forwards moving right, backwards left.
     Enemy.Frame = static_cast<uint8_t>(Enemy.Frame + Enemy.Dir);
     if (Enemy.Dir == 1 && Enemy.Frame == 5) Enemy.Frame = 1;
@@ -38,6 +38,8 @@ void TForm1::MoveEnemy() {
     if (bx + 16 >= Enemy.X && bx <= Enemy.X + 32 && by + 16 >= Enemy.Y && by <= Enemy.Y + 32) {
       b.Angle = 1 + Random(3599);
       SpawnEnemy();
+      // A slot out of play is knocked too, but nobody sees it: no sound for that.
+      if (b.Active == 1) Sound(SndEnemy);
     }
   }
 }

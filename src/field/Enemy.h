@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/Surface.h"
 
 struct TTuzKerek {
   int32_t Dir = 1;     // +1 moving right, -1 moving left

@@ -8,7 +8,7 @@ void TForm1::SetPaddle(uint8_t kind, int32_t x, int32_t y) {
   Paddle.Width = kind == PaddleWide ? 96 : 64;
   Paddle.Sprite = kind == PaddleWide ? "u_szeles" : kind == PaddleFire ? "u_fire" : "u_normal";
   // A paddle that widens near the right wall is pushed in; the left edge is not clamped here.
-  if (Paddle.X + Paddle.Width > 479) Paddle.X = 479 - Paddle.Width;
+  if (Paddle.X + Paddle.Width > FieldRight) Paddle.X = FieldRight - Paddle.Width;
 }
 
 void TForm1::DrawPaddle() { DrawSprite(Paddle.Sprite, Paddle.X, Paddle.Y); }
@@ -26,6 +26,7 @@ void TForm1::FireBullets() {
     ++BulletsInFlight;
     ++launched;
   }
+  if (launched > 0) Sound(SndFire);
 }
 
 void TForm1::MoveBullets() {
@@ -47,6 +48,18 @@ void TForm1::MoveBullets() {
       b.Free = 1;
       --BulletsInFlight;
       HitBrick(column, row);
+      Sound(SndBulletHit);
     }
+  }
+}
+
+void TForm1::StepPaddle(int32_t direction) {
+  // Two pixels a step; each step stops only at the wall it moves towards.
+  if (direction < 0) {
+    Paddle.X -= 2;
+    if (Paddle.X < FieldLeft) Paddle.X = FieldLeft;
+  } else {
+    Paddle.X += 2;
+    if (Paddle.X > FieldRight - Paddle.Width) Paddle.X = FieldRight - Paddle.Width;
   }
 }

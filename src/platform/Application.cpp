@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/Platform.h"
+#include "platform/Png.h"
 
 namespace {
 
@@ -44,7 +45,10 @@ TApplication::TApplication(std::unique_ptr<TBackend> backend, const std::string&
 void TApplication::Register(TDXDraw* d) { Add(Draws, d); }
 void TApplication::Register(TDXTimer* t) { Add(DXTimers, t); }
 void TApplication::Register(TTimer* t) { Add(Timers, t); }
-void TApplication::Unregister(TDXDraw* d) { Remove(Draws, d); }
+void TApplication::Unregister(TDXDraw* d) {
+  Remove(Draws, d);
+  if (Shown == &d->Surface()) Shown = nullptr;
+}
 void TApplication::Unregister(TDXTimer* t) { Remove(DXTimers, t); }
 void TApplication::Unregister(TTimer* t) { Remove(Timers, t); }
 
@@ -64,9 +68,35 @@ void TApplication::CloseMainForm() {
   Backend_->CloseWindow();
 }
 
+void TApplication::Present(const TSurface& picture) {
+  Backend_->Present(picture);
+  Shown = &picture;
+  ShownVersion = picture.Version();
+  if (ScreenshotWanted) Screenshot(picture);
+}
+
+// Outside the game's handlers: a failure is reported on standard error and play goes on.
+void TApplication::Screenshot(const TSurface& picture) {
+  ScreenshotWanted = false;
+  try {
+    const std::string name = SaveScreenshot(picture, WallClock());
+    std::fprintf(stderr, "zolbarix: screenshot saved as %s\n", name.c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zolbarix: screenshot not saved: %s\n", e.what());
+  }
+  std::fflush(stderr);
+}
+
 bool TApplication::ProcessOnce() {
   if (!Backend_->PumpEvents()) Terminate();
   if (Terminated_) return false;
+  while (Backend_->TakeScreenshotRequest()) {
+    if (Shown && Shown->Version() == ShownVersion) {
+      Screenshot(*Shown);
+    } else {
+      ScreenshotWanted = true;
+    }
+  }
 
   const bool active = Backend_->Active();
   uint64_t now = Backend_->NowMs();
@@ -113,6 +143,30 @@ bool TApplication::ProcessOnce() {
   return !Terminated_;
 }
 
+void TApplication::OpenSound(const TSoundBank& bank) {
+  // An archive without effects plays silent: nothing is opened for it.
+  if (!SoundRequested_ || Audio_ || bank.Silent()) return;
+  Audio_ = Backend_->OpenAudio(bank, SoundVolume_);
+  PendingSounds_.reserve(64);
+}
+
+void TApplication::HandOverSounds() {
+  if (PendingSounds_.empty()) return;
+  Audio_->Play(PendingSounds_);
+  PendingSounds_.clear();
+}
+
+void TApplication::SoundKey(bool down) {
+  const bool pressed = down && !SoundKeyDown_;
+  SoundKeyDown_ = down;
+  if (!pressed || !Audio_) return;
+  SoundMuted_ = !SoundMuted_;
+  if (SoundMuted_) {
+    PendingSounds_.clear();
+    Audio_->Silence();
+  }
+}
+
 void TApplication::Run() {
   while (ProcessOnce()) {
   }
@@ -130,12 +184,19 @@ void TApplication::ShowException(const std::exception& e) {
   std::string text = e.what();
   if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
     text += '.';
-  ShowMessage(text);
+  std::string line;
+  if (const auto* x = dynamic_cast<const Exception*>(&e)) {
+    if (!x->File.empty()) line = x->File + ": ";
+    line += x->Failure.empty() ? std::string(e.what()) : x->Failure;
+  } else {
+    line = e.what();
+  }
+  ShowMessage(text, line);
 }
 
-void TApplication::ShowMessage(const std::string& text) {
-  std::fputs(text.c_str(), stderr);
-  std::fputc('\n', stderr);
+void TApplication::ShowMessage(const std::string& text, const std::string& errorLine) {
+  const std::string line = Title_ + ": " + (errorLine.empty() ? text : errorLine) + "\n";
+  std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
   Backend_->ShowErrorBox(Title_, text);
 }

@@ -1,28 +1,37 @@
-// Keyboard and joystick snapshots and the left and right states.
+// Keyboard, joystick and mouse snapshots and the left and right states.
 #include "platform/Platform.h"
-
-void TOffscreenBackend::ReadInput(TKeyboard& keys, TJoystick& joy) {
-  for (int vk = 0; vk < 256; ++vk) keys.Snapshot[vk] = Keys[vk];
-  joy.X = JoystickX;
-}
 
 void TDXInput::Update() {
   if (!App.Active()) {
     // Without the focus every key and every state reads as released.
     for (bool& k : Keyboard.Snapshot) k = false;
     Joystick.X = 0;
+    App.SoundKey(false);
   } else {
     App.Backend().ReadInput(Keyboard, Joystick);
+    // M switches the sound; the game never sees it.
+    App.SoundKey(Keyboard.Snapshot[SoundKeyCode]);
+    Keyboard.Snapshot[SoundKeyCode] = false;
   }
   if (OnSnapshot) OnSnapshot(Keyboard, Joystick);
 }
 
+void TDXInput::UpdateMouse() {
+  if (!App.Active()) {
+    Mouse = TMouse{};
+    return;
+  }
+  App.Backend().ReadMouse(Mouse);
+}
+
 bool TDXInput::Left() const {
-  return Keyboard.Keys(72) || Keyboard.Keys(37) || Keyboard.Keys(100) ||
-         Joystick.X < -TJoystick::DeadZone;
+  for (int32_t vk : LeftKeys)
+    if (Keyboard.Keys(vk)) return true;
+  return Joystick.X < -TJoystick::DeadZone;
 }
 
 bool TDXInput::Right() const {
-  return Keyboard.Keys(76) || Keyboard.Keys(39) || Keyboard.Keys(102) ||
-         Joystick.X > TJoystick::DeadZone;
+  for (int32_t vk : RightKeys)
+    if (Keyboard.Keys(vk)) return true;
+  return Joystick.X > TJoystick::DeadZone;
 }

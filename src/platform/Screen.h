@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Platform.h"
+#include "platform/Surface.h"
 
 constexpr int32_t ClientWidth = 692, ClientHeight = 482;
 constexpr int32_t DisplayWidth = 640, DisplayHeight = 400;

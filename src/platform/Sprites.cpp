@@ -103,9 +103,8 @@ TPictureCollectionItem ReadItem(TReader& in, uint32_t number) {
 
 }  // namespace
 
-void TPictureCollectionItem::Draw(TSurface& target, int32_t x, int32_t y, int32_t pattern) const {
+void TPictureCollectionItem::Draw(TSurface& target, int32_t x, int32_t y, int32_t /*pattern*/) const {
   // Every item holds one pattern, the whole picture; a pattern number wraps round to it.
-  (void)pattern;
   target.CopyRect(Picture, TRect{0, 0, Picture.Width(), Picture.Height()}, x, y, Transparent,
                   TransparentColor);
 }
@@ -145,6 +144,8 @@ void TPictureCollection::LoadFromBytes(const uint8_t* data, size_t size) {
   Generation = TGeneration();
 }
 
+bool TPictureCollection::Contains(const std::string& name) const { return Index.count(LowerCase(name)) > 0; }
+
 const TPictureCollectionItem& TPictureCollection::Find(const std::string& name) const {
   const auto it = Index.find(LowerCase(name));
   if (it == Index.end()) throw Exception("Image '" + name + "' not found");
@@ -157,36 +158,4 @@ const TPictureCollectionItem& TPictureCollection::Find(const TSpriteName& name) 
   name.Item = &item;
   name.Generation = Generation.Value;
   return item;
-}
-
-// ---- Displays ----
-
-TDXDraw::TDXDraw(TApplication& app, int32_t width, int32_t height, bool visible)
-    : Canvas(Surface()), Visible(visible), App(app), Surface_(width, height) {
-  App.Register(this);
-}
-
-TDXDraw::~TDXDraw() { App.Unregister(this); }
-
-void TDXDraw::Flip() {
-  if (Visible) App.Backend().Present(Surface_);
-  ++FlipCount_;
-}
-
-void TDXDraw::LoadSurfaceFromBmp(const uint8_t* data, size_t size) { Surface_ = DecodeBmp(data, size); }
-
-void TDXDraw::HideCursor() {
-  if (Visible) App.Backend().HideCursorOverDisplay();
-}
-
-void TDXDraw::Initialize() {
-  if (Initialized) return;
-  Initialized = true;
-  if (OnInitialize) OnInitialize();
-}
-
-void TDXDraw::Finalize() {
-  if (!Initialized) return;
-  Initialized = false;
-  if (OnFinalize) OnFinalize();
 }

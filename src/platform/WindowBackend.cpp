@@ -123,8 +123,25 @@ class TWindowBackend final : public TBackend {
     SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     // Scaled pictures keep their pixels sharp.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The program handles SIGINT and SIGTERM itself: they must end it even while an error box
+    // runs its own loop.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       InitError = SDL_GetError();
+      return;
+    }
+    // Without a display SDL falls back to a driver that shows nothing, and the game would run
+    // unseen for ever. Such a driver is used only when SDL_VIDEODRIVER asks for it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (!asked || !*asked) && std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0) {
+      const char* display = std::getenv("DISPLAY");
+      InitError = std::string("no display: ") +
+                  (display && *display ? "DISPLAY=" + std::string(display) + " names no X server that answers"
+                                       : std::string("DISPLAY is not set")) +
+                  ", and SDL would fall back to its invisible \"" + driver +
+                  "\" driver (set SDL_VIDEODRIVER to use a driver on purpose)";
+      SDL_Quit();
       return;
     }
     VideoUp = true;
@@ -136,9 +153,11 @@ class TWindowBackend final : public TBackend {
     if (VideoUp) SDL_Quit();
   }
 
+  std::string Unavailable() override { return VideoUp ? "" : InitError; }
+
   bool OpenWindow(const std::string& caption) override {
     if (!VideoUp) {
-      std::fprintf(stderr, "Zolbarix: no display available: %s\n", InitError.c_str());
+      std::fprintf(stderr, "zolbarix: %s\n", InitError.c_str());
       return false;
     }
     if (Window) return true;
@@ -231,6 +250,19 @@ class TWindowBackend final : public TBackend {
     joy.X = JoystickX;
   }
 
+  void ReadMouse(TMouse& mouse) override {
+    // Window pixels to display pixels: the client area stands at the layout's corner, each
+    // display pixel a Scale x Scale block; outside it the mouse reads as off the display.
+    const int s = Layout.Scale > 0 ? Layout.Scale : 1;
+    const bool inside = MouseX >= Layout.Left && MouseY >= Layout.Top;
+    mouse.X = inside ? (MouseX - Layout.Left) / s : -1;
+    mouse.Y = inside ? (MouseY - Layout.Top) / s : -1;
+    mouse.Left = MouseHeld[0] || MouseClicked[0];
+    mouse.Right = MouseHeld[1] || MouseClicked[1];
+    // A click between two readings is seen down once, like a key.
+    MouseClicked[0] = MouseClicked[1] = false;
+  }
+
   void Present(const TSurface& picture) override {
     if (!Window) return;
     if (Renderer) {
@@ -296,6 +328,17 @@ class TWindowBackend final : public TBackend {
     std::_Exit(exitCode);
   }
 
+  bool TakeScreenshotRequest() override {
+    if (ScreenshotRequests == 0) return false;
+    --ScreenshotRequests;
+    return true;
+  }
+
+  // The sound has its own audio subsystem and device (Audio.cpp).
+  std::unique_ptr<TAudio> OpenAudio(const TSoundBank& bank, int32_t volume) override {
+    return CreateSdlAudio(bank, volume);
+  }
+
  private:
   // A wait up to this long is a wait for the next frame.
   static constexpr uint64_t FrameWait = 20;
@@ -303,7 +346,7 @@ class TWindowBackend final : public TBackend {
   static constexpr uint64_t JoystickLookMs = 1000;
 
   bool Fail(const char* what) {
-    std::fprintf(stderr, "Zolbarix: %s: %s\n", what, SDL_GetError());
+    std::fprintf(stderr, "zolbarix: %s: %s\n", what, SDL_GetError());
     CloseWindow();
     return false;
   }
@@ -480,6 +523,20 @@ class TWindowBackend final : public TBackend {
     std::fill(std::begin(Held), std::end(Held), false);
     std::fill(std::begin(PressedSinceRead), std::end(PressedSinceRead), false);
     DownCount = 0;
+    MouseHeld[0] = MouseHeld[1] = MouseClicked[0] = MouseClicked[1] = false;
+  }
+
+  // The left (0) or right (1) button of an SDL button number, or -1.
+  static int MouseSlot(uint8_t button) {
+    return button == SDL_BUTTON_LEFT ? 0 : button == SDL_BUTTON_RIGHT ? 1 : -1;
+  }
+  void MouseButton(const SDL_MouseButtonEvent& b, bool down) {
+    MouseX = b.x;
+    MouseY = b.y;
+    const int slot = MouseSlot(b.button);
+    if (slot < 0) return;
+    MouseHeld[slot] = down;
+    if (down) MouseClicked[slot] = true;
   }
 
   // The display pixel under the window pixel (x, y); false outside the display. Mouse positions
@@ -530,13 +587,19 @@ class TWindowBackend final : public TBackend {
             // A new size: the client area is placed afresh and the window painted again.
             if (Window) Relayout();
             break;
-          case SDL_WINDOWEVENT_LEAVE: UpdateCursor(-1, -1); break;
+          case SDL_WINDOWEVENT_LEAVE:
+            UpdateCursor(-1, -1);
+            MouseX = MouseY = -1;
+            break;
           default: break;
         }
         break;
       case SDL_KEYDOWN:
         if (WindowKey(e.key)) break;
-        if (e.key.keysym.scancode < SDL_NUM_SCANCODES) {
+        // F12 is the application's screenshot key, never one of the game's.
+        if (e.key.keysym.scancode == SDL_SCANCODE_F12) {
+          if (!e.key.repeat) ++ScreenshotRequests;
+        } else if (e.key.keysym.scancode < SDL_NUM_SCANCODES) {
           const int sc = e.key.keysym.scancode;
           // Listed once: a key is listed from its press until a reading finds it up.
           if (!Held[sc] && !PressedSinceRead[sc] && DownCount < std::size(Down)) Down[DownCount++] = static_cast<uint16_t>(sc);
@@ -545,9 +608,15 @@ class TWindowBackend final : public TBackend {
         }
         break;
       case SDL_KEYUP:
-        if (e.key.keysym.scancode < SDL_NUM_SCANCODES) Held[e.key.keysym.scancode] = false;
+        if (e.key.keysym.scancode < SDL_NUM_SCANCODES && e.key.keysym.scancode != SDL_SCANCODE_F12) Held[e.key.keysym.scancode] = false;
         break;
-      case SDL_MOUSEMOTION: UpdateCursor(e.motion.x, e.motion.y); break;
+      case SDL_MOUSEMOTION:
+        UpdateCursor(e.motion.x, e.motion.y);
+        MouseX = e.motion.x;
+        MouseY = e.motion.y;
+        break;
+      case SDL_MOUSEBUTTONDOWN: MouseButton(e.button, true); break;
+      case SDL_MOUSEBUTTONUP: MouseButton(e.button, false); break;
       default: break;
     }
   }
@@ -578,8 +647,11 @@ class TWindowBackend final : public TBackend {
   bool CloseRequested = false;
   bool Focused = false;
   bool HideOverDisplay = false, CursorHidden = false;
+  int ScreenshotRequests = 0;
   bool Held[SDL_NUM_SCANCODES] = {};
   bool PressedSinceRead[SDL_NUM_SCANCODES] = {};
+  int MouseX = -1, MouseY = -1;
+  bool MouseHeld[2] = {}, MouseClicked[2] = {};
   // The keys held or pressed since the last reading.
   uint16_t Down[SDL_NUM_SCANCODES] = {};
   size_t DownCount = 0;

@@ -4,14 +4,14 @@
 
 void TForm1::DrawPanel() {
   DrawSprite(LivesSprite, 528, 96);
-  DrawText(34, 1, "SCORE", Palette[50]);
-  DrawText(34, 4, "LEVEL", Palette[50]);
-  DrawText(34, 9, "BONUS", Palette[50]);
-  DrawText(36, 7, "=", Palette[113]);
-  DrawText(38, 7, std::to_string(Lives), Palette[113]);
-  DrawText(34, 5, PadLeft(LevelName, 5, ' '), Palette[113]);
-  DrawText(33, 2, PadLeft(std::to_string(Score), 6, '0'), Palette[113]);
-  DrawText(35, 10, PadLeft(std::to_string(Bonus), 4, '0'), Palette[113]);
+  DrawText(34, 1, "SCORE", Palette[ColourLabelBox]);
+  DrawText(34, 4, "LEVEL", Palette[ColourLabelBox]);
+  DrawText(34, 9, "BONUS", Palette[ColourLabelBox]);
+  DrawText(36, 7, "=", Palette[ColourValueBox]);
+  DrawText(38, 7, std::to_string(Lives), Palette[ColourValueBox]);
+  DrawText(34, 5, PadLeft(LevelName, 5, ' '), Palette[ColourValueBox]);
+  DrawText(33, 2, PadLeft(std::to_string(Score), 6, '0'), Palette[ColourValueBox]);
+  DrawText(35, 10, PadLeft(std::to_string(Bonus), 4, '0'), Palette[ColourValueBox]);
 
   // The running score climbs at most one row per call, and only past a strictly lower score.
   const uint8_t s = NewScoreSlot;
@@ -28,7 +28,7 @@ void TForm1::DrawPanel() {
     DrawText(33, static_cast<uint8_t>(2 * i + 10), HighScores[i].Name,
              Palette[ScoreColourTable[ScoreColourShift + i - 1]]);
     DrawText(33, static_cast<uint8_t>(2 * i + 11), PadLeft(std::to_string(HighScores[i].Points), 6, '0'),
-             Palette[113]);
+             Palette[ColourValueBox]);
     // The name colours move on by one row after every fifth call (35 rows drawn).
     ++ScoreColourTicks;
     if (ScoreColourTicks == 35) {

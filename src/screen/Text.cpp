@@ -1,10 +1,10 @@
 // Text in the bitmap font: 16 x 16 glyphs on filled boxes, in text cells of 16 x 16 pixels.
 #include <array>
 
+#include "screen/Font.h"
 #include "shell/uMain.h"
 
 namespace {
-constexpr const char* FontAlphabet = " ABCDEFGHIJKLMNOPQRSTUVWXYZ=0123456789";
 constexpr int32_t FontWidth = 16, FontHeight = 608;
 constexpr TPixel FontKey = 0xFFFFFF;
 
@@ -21,26 +21,29 @@ const std::array<int8_t, 256>& GlyphTable() {
 }  // namespace
 
 void TForm1::LoadCharset() {
-  ExtractEntry("CHARSET", "CHARSET.BMP");
-  if (!DxCharSet.CanDraw()) return;  // no message, no retry; the file stays
+  // The copy is private to this run and goes away on every path.
+  const auto copy = ExtractTemporary("CHARSET", "CHARSET.BMP");
+  if (!DxCharSet.CanDraw()) return;  // no message, no retry
+  const std::vector<uint8_t> bytes = ReadWholeFile(copy->Path(), ArchiveBufferSize);
+  LoadCharsetBytes(bytes.data(), bytes.size());
+}
+
+void TForm1::LoadCharsetBytes(const uint8_t* data, size_t size) {
   DxCharSet.SetSurfaceHeight(FontHeight);
   DxCharSet.SetSurfaceWidth(FontWidth);
-  const std::vector<uint8_t> bytes = ReadWholeFile("CHARSET.BMP");
   try {
-    DxCharSet.LoadSurfaceFromBmp(bytes.data(), bytes.size());
-    if (DxCharSet.Surface().Width() != FontWidth || DxCharSet.Surface().Height() != FontHeight)
-      throw Exception("The font bitmap CHARSET.BMP must be 16 x 608 pixels, not " +
-                      std::to_string(DxCharSet.Surface().Width()) + " x " +
-                      std::to_string(DxCharSet.Surface().Height()));
-  } catch (...) {
-    DeleteFile("CHARSET.BMP");
+    DxCharSet.LoadSurfaceFromBmp(data, size);
+  } catch (Exception& e) {
+    e.File = "CHARSET.BMP";
     throw;
   }
-  DxCharSet.SetTransparentColor(FontKey);
+  if (DxCharSet.Surface().Width() != FontWidth || DxCharSet.Surface().Height() != FontHeight)
+    throw Exception("The font bitmap CHARSET.BMP must be 16 x 608 pixels, not " +
+                    std::to_string(DxCharSet.Surface().Width()) + " x " +
+                    std::to_string(DxCharSet.Surface().Height()));
   DxCharSet.Canvas.Release();
   DxCharSet.Flip();
   CharsetLoaded = true;
-  DeleteFile("CHARSET.BMP");
 }
 
 void TForm1::DrawText(uint8_t column, uint8_t row, const std::string& text, TColor colour) {

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cmath>
 #include <climits>
+#include <cstdio>
 #include <ctime>
 
 #include "shell/uMain.h"
@@ -11,7 +12,6 @@ TForm1::TForm1(TApplication& app, TJournal* journal)
       DXScreen(app, 640, 400, true),
       DxCharSet(app, 65, 61, false),
       DXTimer1(app),
-      DXImageList1(DXScreen),
       DXInput1(app),
       Timer1(app) {
   // The frame timer runs from the start with an interval of 1 ms; its frames draw nothing until
@@ -22,6 +22,8 @@ TForm1::TForm1(TApplication& app, TJournal* journal)
   DXTimer1.SetEnabled(true);
   DXScreen.OnInitialize = [this] { DXScreenInitialize(); };
   DXScreen.OnFinalize = [this] { DXScreenFinalize(); };
+  DXInput1.LeftKeys = {VkH, VkLeft, VkNumpad4};
+  DXInput1.RightKeys = {VkL, VkRight, VkNumpad6};
   Timer1.Interval = 1000;
   Timer1.OnTimer = [this] { Timer1Timer(); };
   Timer1.SetEnabled(false);
@@ -58,19 +60,36 @@ void TForm1::FormCreate() {
   Timer1.SetEnabled(true);
   LoadPalette();
   LoadSprites();
+  LoadSounds();
 }
 
 void TForm1::LoadSprites() {
-  ExtractEntry("SPRITES", "Sprites.DXG");
+  const auto copy = ExtractTemporary("SPRITES", "Sprites.DXG");
   DXImageList1.Items.Clear();
+  const std::vector<uint8_t> bytes = ReadWholeFile(copy->Path(), ArchiveBufferSize);
+  LoadSpriteBytes(bytes.data(), bytes.size());
+}
+
+void TForm1::LoadSpriteBytes(const uint8_t* data, size_t size) {
   try {
-    const std::vector<uint8_t> bytes = ReadWholeFile("Sprites.DXG");
-    DXImageList1.Items.LoadFromBytes(bytes.data(), bytes.size());
-  } catch (...) {
-    DeleteFile("Sprites.DXG");
+    DXImageList1.Items.LoadFromBytes(data, size);
+  } catch (Exception& e) {
+    e.File = "Sprites.DXG";
     throw;
   }
-  DeleteFile("Sprites.DXG");
+  // A picture the game draws but the collection lacks would fail every frame: refuse it now.
+  std::string missing;
+  int count = 0;
+  for (const char* name : GameSpriteNames) {
+    if (DXImageList1.Items.Contains(name)) continue;
+    missing += (count++ ? ", " : "") + std::string(name);
+  }
+  if (count > 0) {
+    DXImageList1.Items.Clear();
+    throw Exception("The sprite collection lacks " + std::to_string(count) +
+                        (count == 1 ? " picture" : " pictures") + " the game draws: " + missing,
+                    "Sprites.DXG", "");
+  }
 }
 
 void TForm1::OpenLog() {
@@ -114,8 +133,46 @@ bool TForm1::PlayerFileExists(const std::string& name) {
   return Journal ? Journal->Exists(name, &FileExists) : FileExists(name);
 }
 
-std::vector<uint8_t> TForm1::ReadPlayerText(const std::string& name) {
-  return Journal ? Journal->ReadText(name, &ReadWholeFile) : ReadWholeFile(name);
+namespace {
+// While the built-in levels are read from their private copy, it stands in for the level file.
+const std::string* StandInName = nullptr;
+const std::string* StandInPath = nullptr;
+
+std::vector<uint8_t> ReadTextFile(const std::string& name) {
+  if (StandInName && name == *StandInName) return ReadWholeFile(*StandInPath);
+  return ReadWholeFile(name);
+}
+}  // namespace
+
+std::vector<uint8_t> TForm1::ReadPlayerText(const std::string& name, const std::string& from) {
+  StandInName = from.empty() ? nullptr : &name;
+  StandInPath = from.empty() ? nullptr : &from;
+  std::vector<uint8_t> text;
+  try {
+    text = Journal ? Journal->ReadText(name, &ReadTextFile) : ReadTextFile(name);
+  } catch (...) {
+    StandInName = StandInPath = nullptr;
+    throw;
+  }
+  StandInName = StandInPath = nullptr;
+  WarnOfLineFeeds(name, text);
+  return text;
+}
+
+void TForm1::WarnOfLineFeeds(const std::string& name, const std::vector<uint8_t>& text) {
+  if (!HasLoneLineFeed(text)) return;
+  for (const std::string& warned : LineFeedWarnings)
+    if (warned == name) return;
+  LineFeedWarnings.push_back(name);
+  const bool settings = name == StartupFileName;
+  const std::string line =
+      App.Title() + ": " + name +
+      ": holds line feeds without a carriage return; the game ends a line only at CR (CR LF), so " +
+      (settings ? "lines ended by LF alone run together into one and their settings are not seen"
+                : "rows ended by LF alone run together into one line and the walls come out empty") +
+      " (save the file with CR LF line ends)\n";
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
 }
 
 void TForm1::DrawSprite(const TSpriteName& name, int32_t x, int32_t y) {
@@ -140,9 +197,15 @@ int32_t TForm1::Random(int32_t n) {
   return static_cast<int32_t>((static_cast<uint64_t>(RandSeed) * static_cast<uint32_t>(n)) >> 32);
 }
 
-int32_t Nearest(double v) {
-  const double r = std::nearbyint(v);
-  if (!(r > -2147483648.0)) return INT32_MIN;
-  if (!(r < 2147483647.0)) return INT32_MAX;
-  return static_cast<int32_t>(r);
+void TForm1::MissingEntry(const std::string& name) {
+  // The game's one fatal error: without its data it cannot go on.
+  const std::string text = "Nem tal\xC3\xA1lom a k\xC3\xB6vetkez\xC5\x91 bejegyz\xC3\xA9st : " + name;
+  App.ShowMessage(text, std::string(ArchiveFileName) + ": " + text + " (the archive has no entry " + name +
+                            ", which the game needs; it ends here)");
+  App.Halt(0);
+}
+
+void TForm1::QuitRequested() {
+  // Inside start-up the window is not yet the main window: the request has no lasting effect.
+  if (!Creating) App.Terminate();
 }

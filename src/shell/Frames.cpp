@@ -53,7 +53,7 @@ void TForm1::PlayFrame() {
   DrawPaddle();
   PollInput();
   DrawPanel();
-  DrawText(0, 1, "FPS = " + std::to_string(DXTimer1.FrameRate()), Palette[113]);
+  DrawText(0, 1, "FPS = " + std::to_string(DXTimer1.FrameRate()), Palette[ColourValueBox]);
   DXScreen.Canvas.Release();
   DXScreen.Flip();
   LevelClearedRule();
@@ -63,23 +63,20 @@ void TForm1::PauseFrame() {
   DrawBricks();
   DrawPanel();
   DrawPaddle();
-  DrawText(14, 22, "PAUSE", Palette[113]);
+  DrawText(14, 22, "PAUSE", Palette[ColourValueBox]);
   DXInput1.Update();
-  if (Edge(*this, VkP)) GameMode = ModeBeforePause;
+  if (Edge(*this, VkP)) {
+    GameMode = ModeBeforePause;
+    Sound(SndResume);
+  }
   DXScreen.Canvas.Release();
   DXScreen.Flip();
 }
 
 void TForm1::PollInput() {
   DXInput1.Update();
-  if (DXInput1.Left()) {
-    Paddle.X -= 2;
-    if (Paddle.X < 31) Paddle.X = 31;
-  }
-  if (DXInput1.Right()) {
-    Paddle.X += 2;
-    if (Paddle.X > 479 - Paddle.Width) Paddle.X = 479 - Paddle.Width;
-  }
+  if (DXInput1.Left()) StepPaddle(-1);
+  if (DXInput1.Right()) StepPaddle(1);
   if (Edge(*this, VkAdd)) {
     ++LevelNumber;
     if (LevelNumber == 33) LevelNumber = 32;
@@ -93,6 +90,7 @@ void TForm1::PollInput() {
   if (Edge(*this, VkP)) {
     ModeBeforePause = GameMode;
     GameMode = ModePause;
+    Sound(SndPause);
   }
   if (Edge(*this, VkSpace) && Paddle.Kind == PaddleFire) FireBullets();
   if (Edge(*this, VkEscape)) App.Terminate();

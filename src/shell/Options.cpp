@@ -12,8 +12,18 @@ namespace {
 struct TOptionRule {
   const char* Name;
   const char* Argument;  // nullptr: the option takes none
+  // The option's lines in --help, without the option itself; "\n" breaks a line.
+  const char* Help;
   std::function<bool(TOptions&, const std::string&, std::string&)> Apply;
+  // An optional argument is the next word unless that starts with "--"; Default stands in.
+  const char* Default = nullptr;
 };
+
+// The argument as --help shows it: in brackets when it may be left out.
+std::string ArgumentText(const TOptionRule& r) {
+  if (!r.Argument) return "";
+  return r.Default ? std::string("[") + r.Argument + "]" : std::string(r.Argument);
+}
 
 // 1 to 8, or "auto" (0) for the largest that fits the desktop.
 bool ParseScale(TOptions& o, const std::string& v, std::string& error) {
@@ -31,14 +41,51 @@ bool ParseScale(TOptions& o, const std::string& v, std::string& error) {
 
 const std::vector<TOptionRule>& Rules() {
   static const std::vector<TOptionRule> rules = {
-      {"--help", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Help = true; }},
-      {"--version", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Version = true; }},
-      {"--record", "FILE", [](TOptions& o, const std::string& v, std::string&) { o.RecordFile = v; return true; }},
-      {"--play", "FILE", [](TOptions& o, const std::string& v, std::string&) { o.PlayFile = v; return true; }},
-      {"--verify", "FILE", [](TOptions& o, const std::string& v, std::string&) { o.VerifyFile = v; return true; }},
-      {"--headless", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Headless = true; }},
-      {"--scale", "N", ParseScale},
-      {"--fullscreen", nullptr, [](TOptions& o, const std::string&, std::string&) { return o.Fullscreen = true; }},
+      {"--record", "FILE", "play normally and record the run into FILE",
+       [](TOptions& o, const std::string& v, std::string&) { o.RecordFile = v; return true; }},
+      {"--play", "FILE", "show a recorded run in the window at its recorded\npace",
+       [](TOptions& o, const std::string& v, std::string&) { o.PlayFile = v; return true; }},
+      {"--headless", nullptr,
+       "with --play: play the run without a window, as fast\n"
+       "as possible, printing each level start and the final\n"
+       "state",
+       [](TOptions& o, const std::string&, std::string&) { return o.Headless = true; }},
+      {"--verify", "FILE", "play a recorded run headless and check it against its\nrecorded checkpoints",
+       [](TOptions& o, const std::string& v, std::string&) { o.VerifyFile = v; return true; }},
+      {"--help", nullptr, "show this help and exit",
+       [](TOptions& o, const std::string&, std::string&) { return o.Help = true; }},
+      {"--version", nullptr, "show the version and exit",
+       [](TOptions& o, const std::string&, std::string&) { return o.Version = true; }},
+      {"--scale", "N", "show the window N times larger (1 to 8, default 1),\nor 'auto' for the largest that fits the desktop", ParseScale},
+      {"--fullscreen", nullptr, "start in fullscreen, the picture as large as fits,\ncentred on black",
+       [](TOptions& o, const std::string&, std::string&) { return o.Fullscreen = true; }},
+      {"--sound", nullptr, "play sound effects (off unless given); M turns them\noff and on again while the game runs",
+       [](TOptions& o, const std::string&, std::string&) { return o.Sound = true; }},
+      {"--volume", "N", "the effects' volume, 0 to 100 (default 60), with\n--sound",
+       [](TOptions& o, const std::string& v, std::string& error) {
+         int32_t n = 0;
+         for (char c : v) {
+           if (c < '0' || c > '9' || n > 100) {
+             n = 101;
+             break;
+           }
+           n = n * 10 + (c - '0');
+         }
+         if (n > 100) {
+           error = "--volume takes a number from 0 to 100, not '" + v + "'";
+           return false;
+         }
+         o.Volume = n;
+         o.VolumeGiven = true;
+         return true;
+       }},
+      {"--edit", "FILE",
+       "edit the levels of FILE in the window (default\nPALYAK.DAT; a missing FILE starts from the\nbuilt-in levels)",
+       [](TOptions& o, const std::string& v, std::string&) {
+         o.EditFile = v;
+         return o.Edit = true;
+       },
+       "PALYAK.DAT"},
   };
   return rules;
 }
@@ -63,7 +110,9 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
       error = "unknown option '" + args[i] + "'";
       return false;
     }
-    if (rule->Argument && !inlineValue) {
+    if (rule->Argument && rule->Default && !inlineValue) {
+      value = i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0 ? args[++i] : rule->Default;
+    } else if (rule->Argument && !inlineValue) {
       if (i + 1 >= args.size()) {
         error = "option '" + name + "' needs " + rule->Argument;
         return false;
@@ -84,39 +133,102 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
     error = "--record, --play and --verify exclude each other";
     return false;
   }
+  if (options.Edit && (replayModes > 0 || options.Headless)) {
+    error = "--edit goes with no replay option";
+    return false;
+  }
   if (options.Headless && options.PlayFile.empty()) {
     error = "--headless goes with --play";
+    return false;
+  }
+  if (options.VolumeGiven && !options.Sound) {
+    error = "--volume goes with --sound";
     return false;
   }
   return true;
 }
 
+std::vector<TOptionHelp> OptionHelp() {
+  std::vector<TOptionHelp> list;
+  for (const TOptionRule& r : Rules()) list.push_back({r.Name, ArgumentText(r), r.Help});
+  return list;
+}
+
 std::string UsageText() {
-  return "Usage: zolbarix [OPTION]...\n"
-         "A brick-breaking arcade game in one 692 x 482 window. It reads and writes its files\n"
-         "(ZOLBA_PC.WAD, StartUp.Ini, PALYAK.DAT, LOG_FILE.TXT) in the working directory.\n"
-         "\n"
-         "Options:\n"
-         "  --record FILE         play normally and record the run into FILE\n"
-         "  --play FILE           show a recorded run in the window at its recorded pace\n"
-         "  --play FILE --headless\n"
-         "                        play a recorded run without a window, as fast as possible,\n"
-         "                        printing each level start and the final state\n"
-         "  --verify FILE         play a recorded run headless and check it against its\n"
-         "                        recorded checkpoints\n"
-         "  --scale N             show the window N times larger (1 to 8, default 1), or\n"
-         "                        'auto' for the largest that fits the desktop\n"
-         "  --fullscreen          start in fullscreen, the picture as large as fits, centred\n"
-         "                        on black\n"
-         "  --help                show this help and exit\n"
-         "  --version             show the version and exit\n"
-         "\n"
-         "Keys: Space starts a game (and fires with the fire paddle); H, L, the arrow keys or\n"
-         "keypad 4 and 6 move the paddle; P pauses and resumes; keypad + and - change the level;\n"
-         "Escape quits. Alt+Enter or F11 switches between window and fullscreen.\n"
-         "\n"
-         "Exit status: 0 on success, 1 when the game or a replay file failed, 2 for a bad\n"
-         "command line, 3 when a verified replay diverges.\n";
+  std::string text =
+      "Usage: zolbarix [OPTION]...\n"
+      "A brick-breaking arcade game in one 692 x 482 window.\n"
+      "\n"
+      "The game runs in the folder that holds its files: it reads ZOLBA_PC.WAD and\n"
+      "StartUp.Ini from the working directory and writes LOG_FILE.TXT there. The\n"
+      "installed zolbarix command is a launcher that prepares such a folder in\n"
+      "$XDG_DATA_HOME/zolbarix (by default ~/.local/share/zolbarix) and starts there.\n"
+      "\n"
+      "Options:\n";
+  // Each option on its own line, its help starting in column 25 (on the next line when the
+  // option is too long to leave room).
+  constexpr size_t HelpColumn = 24;
+  for (const TOptionRule& r : Rules()) {
+    std::string head = std::string("  ") + r.Name;
+    if (r.Argument) {
+      head += ' ';
+      head += ArgumentText(r);
+    }
+    if (head.size() + 2 > HelpColumn) {
+      text += head + "\n";
+      head.clear();
+    }
+    head.resize(HelpColumn, ' ');
+    for (const char* line = r.Help; *line;) {
+      const char* end = line;
+      while (*end && *end != '\n') ++end;
+      text += head + std::string(line, end) + "\n";
+      head.assign(HelpColumn, ' ');
+      line = *end ? end + 1 : end;
+    }
+  }
+  text +=
+      "\n"
+      "Keys:\n"
+      "  Space                 title screen: start a game; in play: fire (with the\n"
+      "                        fire paddle)\n"
+      "  H, L, Left, Right, keypad 4 and 6\n"
+      "                        move the paddle (a joystick moves it too)\n"
+      "  P                     pause and resume\n"
+      "  keypad + and -        next and previous level (1 to 32)\n"
+      "  Escape                in play: quit; on the title screen and in the pause\n"
+      "                        it does nothing\n"
+      "  F12                   save the picture as zolbarix-DATE-TIME.png in the\n"
+      "                        working directory (on every screen)\n"
+      "  Alt+Enter, F11        switch between window and fullscreen\n"
+      "  M                     with --sound: turn the sound off and on\n"
+      "\n"
+      "Editor keys (--edit): the left mouse button paints the chosen code, the right\n"
+      "one empties; the arrow keys move the cursor, Space paints, Delete empties; 1 to\n"
+      "9, F and . choose the code; Page Up / Page Down or keypad + / - go to the next /\n"
+      "previous level (one past the last adds a level); N edits the name (Enter ends);\n"
+      "E cycles the enemy N, D, C, T; T test-plays the level with unlimited lives\n"
+      "(Escape returns); Ctrl+Z and Ctrl+Y undo and redo; Ctrl+S saves (the previous\n"
+      "file is kept as FILE.bak); Escape quits, asking Y or N when there are unsaved\n"
+      "changes.\n"
+      "\n"
+      "Files, in the working directory:\n"
+      "  ZOLBA_PC.WAD          the game's archive: pictures, font, colours, levels\n"
+      "  StartUp.Ini           the settings, read at every new game, in lines that\n"
+      "                        end in CR LF: lives N (1 to 9), unlim_lives ON,\n"
+      "                        level_file_name FILE, quit\n"
+      "  PALYAK.DAT            a level file of your own, played instead of the\n"
+      "                        built-in levels\n"
+      "  LOG_FILE.TXT          the log, written at every start\n"
+      "\n"
+      "Errors show in a box; standard error gets a line naming the file and what\n"
+      "failed. Without a display the program says so and ends (SDL_VIDEODRIVER picks\n"
+      "another SDL video driver on purpose). SIGTERM and SIGINT end it at once, on\n"
+      "every screen.\n"
+      "\n"
+      "Exit status: 0 on success, 1 when the game or a replay file failed or there is\n"
+      "no display, 2 for a bad command line, 3 when a verified replay diverges.\n";
+  return text;
 }
 
 std::string VersionText() { return std::string("Zolbarix for PC ") + ZOLBARIX_VERSION + "\n"; }

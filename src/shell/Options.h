@@ -2,6 +2,7 @@
 // window, every file in the working directory. Every option asks for an extra.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,27 @@ struct TOptions {
   // fullscreen. The pictures of the game are the same either way.
   int Scale = 1;
   bool Fullscreen = false;
+  // Sound effects, off unless asked for; the volume from 0 to 100.
+  bool Sound = false;
+  int32_t Volume = DefaultVolume;
+  bool VolumeGiven = false;
+  static constexpr int32_t DefaultVolume = 60;
+  // The level editor on a level file (the game's default level file when none is named).
+  bool Edit = false;
+  std::string EditFile;
 };
 
 // Reads argv[1..]. False for a command line the game does not understand, with the reason in
 // error (the caller prints it with the usage hint and exits with status 2).
 bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::string& error);
+
+// What --help says about each option of the table, in the table's order.
+struct TOptionHelp {
+  std::string Name;      // "--record"
+  std::string Argument;  // "FILE", or empty
+  std::string Help;      // lines separated by "\n"
+};
+std::vector<TOptionHelp> OptionHelp();
 
 // The text of --help and of --version.
 std::string UsageText();

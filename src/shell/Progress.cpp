@@ -36,7 +36,7 @@ void TForm1::StartLevel() {
   // The ball is served from where the paddle stands before it is put back to its start.
   ServeBall(1);
   LostBall = 0;
-  SetPaddle(PaddleNormal, 207, 383);
+  SetPaddle(PaddleNormal, PaddleStartX, PaddleRow);
   LoadLevel(LevelNumber);
   SpawnEnemy();
   SpawnCapsule(1, 100, 100);
@@ -47,6 +47,8 @@ void TForm1::LostBallRule() {
   Balls[LostBall].Active = 0;
   --BallsInPlay;
   LostBall = 0;
+  const bool gameOver = !UnlimitedLives && BallsInPlay == 0 && Lives == 1;
+  Sound(gameOver ? SndGameOver : SndBallLost);
   if (!UnlimitedLives && BallsInPlay == 0) {
     --Lives;
     if (Lives == 0) NewGame();

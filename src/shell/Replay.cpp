@@ -238,7 +238,12 @@ class TPlayer : public TJournal {
         result.EndLine = "end frame " + std::to_string(end.Frame) + " score " + std::to_string(end.Score) +
                          " lives " + std::to_string(end.Lives) + " level " + std::to_string(end.Level) +
                          " picture " + Hex64(end.Picture);
-        if (!failed) FinishAgainst(end, result);
+        if (failed) {
+          result.ExitCode = 1;
+          result.Message = "the window could not be shown";
+        } else {
+          FinishAgainst(end, result);
+        }
         Form = nullptr;
       }
       app.CloseMainForm();

@@ -1,7 +1,9 @@
 // The main window TForm1 and the game state that every subsystem shares.
 //
 // The routines are members of TForm1, each defined in the source file of the subsystem that
-// owns it: field/Balls.cpp holds MoveBalls, ServeBall and SplitBall, and so on.
+// owns it: field/Balls.cpp holds MoveBalls, ServeBall and SplitBall, and so on. The values stand
+// in groups by owner. Every subsystem may read any value; a group's values are written by its
+// owner's routines and by those named in the group's comment, nobody else (docs/architecture.md).
 #pragma once
 
 #include <array>
@@ -13,15 +15,18 @@
 
 #include "data/Archive.h"
 #include "data/Files.h"
+#include "data/Palette.h"
 #include "data/Settings.h"
 #include "field/Balls.h"
 #include "field/Bricks.h"
 #include "field/Capsule.h"
 #include "field/Enemy.h"
+#include "field/Geometry.h"
 #include "field/Paddle.h"
 #include "platform/Platform.h"
 #include "screen/Panel.h"
 #include "shell/Journal.h"
+#include "shell/Sounds.h"
 
 // A fixed array indexed First..First+N-1, so Balls[1] means ball 1 everywhere.
 template <class T, size_t N, int First = 1>
@@ -45,11 +50,23 @@ constexpr uint8_t ModeTitle = 0, ModePlay = 3, ModePause = 7;
 
 // Virtual-key codes of the command keys.
 constexpr int VkEscape = 27, VkSpace = 32, VkP = 80, VkAdd = 107, VkSubtract = 109;
+// The keys that move the paddle: H, the arrow, keypad 4 to the left; L, the arrow, keypad 6 to
+// the right.
+constexpr int VkH = 72, VkLeft = 37, VkNumpad4 = 100, VkL = 76, VkRight = 39, VkNumpad6 = 102;
 
 constexpr const char* WindowCaption = "Zolbarix for PC";
 constexpr const char* LogFileName = "LOG_FILE.TXT";
 constexpr const char* LogBanner = "Zolbarix PC log file.";
 constexpr const char* DefaultLevelFile = "PALYAK.DAT";
+
+// Every picture the game draws; a sprite collection must hold them all.
+constexpr const char* GameSpriteNames[] = {
+    "nyitokep", "eletekszama", "Labda", "lovedek", "u_normal", "u_szeles", "u_fire",
+    "t_fekete", "t_sarga", "t_zold", "t_piros", "t_kek", "t_szurke",
+    "t_sz_01", "t_sz_02", "t_sz_03", "t_sz_04", "t_sz_05", "t_sz_06", "t_sz_07", "t_sz_08",
+    "hordo_p1", "hordo_p2", "hordo_p3", "hordo_p4", "hordo_l1", "hordo_l2", "hordo_l3", "hordo_l4",
+    "hordo_k1", "hordo_k2", "hordo_k3", "hordo_k4", "Tk_p_1", "Tk_p_2", "Tk_p_3", "Tk_p_4",
+    "Tk_c_1", "Tk_c_2", "Tk_c_3", "Tk_c_4", "Tk_t_1", "Tk_t_2", "Tk_t_3", "Tk_t_4"};
 
 class TForm1 {
  public:
@@ -64,7 +81,10 @@ class TForm1 {
 
   TApplication& App;
 
-  // Components, in the order the window creates them.
+  // Components, in the order the window creates them. Set up by shell/Form.cpp. DXScreen's surface
+  // and canvas are drawn on by every subsystem within a frame; DxCharSet is loaded by
+  // screen/Text.cpp; DXInput1 takes its snapshots in shell/Frames.cpp; shell/Replay.cpp wraps the
+  // handlers of DXTimer1 and Timer1 and DXInput1's snapshot.
   TDXDraw DXScreen;
   TDXDraw DxCharSet;
   TDXTimer DXTimer1;
@@ -73,6 +93,7 @@ class TForm1 {
   TTimer Timer1;
 
   // --- Window handlers and start-up (shell/Form.cpp) ---
+  // Written by shell/Form.cpp only.
   void FormCreate();
   void FormDestroy();
   void DXScreenInitialize();
@@ -82,6 +103,10 @@ class TForm1 {
   void CloseLog();
   // Extracts "SPRITES" to "Sprites.DXG", loads the collection from it and deletes the file.
   void LoadSprites();
+  // The archive lacks an entry the game needs: the message, then the program ends at once.
+  [[noreturn]] void MissingEntry(const std::string& name);
+  // "quit" in the settings: the program ends after the current handler (not during start-up).
+  void QuitRequested();
   // True while FormCreate runs: the window is not yet the main window then.
   bool Creating = false;
   // True when FormCreate stopped at an error; the program then ends after showing it.
@@ -91,30 +116,17 @@ class TForm1 {
   TJournal* Journal = nullptr;
   // The player's text files, through the journal when there is one.
   bool PlayerFileExists(const std::string& name);
-  std::vector<uint8_t> ReadPlayerText(const std::string& name);
+  // from: the file actually read in place of the named one (the private copy of the built-in
+  // levels); the journal sees only the name.
+  std::vector<uint8_t> ReadPlayerText(const std::string& name, const std::string& from = "");
+  // One warning on standard error per file and run when the text holds a lone LF.
+  void WarnOfLineFeeds(const std::string& name, const std::vector<uint8_t>& text);
+  std::vector<std::string> LineFeedWarnings;
+  // Loads the collection from the bytes of a sprite collection file and checks that it holds
+  // every picture the game draws.
+  void LoadSpriteBytes(const uint8_t* data, size_t size);
 
-  // --- Frames, modes and input (shell/Frames.cpp) ---
-  void DXTimer1Timer(int32_t lagCount);
-  void TitleFrame();
-  void PlayFrame();
-  void PauseFrame();
-  void PollInput();
-  uint8_t GameMode = ModeTitle;
-  uint8_t ModeBeforePause = ModeTitle;
-  TIndexed<bool, 128> KeyLatch;  // by virtual-key code 1..128
-
-  // --- Game progress (shell/Progress.cpp) ---
-  void NewGame();
-  void StartLevel();
-  void LostBallRule();
-  void LevelClearedRule();
-  uint8_t Lives = 5;
-  bool UnlimitedLives = false;
-  uint8_t LevelNumber = 1;
-  // Rises at every level start (a replay checkpoints there).
-  uint32_t LevelStarts = 0;
-
-  // The game's one pseudo-random generator.
+  // The game's one pseudo-random generator, seeded by FormCreate and drawn on by the rules.
   void Randomize(uint32_t seed) { RandSeed = seed; }
   int32_t Random(int32_t n);
   uint32_t RandSeed = 0;
@@ -133,10 +145,54 @@ class TForm1 {
       TitleSprite{"nyitokep"}, LivesSprite{"eletekszama"};
   TFrameNames CapsuleFrames, EnemyFrames;
 
+  // --- Frames, modes and input (shell/Frames.cpp) ---
+  // Written by shell/Frames.cpp; NewGame also sets GameMode and clears KeyLatch.
+  void DXTimer1Timer(int32_t lagCount);
+  void TitleFrame();
+  void PlayFrame();
+  void PauseFrame();
+  void PollInput();
+  uint8_t GameMode = ModeTitle;
+  uint8_t ModeBeforePause = ModeTitle;
+  TIndexed<bool, 128> KeyLatch;  // by virtual-key code 1..128
+
+  // --- Game progress (shell/Progress.cpp) ---
+  // Written by shell/Progress.cpp; PollInput steps LevelNumber (the keypad keys) and
+  // ApplyCommand sets Lives and UnlimitedLives ("StartUp.Ini").
+  void NewGame();
+  void StartLevel();
+  void LostBallRule();
+  void LevelClearedRule();
+  uint8_t Lives = 5;
+  bool UnlimitedLives = false;
+  uint8_t LevelNumber = 1;
+  // Rises at every level start (a replay checkpoints there).
+  uint32_t LevelStarts = 0;
+
+  // --- Sound effects (shell/Sounds.cpp) ---
+  // Written by shell/Sounds.cpp; field/Balls.cpp keeps BallOnPaddle. The rules read none of it.
+  // Reads the effects out of the archive and opens the sound, when the player asked for it.
+  void LoadSounds();
+  // Queues an effect for this frame's present; nothing when the sound is off.
+  void Sound(TSound s) { App.QueueSound(s); }
+  // Which balls touched the paddle in their last move, so that a ball that rests on it for a
+  // few frames sounds once. Only the sound reads it.
+  TIndexed<bool, 3> BallOnPaddle;
+
   // --- Resource archive (data/Archive.cpp) ---
+  // Written by data/Archive.cpp only.
   void OpenArchive();
+  // The same on an archive held in memory (the fuzz targets).
+  void OpenArchiveBytes(std::vector<uint8_t> bytes);
+  void ReadDirectory();
+  void ReadRecords();
   int32_t ReadEntry(const std::string& name);
+  // Writes the entry to a new file of that name, whole; a file of the name that the game did
+  // not write in this run is never replaced.
   void ExtractEntry(const std::string& entry, const std::string& fileName);
+  // Writes the entry to a private temporary copy that goes away with the result; shownName is
+  // the file it stands for in the messages.
+  std::unique_ptr<TTempCopy> ExtractTemporary(const std::string& entry, const std::string& shownName);
   void CloseArchive();
   TBinaryFile ArchiveFile;
   int32_t ArchiveCount = 0;
@@ -147,8 +203,11 @@ class TForm1 {
   std::vector<uint8_t> ArchiveBuffer;
 
   // --- Start-up settings (data/Settings.cpp) ---
+  // Written by data/Settings.cpp only.
   void InitCommands();
   void ReadStartupFile();
+  // The settings from the text of a settings file.
+  void ReadStartupText(std::vector<uint8_t> text);
   void ParseLine(const std::string& line);
   void ApplyCommand();
   TIndexed<TParancs, 100> Commands;
@@ -157,16 +216,24 @@ class TForm1 {
   uint8_t TokenCount = 0;
 
   // --- Level file (data/Level.cpp) ---
+  // Written by data/Level.cpp; NewGame and ApplyCommand set LevelFileName.
   void LoadLevel(uint8_t n);
+  // Level n from the text of a level file.
+  void ReadLevel(uint8_t n, std::vector<uint8_t> text);
   std::string LevelFileName = DefaultLevelFile;
   std::string LevelName;
   uint8_t EnemyKind = 0;
 
   // --- Colour table (data/Palette.cpp) ---
+  // Written by data/Palette.cpp only, once at start-up.
   void LoadPalette();
+  // The colours from the bytes of a colour table.
+  void LoadPaletteBytes(const uint8_t* data, size_t size);
   TIndexed<TColor, 256, 0> Palette;
 
   // --- Brick wall (field/Bricks.cpp) ---
+  // Written by field/Bricks.cpp; LoadLevel lays the wall and HitsLeft, NewGame clears
+  // LevelCleared and Score, the level-cleared rule clears LevelCleared.
   void HitBrick(int column, int row);
   void DrawBricks();
   TIndexed<TIndexed<TTegla, WallRows>, WallColumns> Bricks;  // Bricks[column][row]
@@ -175,6 +242,8 @@ class TForm1 {
   uint16_t Score = 0;
 
   // --- Balls (field/Balls.cpp) ---
+  // Written by field/Balls.cpp; StartLevel and the lost-ball rule free slots and count
+  // BallsInPlay and LostBall, MoveEnemy turns a ball it touches.
   void MoveBalls();
   void ServeBall(uint8_t count);
   void SplitBall(uint8_t source);
@@ -183,7 +252,10 @@ class TForm1 {
   uint8_t LostBall = 0;
 
   // --- Paddle and bullets (field/Paddle.cpp) ---
+  // Written by field/Paddle.cpp; PollInput moves Paddle.X, StartLevel frees the bullet slots.
   void SetPaddle(uint8_t kind, int32_t x, int32_t y);
+  // One step of the paddle to the left (direction < 0) or to the right.
+  void StepPaddle(int32_t direction);
   void DrawPaddle();
   void FireBullets();
   void MoveBullets();
@@ -192,22 +264,28 @@ class TForm1 {
   uint8_t BulletsInFlight = 0;
 
   // --- Falling capsule (field/Capsule.cpp) ---
+  // Written by field/Capsule.cpp only.
   void SpawnCapsule(uint8_t kind, int32_t x, int32_t y);
   void RemoveCapsule();
   void MoveCapsule();
   THordo Capsule;
 
   // --- Roaming enemy (field/Enemy.cpp) ---
+  // Written by field/Enemy.cpp only.
   void SpawnEnemy();
   void MoveEnemy();
   TTuzKerek Enemy;
 
   // --- Bitmap text (screen/Text.cpp) ---
+  // Written by screen/Text.cpp only.
   void LoadCharset();
+  // The font from the bytes of its bitmap, into DxCharSet.
+  void LoadCharsetBytes(const uint8_t* data, size_t size);
   void DrawText(uint8_t column, uint8_t row, const std::string& text, TColor colour);
   bool CharsetLoaded = false;
 
   // --- Status panel (screen/Panel.cpp) ---
+  // Written by screen/Panel.cpp; NewGame resets the table, its slot and the colour cycle.
   void DrawPanel();
   TIndexed<THighScore, 8> HighScores;
   uint8_t NewScoreSlot = 8;
@@ -216,5 +294,3 @@ class TForm1 {
   uint16_t ScoreColourTicks = 0;
 };
 
-// Rounds to the nearest integer, halfway cases to the even one.
-int32_t Nearest(double v);

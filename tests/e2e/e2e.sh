@@ -20,12 +20,15 @@ READ=${5:+$(realpath -m "$5")}
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 CAPTION="Zolbarix for PC"
+EDITOR_CAPTION="Zolbarix for PC level editor"
+GAME_ARGS=()
 FACE="212,208,200"   # the window's face colour
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/zolbarix-e2e.XXXXXX")
 WORK=$TMP/work
 XVFB_PID=
 GAME_PID=
 GAME_RC=
+GAME_ARGS=()
 
 fail() {
   echo "e2e $CASE: FAIL: $*" >&2
@@ -38,6 +41,8 @@ fail() {
 note() { echo "e2e $CASE: $*"; }
 
 cleanup() {
+  local pid
+  for pid in ${MORE_PIDS:-}; do kill -9 "$pid" 2>/dev/null || true; done
   if [[ -n $GAME_PID ]] && kill -0 "$GAME_PID" 2>/dev/null; then
     kill "$GAME_PID" 2>/dev/null || true
     wait "$GAME_PID" 2>/dev/null || true
@@ -86,7 +91,7 @@ make_workdir() {
 start_game() {
   # Leak reports of the sanitizer build leave out the desktop libraries' own allocations.
   export LSAN_OPTIONS="suppressions=$HERE/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-  (cd "$WORK" && exec "$GAME" "$@" >"$TMP/stdout" 2>"$TMP/stderr") &
+  (cd "$WORK" && exec "$GAME" "${GAME_ARGS[@]}" "$@" >"$TMP/stdout" 2>"$TMP/stderr") &
   GAME_PID=$!
 }
 
@@ -110,11 +115,11 @@ wait_exit() {
   GAME_PID=
 }
 
-# The id of the main window, waiting up to 15 s for it.
+# The id of the main window (captioned $1, the game's caption by default), waiting up to 15 s.
 find_window() {
-  local id
-  id=$(timeout 15 xdotool search --sync --name "^${CAPTION}\$" 2>/dev/null | head -1) || true
-  [[ -n $id ]] || fail "no window captioned '$CAPTION' appeared within 15 s"
+  local id caption=${1:-$CAPTION}
+  id=$(timeout 15 xdotool search --sync --name "^${caption}\$" 2>/dev/null | head -1) || true
+  [[ -n $id ]] || fail "no window captioned '$caption' appeared within 15 s"
   echo "$id"
 }
 
@@ -215,6 +220,17 @@ answer_boxes() {
       sleep 0.1
     fi
   done
+}
+
+# Starts the game with unlimited lives and plays level 1 ("START").
+play_level_one() {
+  printf 'unlim_lives ON\r\n' >"$WORK/StartUp.Ini"
+  start_game
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_text 34 1 5 SCORE 5
+  press space
+  wait_text 34 5 5 START 3
 }
 
 # The window's geometry "WxH+X+Y" as the server has it.
@@ -392,8 +408,8 @@ case_missing_wad() {
   start_game
   answer_boxes
   wait_exit 10
-  grep -qxF "File not found." "$TMP/stderr" ||
-    fail "standard error does not hold the line 'File not found.'"
+  grep -qxF "zolbarix: ZOLBA_PC.WAD: File not found" "$TMP/stderr" ||
+    fail "standard error does not hold the line 'zolbarix: ZOLBA_PC.WAD: File not found'"
   ((ANSWERED >= 1)) || fail "no error box appeared"
   ((GAME_RC != 0)) || fail "the program ended with status 0 after a failed start-up"
   [[ ! -e $WORK/LOG_FILE.TXT ]] || fail "LOG_FILE.TXT was left behind"
@@ -436,13 +452,7 @@ case_play() {
   need_reader
   start_xvfb
   make_workdir
-  printf 'unlim_lives ON\r\n' >"$WORK/StartUp.Ini"
-  start_game
-  WIN=$(find_window)
-  focus "$WIN"
-  wait_text 34 1 5 SCORE 5
-  press space
-  wait_text 34 5 5 START 3
+  play_level_one
   local fps
   fps=$(read_text 0 1 8)
   # About 62 frames a second; a loaded machine (or a sanitizer build) may make fewer.
@@ -496,7 +506,8 @@ case_missing_ini() {
   start_game
   answer_boxes
   wait_exit 10
-  grep -qxF "File not found." "$TMP/stderr" || fail "standard error does not hold 'File not found.'"
+  grep -qxF "zolbarix: StartUp.Ini: File not found" "$TMP/stderr" ||
+    fail "standard error does not hold 'zolbarix: StartUp.Ini: File not found'"
   ((ANSWERED >= 1)) || fail "no error box appeared"
   ((GAME_RC == 1)) || fail "the exit status is $GAME_RC, not 1"
 }
@@ -510,7 +521,7 @@ case_no_sprites() {
   start_game
   answer_boxes
   wait_exit 10
-  grep -qxF "Nem találom a következő bejegyzést : SPRITES" "$TMP/stderr" ||
+  grep -qF "zolbarix: ZOLBA_PC.WAD: Nem találom a következő bejegyzést : SPRITES (the archive has no entry SPRITES" "$TMP/stderr" ||
     fail "standard error does not hold the missing-entry message"
   ((ANSWERED >= 1)) || fail "no message box appeared"
   ((GAME_RC == 0)) || fail "the exit status is $GAME_RC, not 0"
@@ -581,7 +592,465 @@ case_replay() {
   ((GAME_RC == 0)) || fail "the window playback ended with status $GAME_RC"
 }
 
+# The command line without a window: --help and --version answer on standard output with status
+# 0, an unknown option is refused on standard error with status 2; none of them needs a display
+# or touches the working directory.
+case_command_line() {
+  make_workdir
+  unset DISPLAY
+  local out err rc
+  run_cli() {
+    set +e
+    (cd "$WORK" && "$GAME" "$@" >"$TMP/stdout" 2>"$TMP/stderr")
+    rc=$?
+    set -e
+    out=$(cat "$TMP/stdout")
+    err=$(cat "$TMP/stderr")
+  }
+  run_cli --help
+  ((rc == 0)) || fail "--help ended with status $rc"
+  [[ -z $err ]] || fail "--help wrote on standard error: $err"
+  [[ $out == "Usage: zolbarix [OPTION]..."* ]] || fail "--help does not start with the usage line: ${out:0:200}"
+  local want
+  for want in "--record FILE" "--play FILE" "--headless" "--verify FILE" "--help" "--version" \
+    "Keys:" "Escape" "F12" "Files, in the working directory:" "StartUp.Ini" "CR LF" "Exit status:"; do
+    grep -qF -- "$want" <<<"$out" || fail "--help does not mention '$want'"
+  done
+
+  run_cli --version
+  ((rc == 0)) || fail "--version ended with status $rc"
+  [[ $out == "Zolbarix for PC ${ZX_VERSION:?the version set in CMake}" ]] ||
+    fail "--version printed '$out', expected 'Zolbarix for PC $ZX_VERSION'"
+
+  run_cli --no-such-option
+  ((rc == 2)) || fail "an unknown option ended with status $rc, not 2"
+  [[ -z $out ]] || fail "an unknown option wrote on standard output: $out"
+  [[ $err == *"unknown option '--no-such-option'"*"zolbarix --help"* ]] ||
+    fail "an unknown option gave the message '$err'"
+  run_cli --record
+  ((rc == 2)) || fail "--record without its file ended with status $rc, not 2"
+
+  [[ $(ls "$WORK" | sort | tr '\n' ' ') == "StartUp.Ini ZOLBA_PC.WAD " ]] ||
+    fail "the command line left files behind: $(ls "$WORK")"
+}
+
+# The installed launcher: staged into a temporary DESTDIR that nobody may write, started from an
+# unrelated folder as a player who owns nothing of it (nobody, when the test runs as root). It
+# makes the player's folder with the default StartUp.Ini and the archive, shows the title screen
+# and plays; a second start keeps the player's own StartUp.Ini and PALYAK.DAT and uses them.
+case_launcher() {
+  need_reader
+  [[ -d ${ZX_BUILD_DIR:-} ]] || fail "ZX_BUILD_DIR names no build folder"
+  start_xvfb
+  chmod 755 "$TMP"
+  local stage=$TMP/stage prefix=/usr/local
+  DESTDIR=$stage cmake --install "$ZX_BUILD_DIR" --prefix "$prefix" >"$TMP/install.log" 2>&1 ||
+    fail "the staged install failed: $(tail -5 "$TMP/install.log")"
+  local launcher=$stage$prefix/bin/zolbarix data=$stage$prefix/share/zolbarix
+  [[ -x $launcher ]] || fail "no launcher at $launcher"
+  chmod -R a-w "$stage"
+  local before
+  before=$(cd "$stage" && find . -printf '%p %s %T@\n' | sort)
+
+  # Blanks and a quote in the paths: the launcher must quote everything.
+  local home="$TMP/the player's home" elsewhere="$TMP/some other folder"
+  mkdir -p "$home" "$elsewhere"
+  local as_player=()
+  if ((EUID == 0)); then
+    chown nobody "$home"
+    as_player=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups --)
+  fi
+  local folder="$home/.local/share/zolbarix"
+  export LSAN_OPTIONS="suppressions=$HERE/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  # XDG_DATA_HOME as the launcher is to see it: unset (the default), or the given value.
+  local xdg=(-u XDG_DATA_HOME)
+  launch() {
+    (cd "$elsewhere" && exec "${as_player[@]}" env "${xdg[@]}" HOME="$home" "$launcher" "$@" \
+      >"$TMP/stdout" 2>"$TMP/stderr") &
+    GAME_PID=$!
+  }
+
+  # Options go through as they are, a blank inside one included; the game refuses this one once
+  # the folder is ready. An absolute XDG_DATA_HOME is used, a relative one is not.
+  local xdg_home="$TMP/xdg data"
+  mkdir -p "$xdg_home"
+  ((EUID == 0)) && chown nobody "$xdg_home"
+  xdg=("XDG_DATA_HOME=$xdg_home")
+  launch "--no such option"
+  wait_exit 10
+  ((GAME_RC == 2)) || fail "an unknown option through the launcher ended with status $GAME_RC"
+  grep -qF "unknown option '--no such option'" "$TMP/stderr" || fail "the option did not reach the game whole"
+  [[ -f $xdg_home/zolbarix/StartUp.Ini && -f $xdg_home/zolbarix/ZOLBA_PC.WAD ]] ||
+    fail "the launcher did not prepare \$XDG_DATA_HOME/zolbarix"
+  xdg=(XDG_DATA_HOME=relative/data)
+  launch --bad
+  wait_exit 10
+  [[ -f $folder/StartUp.Ini && ! -e $elsewhere/relative ]] || fail "a relative XDG_DATA_HOME was not ignored"
+  rm -rf "$folder"
+  xdg=(-u XDG_DATA_HOME)
+
+  launch
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_text 34 1 5 SCORE 5
+  press space
+  wait_text 34 5 5 START 3
+  press Escape
+  wait_exit 15
+  ((GAME_RC == 0)) || fail "the game started by the launcher ended with status $GAME_RC"
+  [[ -f $folder/LOG_FILE.TXT ]] || fail "the game did not run in $folder"
+  if ((EUID == 0)); then
+    [[ $(stat -c %U "$folder/LOG_FILE.TXT") == nobody ]] || fail "the game did not run as nobody"
+  fi
+  cmp -s "$data/StartUp.Ini" "$folder/StartUp.Ini" || fail "the player's folder lacks the default StartUp.Ini"
+  [[ $(grep -c $'\r$' "$folder/StartUp.Ini") == $(wc -l <"$folder/StartUp.Ini") ]] ||
+    fail "the default StartUp.Ini has lines that do not end in CR LF"
+  cmp -s "$data/ZOLBA_PC.WAD" "$folder/ZOLBA_PC.WAD" || fail "the player's folder lacks the archive"
+  [[ -z $(ls -A "$elsewhere") ]] || fail "the game wrote into the folder it was started from: $(ls -A "$elsewhere")"
+
+  # The player's own settings and levels: level 1 renamed, three lives.
+  printf 'lives 3\r\n' >"$folder/StartUp.Ini"
+  sed '1s/^1,START,/1,MINE,/' "$data/LEVELS.DAT" >"$folder/PALYAK.DAT"
+  cp "$folder/StartUp.Ini" "$TMP/own.ini"
+  cp "$folder/PALYAK.DAT" "$TMP/own.dat"
+  launch
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_text 38 7 1 3 5
+  press space
+  wait_text 34 5 5 " MINE" 3
+  press Escape
+  wait_exit 15
+  ((GAME_RC == 0)) || fail "the second start ended with status $GAME_RC"
+  cmp -s "$TMP/own.ini" "$folder/StartUp.Ini" || fail "the player's StartUp.Ini was replaced"
+  cmp -s "$TMP/own.dat" "$folder/PALYAK.DAT" || fail "the player's PALYAK.DAT was replaced"
+  [[ $(cd "$stage" && find . -printf '%p %s %T@\n' | sort) == "$before" ]] || fail "the installed files changed"
+  note "played from $folder"
+}
+
+# F12 saves the display as a PNG in the working directory and names it on standard error: on
+# the title screen and in the pause the file equals the window's 640 x 400 display pixel for
+# pixel, but for the high-score table, whose colours cycle from frame to frame (the off-screen
+# tests compare every pixel); in play it is taken too and the game goes on; the pause stays.
+case_screenshot() {
+  need_reader
+  start_xvfb
+  make_workdir
+  printf 'unlim_lives ON\r\n' >"$WORK/StartUp.Ini"
+  start_game
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_text 34 1 5 SCORE 5
+  sleep 0.5
+  f12_matches() {  # $1: what the screen is
+    local count before
+    before=$(ls "$WORK" | grep -c '^zolbarix-.*\.png$' || true)
+    press F12
+    local file
+    for _ in $(seq 30); do
+      file=$(sed -n 's/^zolbarix: screenshot saved as //p' "$TMP/stderr" | tail -1)
+      count=$(ls "$WORK" | grep -c '^zolbarix-.*\.png$' || true)
+      ((count > before)) && break
+      sleep 0.1
+    done
+    ((count == before + 1)) || fail "F12 $1 made $((count - before)) file(s)"
+    [[ $file =~ ^zolbarix-[0-9]{8}-[0-9]{6}(-[0-9]+)?\.png$ && -f $WORK/$file ]] ||
+      fail "F12 $1: standard error names '$file'"
+    [[ $(convert "$WORK/$file" -format "%wx%h" info:) == 640x400 ]] || fail "the picture $1 is not 640 x 400"
+    shot
+    convert "$TMP/shot.ppm" -crop 640x400+0+0 +repage "$TMP/display.png"
+    SHOT=$WORK/$file
+  }
+  # The pixels in which the picture and the display differ, the high-score table left out.
+  differing() {
+    local table=(-fill black -draw "rectangle 512,176 639,399")
+    convert "$SHOT" "${table[@]}" "$TMP/a.png"
+    convert "$TMP/display.png" "${table[@]}" "$TMP/b.png"
+    compare -metric AE "$TMP/a.png" "$TMP/b.png" null: 2>&1 || true
+  }
+  f12_matches "on the title screen"
+  local diff
+  diff=$(differing)
+  [[ $diff == 0 ]] || fail "the picture of the title screen differs from the display in $diff pixels"
+
+  press space
+  wait_text 34 5 5 START 3
+  f12_matches "in play"
+  running || fail "the program ended after F12 in play"
+
+  press p
+  wait_text 14 22 5 PAUSE 2
+  f12_matches "in the pause"
+  diff=$(differing)
+  [[ $diff == 0 ]] || fail "the picture of the pause differs from the display in $diff pixels"
+  [[ $(read_text 14 22 5) == PAUSE ]] || fail "F12 ended the pause"
+  press p
+  press Escape
+  wait_exit 15
+  ((GAME_RC == 0)) || fail "the exit status after Escape in play is $GAME_RC"
+}
+
+# Without a display (none, or one that no X server answers) the program says so on standard
+# error and ends with status 1 at once, having read and written nothing.
+case_no_display() {
+  make_workdir
+  local display
+  for display in "" ":97"; do
+    (cd "$WORK" && exec env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY="$display" "$GAME" \
+       >"$TMP/stdout" 2>"$TMP/stderr") &
+    GAME_PID=$!
+    wait_exit 10
+    ((GAME_RC == 1)) || fail "with DISPLAY='$display' the exit status is $GAME_RC, not 1"
+    grep -q "^zolbarix: no display: " "$TMP/stderr" || fail "with DISPLAY='$display' no message on standard error"
+    [[ ! -e $WORK/LOG_FILE.TXT ]] || fail "a log file was written without a display"
+  done
+  note "$(grep '^zolbarix: no display' "$TMP/stderr")"
+  # A driver named on purpose is used, even one that shows nothing.
+  (cd "$WORK" && exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "$GAME" \
+     >"$TMP/stdout" 2>"$TMP/stderr") &
+  GAME_PID=$!
+  for _ in $(seq 50); do
+    [[ -e $WORK/LOG_FILE.TXT ]] && break
+    sleep 0.1
+  done
+  sleep 0.5
+  running || fail "with SDL_VIDEODRIVER=offscreen the program ended: $(cat "$TMP/stderr")"
+  kill -s TERM "$GAME_PID"
+  wait_exit 5
+}
+
+# SIGTERM and SIGINT end the program while an error box is up and in play, and no temporary
+# file is left.
+case_signals() {
+  start_xvfb
+  make_workdir
+  local title
+  title=$(basename "$GAME")
+  title=${title%%.*}
+  local sig
+  for sig in TERM INT; do
+    rm -f "$WORK/StartUp.Ini"
+    start_game
+    local box=
+    for _ in $(seq 150); do
+      box=$(find_box "$title")
+      [[ -n $box ]] && break
+      sleep 0.1
+    done
+    [[ -n $box ]] || fail "no error box appeared"
+    kill -s "$sig" "$GAME_PID"
+    wait_exit 5
+    ((GAME_RC == 128 + $(kill -l "$sig"))) || fail "SIG$sig in the error box: exit status $GAME_RC"
+    # The box (shown by a process of its own) goes with the program.
+    for _ in $(seq 50); do
+      [[ -z $(find_box "$title") ]] && break
+      sleep 0.1
+    done
+    [[ -z $(find_box "$title") ]] || fail "the error box stayed after SIG$sig"
+  done
+  cp "$INI" "$WORK/StartUp.Ini"
+  start_game
+  WIN=$(find_window)
+  focus "$WIN"
+  press space
+  kill -s TERM "$GAME_PID"
+  wait_exit 5
+  ((GAME_RC == 143)) || fail "SIGTERM in play: exit status $GAME_RC"
+  local left
+  left=$(find "$WORK" -name '.zolbarix-*')
+  [[ -z $left ]] || fail "temporary files were left: $left"
+}
+
+# Two copies started at once in one folder both start (their windows show, no error), five
+# times over; nothing of theirs is left but the log.
+case_two_copies() {
+  start_xvfb
+  make_workdir
+  export LSAN_OPTIONS="suppressions=$HERE/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  local round
+  for round in 1 2 3 4 5; do
+    (cd "$WORK" && exec "$GAME" >/dev/null 2>"$TMP/stderr.1") &
+    MORE_PIDS=$!
+    (cd "$WORK" && exec "$GAME" >/dev/null 2>"$TMP/stderr.2") &
+    MORE_PIDS="$MORE_PIDS $!"
+    local shown=0
+    for _ in $(seq 150); do
+      shown=$({ xdotool search --name "^${CAPTION}\$" 2>/dev/null || true; } | wc -l)
+      if ((shown >= 2)); then break; fi
+      sleep 0.1
+    done
+    sleep 1.5  # the font loads about a second after start
+    local box pid
+    box=$(find_box "$(basename "$GAME")")
+    cat "$TMP"/stderr.* >"$TMP/stderr"
+    ((shown >= 2)) || fail "round $round: $shown window(s) showed, not 2"
+    [[ -z $box ]] || fail "round $round: an error box showed"
+    # Nothing on standard error but what the desktop libraries say about the session.
+    ! grep -qv "XDG_RUNTIME_DIR" "$TMP/stderr" || fail "round $round: a copy reported an error"
+    for pid in $MORE_PIDS; do
+      kill -0 "$pid" 2>/dev/null || fail "round $round: a copy ended early"
+      kill -s TERM "$pid"
+    done
+    for pid in $MORE_PIDS; do wait "$pid" 2>/dev/null || true; done
+    MORE_PIDS=
+  done
+  local left
+  left=$(cd "$WORK" && ls -A | tr '\n' ' ')
+  [[ $left == "LOG_FILE.TXT StartUp.Ini ZOLBA_PC.WAD " ]] || fail "the folder holds: $left"
+}
+
+# The samples of a raw 16-bit audio file that are not zero: all of them, or those from byte $2 to
+# byte $3.
+loud_samples() {
+  local from=${2:-0} to=${3:-$(stat -c %s "$1")}
+  tail -c +$((from + 1)) "$1" | head -c $((to - from)) | od -An -v -t d2 |
+    awk '{ for (i = 1; i <= NF; i++) if ($i != 0) n++ } END { print n + 0 }'
+}
+
+# Sound through SDL's disk audio driver, which writes the mixed stream into a file at the
+# device's pace: without --sound no device is opened, so no file appears; with it, the ball's
+# bounces in play are heard, and the file is silence until then; M silences them until it is
+# pressed again.
+case_sound() {
+  start_xvfb
+  make_workdir
+  printf 'unlim_lives ON\r\n' >"$WORK/StartUp.Ini"
+  export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$TMP/audio.raw"
+  local run
+  for run in silent heard; do
+    [[ $run == heard ]] && GAME_ARGS=(--sound --volume 80)
+    start_game
+    WIN=$(find_window)
+    focus "$WIN"
+    sleep 1
+    if [[ $run == heard ]]; then
+      [[ -s $TMP/audio.raw ]] || fail "with --sound no audio device was opened"
+      (($(loud_samples "$TMP/audio.raw") == 0)) || fail "the title screen made a sound"
+    fi
+    press space
+    sleep 3
+    if [[ $run == heard ]]; then
+      local loud off_from off_to
+      loud=$(loud_samples "$TMP/audio.raw")
+      ((loud > 1000)) || fail "3 s of play with --sound gave only $loud samples that are not silence"
+      note "$loud samples of sound in 3 s of play"
+      press m
+      off_from=$(stat -c %s "$TMP/audio.raw")
+      sleep 2
+      off_to=$(stat -c %s "$TMP/audio.raw")
+      loud=$(loud_samples "$TMP/audio.raw" "$off_from" "$off_to")
+      ((loud == 0)) || fail "with the sound turned off by M, $loud samples were not silence"
+      press m
+      sleep 3
+      loud=$(loud_samples "$TMP/audio.raw" "$off_to")
+      ((loud > 1000)) || fail "the second M did not bring the sound back ($loud samples)"
+    fi
+    press Escape
+    wait_exit 15
+    ((GAME_RC == 0)) || fail "the exit status is $GAME_RC ($run)"
+    if [[ $run == silent ]]; then
+      [[ ! -e $TMP/audio.raw ]] || fail "without --sound an audio device was opened"
+    fi
+  done
+}
+
+# The level editor in the window: a mouse stroke paints four grey bricks into row 1 of level 1 and
+# a right click empties a cell of row 4; a walled-in brick shows in the checker's findings and
+# Ctrl+Z takes it back; T plays the level and Escape returns; Ctrl+S saves the file whole, the previous one kept as
+# PALYAK.DAT.bak and every other level byte for byte; levelcheck passes it, and the game then
+# shows exactly the painted bricks.
+case_editor() {
+  need_reader
+  local levelcheck=${LEVELCHECK:-$(dirname "$GAME")/../tools/levelcheck}
+  [[ -x $levelcheck ]] || fail "the level checker $levelcheck is missing: build it first"
+  start_xvfb
+  make_workdir
+  sed 's/$/\r/' "$HERE/../../assets/levels.txt" >"$WORK/PALYAK.DAT"
+  cp "$WORK/PALYAK.DAT" "$TMP/original.dat"
+  GAME_ARGS=(--edit)
+  start_game
+  WIN=$(find_window "$EDITOR_CAPTION")
+  focus "$WIN"
+  wait_text 34 1 5 LEVEL 5
+  wait_text 33 14 7 "SAVED  " 2
+  press 5
+  # Cell (column c, row r) has its middle at (32 c + 16, 16 (r + 2) + 8).
+  xdotool mousemove --window "$WIN" 112 56 mousedown 1
+  sleep 0.2
+  xdotool mousemove --window "$WIN" 170 56
+  sleep 0.2
+  xdotool mousemove --window "$WIN" 208 56
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.2
+  xdotool mousemove --window "$WIN" 48 104 click 3
+  wait_text 33 14 7 CHANGED 2
+  wait_text 2 21 8 "CHECK OK" 1
+  # A grey brick at the side wall, walled in by a stroke of unbreakable ones around it, shows in
+  # the findings; Ctrl+Z twice takes the stroke and the brick back again.
+  press 9
+  xdotool mousemove --window "$WIN" 464 232 click 1
+  press f
+  xdotool mousemove --window "$WIN" 464 216 mousedown 1
+  sleep 0.2
+  for at in "432 216" "432 248" "464 248"; do
+    xdotool mousemove --window "$WIN" $at
+    sleep 0.2
+  done
+  xdotool mouseup 1
+  wait_text 2 22 18 "1 BRICK WALLED OFF" 2
+  for _ in 1 2; do
+    xdotool keydown Control_L
+    sleep 0.1
+    xdotool key z
+    sleep 0.1
+    xdotool keyup Control_L
+    sleep 0.2
+  done
+  wait_text 2 21 8 "CHECK OK" 2
+  # Test play in the window and back.
+  press t
+  wait_text 34 1 5 SCORE 2
+  press Escape
+  wait_text 34 1 5 LEVEL 2
+  running || fail "Escape in test play ended the editor"
+  xdotool keydown Control_L
+  sleep 0.1
+  xdotool key s
+  sleep 0.1
+  xdotool keyup Control_L
+  wait_text 33 14 7 "SAVED  " 3
+
+  cmp -s "$TMP/original.dat" "$WORK/PALYAK.DAT.bak" || fail "PALYAK.DAT.bak is not the previous file"
+  cmp -s <(sed -n '18,$p' "$TMP/original.dat") <(sed -n '18,$p' "$WORK/PALYAK.DAT") ||
+    fail "levels 2 to 32 changed: $(diff <(sed -n '18,$p' "$TMP/original.dat" | cat -A) <(sed -n '18,$p' "$WORK/PALYAK.DAT" | cat -A) | head -5)"
+  local expected
+  expected=$(sed -n '1,17p' "$TMP/original.dat" | sed '2s/.*/..5555........\r/; 5s/.*/.1111111111111\r/')
+  [[ $(sed -n '1,17p' "$WORK/PALYAK.DAT") == "$expected" ]] ||
+    fail "level 1 reads $(sed -n '1,17p' "$WORK/PALYAK.DAT" | cat -A | head -6)"
+  "$levelcheck" "$WORK/PALYAK.DAT" >"$TMP/check.txt" || fail "levelcheck refuses the saved file: $(tail -3 "$TMP/check.txt")"
+  press Escape
+  wait_exit 10
+  ((GAME_RC == 0)) || fail "the editor ended with status $GAME_RC"
+
+  # The game plays the saved level: grey bricks at columns 3 to 6 of row 1 and nowhere else.
+  GAME_ARGS=()
+  play_level_one
+  shot
+  local x
+  for want in 96 128 160 192 none; do
+    x=$("$READ" "$WAD" "$TMP/shot.ppm" find t_szurke 48) || true
+    [[ $x == "$want" ]] || fail "a grey brick of row 1 shows at X '$x', expected $want"
+    [[ $want == none ]] || convert "$TMP/shot.ppm" -fill black -draw "rectangle $x,48 $((x + 31)),63" "$TMP/shot.ppm"
+  done
+  press Escape
+  wait_exit 15
+}
+
 case "$CASE" in
+  screenshot) case_screenshot ;;
+  launcher) case_launcher ;;
+  command-line) case_command_line ;;
   window) case_window ;;
   missing-wad) case_missing_wad ;;
   title-font) case_title_font ;;
@@ -589,8 +1058,13 @@ case "$CASE" in
   missing-ini) case_missing_ini ;;
   no-sprites) case_no_sprites ;;
   replay) case_replay ;;
+  no-display) case_no_display ;;
+  signals) case_signals ;;
+  two-copies) case_two_copies ;;
+  sound) case_sound ;;
+  editor) case_editor ;;
   scale) case_scale ;;
   fullscreen) case_fullscreen ;;
-  *) fail "unknown case (known: window, missing-wad, title-font, play, missing-ini, no-sprites, replay, scale, fullscreen)" ;;
+  *) fail "unknown case (known: screenshot, launcher, command-line, window, missing-wad, title-font, play, missing-ini, no-sprites, replay, no-display, signals, two-copies, sound, editor, scale, fullscreen)" ;;
 esac
 note "passed"

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "GlyphCell.h"
 #include "platform/Platform.h"
+#include "screen/Font.h"
 
 namespace {
-
-constexpr const char* Alphabet = " ABCDEFGHIJKLMNOPQRSTUVWXYZ=0123456789";
 
 [[noreturn]] void Die(const std::string& why) {
   std::fprintf(stderr, "screenread: %s\n", why.c_str());
@@ -85,33 +85,6 @@ TSurface ReadPpm(const std::string& file) {
   return s;
 }
 
-// The glyph cell g shows at (x, y), or -1. The blank glyph is a cell of one colour.
-int ReadCell(const TSurface& font, const TSurface& shot, int x, int y) {
-  for (int g = 1; g < 38; ++g) {
-    bool all = true;
-    TPixel box = 0;
-    bool haveBox = false;
-    for (int py = 0; py < 16 && all; ++py)
-      for (int px = 0; px < 16 && all; ++px) {
-        const TPixel ink = font.Pixel(px, 16 * g + py), seen = shot.Pixel(x + px, y + py);
-        if (ink != 0xFFFFFF) {
-          all = seen == ink;
-        } else if (!haveBox) {
-          box = seen;
-          haveBox = true;
-        } else {
-          all = seen == box;
-        }
-      }
-    if (all) return g;
-  }
-  const TPixel first = shot.Pixel(x, y);
-  for (int py = 0; py < 16; ++py)
-    for (int px = 0; px < 16; ++px)
-      if (shot.Pixel(x + px, y + py) != first) return -1;
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,8 +101,8 @@ int main(int argc, char** argv) {
       std::string text;
       bool anyGlyph = false, anyCell = false;
       for (int i = 0; i < length; ++i) {
-        const int g = ReadCell(font, shot, 16 * (column + i), 16 * (row - 1));
-        text.push_back(g < 0 ? '?' : Alphabet[g]);
+        const int g = ReadGlyphCell(font, shot, 16 * (column + i), 16 * (row - 1));
+        text.push_back(g < 0 ? '?' : FontAlphabet[g]);
         anyGlyph = anyGlyph || g > 0;
         anyCell = anyCell || g >= 0;
       }

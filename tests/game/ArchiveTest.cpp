@@ -80,13 +80,43 @@ TEST_F(ArchiveTest, AnEmptyEntryWithAPositionIsFoundAndExtractsAnEmptyFile) {
   w.Add("EMPTY", "");
   w.Add("FULL", "content");
   Reopen(w.Build());
-  WriteFileBytes(Dir.Path() / "out.bin", "old content that must go");
   EXPECT_EQ(F().ReadEntry("EMPTY"), 0);
   F().ExtractEntry("FULL", "out.bin");
   EXPECT_EQ(ReadFileBytes(Dir.Path() / "out.bin"), "content");
   EXPECT_EQ(Buffer(7), "content") << "the buffer still holds the extracted entry";
+  // A file the game wrote itself in this run is replaced whole.
   F().ExtractEntry("EMPTY", "out.bin");
   EXPECT_EQ(ReadFileBytes(Dir.Path() / "out.bin"), "");
+}
+
+TEST_F(ArchiveTest, ExtractionNeverReplacesOrFollowsWhatThePlayerHas) {
+  namespace fs = std::filesystem;
+  WadBuilder w;
+  w.Add("FULL", "content");
+  Reopen(w.Build());
+  const fs::path outside = Dir.Path() / "outside";
+  fs::create_directory(outside);
+  WriteFileBytes(Dir.Path() / "mine.bin", "the player's own");
+  WriteFileBytes(outside / "target", "kept");
+  fs::create_symlink(outside / "target", Dir.Path() / "link.bin");
+  fs::create_symlink(outside / "none", Dir.Path() / "broken.bin");
+  for (const char* name : {"mine.bin", "link.bin", "broken.bin"}) {
+    SCOPED_TRACE(name);
+    try {
+      F().ExtractEntry("FULL", name);
+      ADD_FAILURE() << "extracted over " << name;
+    } catch (const EInOutError& e) {
+      EXPECT_STREQ(e.what(), "File access denied");
+      EXPECT_EQ(e.File, name);
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(Dir.Path() / "mine.bin"), "the player's own");
+  EXPECT_EQ(ReadFileBytes(outside / "target"), "kept");
+  EXPECT_FALSE(fs::exists(outside / "none"));
+  EXPECT_EQ(TemporaryFileCount(), 0u);
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(Dir.Path())) ++files;
+  EXPECT_EQ(files, 7u) << "archive, settings, log, the player's three names and the folder";
 }
 
 TEST_F(ArchiveTest, MissingEntriesEndTheProgramWithTheirMessage) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "CaseName.h"
 #include "Fixture.h"
 
 namespace zxtest {
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WallCase{"right_corner", 464, 10, 3300, 0, 463, 15, 0.02},
                       // At 383 a ball is still in play (and clear of the paddle here).
                       WallCase{"bottom_at_383", 100, 383, 900, -1, 0, 0, 0}),
-    [](const auto& info) { return std::string(info.param.What); });
+    ByWhat());
 
 TEST_F(BallsTest, InACornerOnlyTheVerticalDirectionReversesFirst) {
   TBall& b = Put(1, 30, 14, 2250);
@@ -144,6 +145,10 @@ struct PaddleCase {
 
 class BallsPaddle : public BallsTest, public ::testing::WithParamInterface<PaddleCase> {};
 
+std::string PaddleCaseName(const ::testing::TestParamInfo<PaddleCase>& info) {
+  return CaseName(PaddleKindName(info.param.Kind) + "_x", info.param.X);
+}
+
 TEST_P(BallsPaddle, TurnsTwoDegreesPerPixelFromTheCentre) {
   const PaddleCase& c = GetParam();
   F().SetPaddle(c.Kind, 200, 383);
@@ -171,11 +176,13 @@ INSTANTIATE_TEST_SUITE_P(
                       PaddleCase{PaddleNormal, 224, 2700}, PaddleCase{PaddleNormal, 224.5, 2700},
                       PaddleCase{PaddleNormal, 225.5, 2740}, PaddleCase{PaddleNormal, 263.9, 3500},
                       PaddleCase{PaddleNormal, 264, -1}, PaddleCase{PaddleFire, 184.5, 1900},
-                      PaddleCase{PaddleFire, 263.9, 3500}));
+                      PaddleCase{PaddleFire, 263.9, 3500}),
+    PaddleCaseName);
 INSTANTIATE_TEST_SUITE_P(Wide, BallsPaddle,
                          ::testing::Values(PaddleCase{PaddleWide, 184, -1}, PaddleCase{PaddleWide, 184.5, 1580},
                                            PaddleCase{PaddleWide, 240, 2700}, PaddleCase{PaddleWide, 270, 3300},
-                                           PaddleCase{PaddleWide, 295.5, 3820}, PaddleCase{PaddleWide, 296, -1}));
+                                           PaddleCase{PaddleWide, 295.5, 3820}, PaddleCase{PaddleWide, 296, -1}),
+                         PaddleCaseName);
 
 TEST_F(BallsTest, ABallLevelWithThePaddlesTopDoesNotMeetIt) {
   F().SetPaddle(PaddleNormal, 200, 383);
@@ -294,7 +301,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TouchCase{140, 128, 1800}, TouchCase{140, 129, -1},
                       // Halves round to even: 160.5 and 128.5 still touch.
                       TouchCase{160.5, 120, 1800}, TouchCase{161.5, 120, -1}, TouchCase{140, 128.5, 1800},
-                      TouchCase{140, 129.5, -1}));
+                      TouchCase{140, 129.5, -1}),
+    [](const auto& info) { return CaseName("x", info.param.X) + CaseName("_y", info.param.Y); });
 
 TEST_F(BallsTest, AnUnbreakableBrickBouncesTheBallAndScoresNothing) {
   PlaceBrick(4, 5, CellUnbreakable, 0, "t_fekete");
@@ -308,6 +316,18 @@ TEST_F(BallsTest, AnUnbreakableBrickBouncesTheBallAndScoresNothing) {
   EXPECT_DOUBLE_EQ(b.Speed, 3.03);
   EXPECT_EQ(b.Angle, Reflected(1800, 900, r));
   EXPECT_LT(b.Y, 120) << "bounced upward";
+}
+
+TEST_F(BallsTest, AnUnbreakableCellFirstByColumnTakesTheFramesHit) {
+  PlaceBrick(4, 5, CellUnbreakable, 0, "t_fekete");
+  PlaceBrick(5, 4, CellBreakable, 2, "t_szurke");
+  TBall& b = Put(1, 150, 100, 3700);
+  const int r = NextR();
+  Frame();
+  EXPECT_EQ(F().Bricks[5][4].Hits, 2) << "the unbreakable cell took the ball's one hit";
+  EXPECT_EQ(F().Score, 0);
+  EXPECT_DOUBLE_EQ(b.Speed, 3.03);
+  EXPECT_EQ(b.Angle, Reflected(1800, 3700, r)) << "the last touched cell still gives the axis";
 }
 
 TEST_F(BallsTest, TheBrickThatIsEmptiedStillGivesTheAxis) {

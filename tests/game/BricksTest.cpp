@@ -1,5 +1,6 @@
 // The brick wall: a hit on a cell, the score, the capsule a broken brick releases, the frame
 // walls and the shine of grey bricks.
+#include "CaseName.h"
 #include "Fixture.h"
 
 namespace zxtest {
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{"nine_hits_start_the_shine", CellBreakable, 9, NoShine, 0, 1, CellBreakable, 8, 1, "t_sz_01", 1, false},
         HitCase{"shining_brick_keeps_its_shine", CellBreakable, 5, 4, 0, 1, CellBreakable, 4, 4, nullptr, 1, false},
         HitCase{"shining_brick_emptied", CellBreakable, 1, 6, 0, 1, CellEmpty, 0, 6, nullptr, 1, true}),
-    [](const auto& info) { return std::string(info.param.What); });
+    ByWhat());
 
 TEST_F(BricksTest, TheLastNeededHitClearsTheLevelAndMayReleaseACapsule) {
   PlaceBrick(3, 3, CellBreakable, 2, "t_szurke");

@@ -8,49 +8,6 @@
 
 namespace zxtest {
 
-std::string ReadFileBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-namespace {
-void PutInt32(std::string& s, size_t at, int32_t v) {
-  const uint32_t u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) s[at + static_cast<size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xFF);
-}
-void AppendInt32(std::string& s, int32_t v) {
-  s.append(4, '\0');
-  PutInt32(s, s.size() - 4, v);
-}
-}  // namespace
-
-std::string WadBuilder::Build() const {
-  std::string out = Identification.substr(0, 4);
-  out.resize(12, '\0');
-  std::vector<std::pair<int32_t, int32_t>> places;
-  for (const Entry& e : Entries) {
-    places.emplace_back(static_cast<int32_t>(out.size()), static_cast<int32_t>(e.Data.size()));
-    out += e.Data;
-  }
-  const int32_t dir = static_cast<int32_t>(out.size());
-  for (size_t i = 0; i < Entries.size(); ++i) {
-    const Entry& e = Entries[i];
-    AppendInt32(out, e.Offset.value_or(places[i].first));
-    AppendInt32(out, e.Size.value_or(places[i].second));
-    std::string name = e.Name.substr(0, 8);
-    name.resize(8, '\0');
-    out += name;
-  }
-  PutInt32(out, 4, CountOverride.value_or(static_cast<int32_t>(Entries.size())));
-  PutInt32(out, 8, DirOffsetOverride.value_or(dir));
-  return out;
-}
-
 std::string RealEntry(const std::string& name) {
   const std::string wad = ReadFileBytes(ZX_WAD_PATH);
   auto rd = [&](size_t at) {
@@ -69,45 +26,12 @@ std::string RealEntry(const std::string& name) {
   return {};
 }
 
-TempDir::TempDir() {
-  static std::atomic<int> serial{0};
-  Old = std::filesystem::current_path();
-  Dir = std::filesystem::temp_directory_path() /
-        ("zolbarix-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-  std::filesystem::remove_all(Dir);
-  std::filesystem::create_directories(Dir);
-  std::filesystem::current_path(Dir);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::current_path(Old, ec);
-  std::filesystem::remove_all(Dir, ec);
-}
-
 GameTest::GameTest() {
   std::filesystem::copy_file(ZX_WAD_PATH, Dir.Path() / "ZOLBA_PC.WAD");
   Settings("");
 }
 
-GameTest::~GameTest() {
-  try {
-    Form.reset();
-  } catch (const EProgramHalt&) {
-  }
-}
-
-void GameTest::Start(bool show) {
-  Form.reset();
-  auto backend = std::make_unique<TOffscreenBackend>();
-  Off = backend.get();
-  App = std::make_unique<TApplication>(std::move(backend), "zolbarix");
-  Form = std::make_unique<TForm1>(*App);
-  F().Randomize(12345);
-  if (show) {
-    ASSERT_TRUE(App->ShowMainForm(WindowCaption));
-  }
-}
+void GameTest::Start(bool show) { ASSERT_TRUE(TOffscreenGame::Start(nullptr, 12345, show)); }
 
 void GameTest::BeginPlay() {
   Key(VkSpace, true);

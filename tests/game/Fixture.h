@@ -12,55 +12,32 @@
 #include <string>
 #include <vector>
 
+#include "Harness.h"
 #include "platform/Platform.h"
 #include "shell/uMain.h"
 
 namespace zxtest {
 
-std::string ReadFileBytes(const std::filesystem::path& p);
-void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes);
-
-// Builds an archive in memory: entries in order, the directory at the end.
-struct WadBuilder {
-  struct Entry {
-    std::string Name;  // up to 8 bytes, NUL padded
-    std::string Data;
-    std::optional<int32_t> Offset;  // default: where the data is written
-    std::optional<int32_t> Size;    // default: the data's length
-  };
-  std::vector<Entry> Entries;
-  std::string Identification = "PWAD";
-  std::optional<int32_t> CountOverride;
-  std::optional<int32_t> DirOffsetOverride;
-  WadBuilder& Add(const std::string& name, const std::string& data) {
-    Entries.push_back({name, data, std::nullopt, std::nullopt});
-    return *this;
-  }
-  std::string Build() const;
-};
+using zxharness::ReadFileBytes;
+using zxharness::WadBuilder;
+using zxharness::WriteFileBytes;
+// The working directory of one test, removed afterwards.
+using TempDir = zxharness::TWorkDir;
 
 // The entries of the real archive, by name.
 std::string RealEntry(const std::string& name);
 
-// The working directory of one test, removed afterwards.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& Path() const { return Dir; }
-
- private:
-  std::filesystem::path Dir, Old;
+// The test's own working directory comes first, so that it is entered before the game starts and
+// left only after the game has gone.
+struct TTestDir {
+  TempDir Dir{"test"};
 };
 
-class GameTest : public ::testing::Test {
+class GameTest : protected TTestDir, public ::testing::Test, protected zxharness::TOffscreenGame {
  protected:
   // Puts the real archive and an empty settings file into the working directory; a test that
   // wants other files writes them before calling Start().
   GameTest();
-  ~GameTest() override;
 
   // Creates the window object (FormCreate runs) and shows the window.
   void Start(bool show = true);
@@ -103,11 +80,6 @@ class GameTest : public ::testing::Test {
   }
   // The values the next calls Random(n) would give, one for each n in order, without using them up.
   std::vector<int32_t> PeekRandom(std::initializer_list<int32_t> ns);
-
-  TempDir Dir;
-  TOffscreenBackend* Off = nullptr;
-  std::unique_ptr<TApplication> App;
-  std::unique_ptr<TForm1> Form;
 };
 
 }  // namespace zxtest

@@ -129,6 +129,19 @@ TEST_F(FramesTest, ThePaddleMovesEightPixelsAFrameAndBothKeysCancel) {
   EXPECT_EQ(F().Paddle.X, 207);
 }
 
+TEST_F(FramesTest, TheDrawnPaddleShowsThreeStepsOfItsFrameAndTheFourthInTheNext) {
+  BeginPlay();
+  QuietField();
+  Key(39, true);
+  Frame();
+  EXPECT_EQ(F().Paddle.X, 215);
+  EXPECT_TRUE(ShownSpriteAt("u_normal", 213, 383));
+  EXPECT_FALSE(ShownSpriteAt("u_normal", 215, 383));
+  Key(39, false);
+  Frame();
+  EXPECT_TRUE(ShownSpriteAt("u_normal", 215, 383));
+}
+
 TEST_F(FramesTest, EscapeEndsTheProgramOnlyDuringPlay) {
   Key(VkEscape, true);
   Frames(3);

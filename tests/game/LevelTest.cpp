@@ -1,8 +1,8 @@
 // The level file: the text reader's line rules, the header, the cell codes, HitsLeft, the
 // extraction and deletion of the default file, and level files with any bytes at all.
-#include <cctype>
 #include <random>
 
+#include "CaseName.h"
 #include "Fixture.h"
 #include "data/Strings.h"
 
@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"a 300-character line keeps 255", std::string(300, 'x') + "\r\nnext", {X255, "next"}},
         LineCase{"exactly 255 characters", X255 + "\ry", {X255, "y"}},
         LineCase{"CR LF across a chunk", Chunk, {std::string(255, 'a'), "b"}},
-        LineCase{"byte 26 after a chunk", std::string(16384, 'a') + "\x1A\rz", {std::string(255, 'a')}}));
+        LineCase{"byte 26 after a chunk", std::string(16384, 'a') + "\x1A\rz", {std::string(255, 'a')}}),
+    ByWhat());
 
 // ---------------------------------------------------------------------------------------------
 // Loading levels.
@@ -163,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // No comma: name and enemy letter are the whole trimmed line.
                       HeaderCase{"  NO COMMA  ", "NO COMMA", 2}, HeaderCase{" D ", "D", 1},
                       // One comma: field 3 is the whole line.
-                      HeaderCase{"1,D", "D", 2}, HeaderCase{"", "", 2}));
+                      HeaderCase{"1,D", "D", 2}, HeaderCase{"", "", 2}),
+    [](const auto& info) { return CaseName(info.param.Header); });
 
 TEST_F(LevelTest, HeaderFieldsBeyondTheFirst255CharactersAreNotSeen) {
   // The enemy letter stands past character 255, so the header has only two fields.
@@ -204,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CellCase{5, "11111111111111999", "11111111111111"},
                       CellCase{6, "  ..............F", ".............."},
                       CellCase{8, "xf0#a-\t1Z", ".......1......"}, CellCase{12, "\t1", ".1............"},
-                      CellCase{16, "", ".............."}, CellCase{16, "99999999999999", "99999999999999"}));
+                      CellCase{16, "", ".............."}, CellCase{16, "99999999999999", "99999999999999"}),
+    [](const auto& info) { return CaseName("row", info.param.Row) + "_" + CaseName(info.param.Line); });
 
 TEST_F(LevelTest, SingleHitBricksTakeTheColourOfTheirRowBand) {
   Load(Join(LevelLines("1,BANDS,N", std::vector<std::string>(16, "11111111111111"))));
@@ -252,12 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HitsCase{"one of each digit", {"123456789"}, 45},
                       HitsCase{"short rows", std::vector<std::string>(16, "91"), 160},
                       HitsCase{"unknown codes", std::vector<std::string>(16, "abcdefghijklm0"), 0}),
-    [](const auto& info) {
-      std::string n = info.param.What;
-      for (char& ch : n)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+    ByWhat());
 
 TEST_F(LevelTest, WallOfNinesNeeds2016Hits) {
   Load(Join(LevelLines("1,NINES,N", std::vector<std::string>(16, "99999999999999"))));
@@ -354,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"fewer_levels", Join(LevelLines("1,ONE,D", {"99"}))},
                       BadCase{"only_carriage_returns", std::string(3000, '\r')},
                       BadCase{"empty", ""}, BadCase{"ctrl_z", "\x1A\r\n99999\r\n"}),
-    [](const auto& info) { return std::string(info.param.What); });
+    ByWhat());
 
 TEST_F(LevelTest, LongRowsCountBy255CharactersAndStillGiveTheirFirst14Cells) {
   std::vector<std::string> lines = LevelLines("1,LONG,N", std::vector<std::string>(16, "  1F" + std::string(400, '9')));
@@ -413,12 +411,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelExtraction,
                                            ExtractCase{"palyak.dat", true}, ExtractCase{"PaLyAk.DaT", true},
                                            ExtractCase{"Levels.DAT", false}, ExtractCase{"PALYAK.DA", false},
                                            ExtractCase{"PALYAK.DAT.TXT", false}, ExtractCase{"XPALYAK.DAT", false}),
-                         [](const auto& info) {
-                           std::string n = info.param.Name;
-                           for (char& ch : n)
-                             if (ch == '.') ch = '_';
-                           return n;
-                         });
+                         [](const auto& info) { return CaseName(info.param.Name); });
 
 class LevelOwnFile : public LevelTest, public ::testing::WithParamInterface<std::string> {};
 

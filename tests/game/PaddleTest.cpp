@@ -1,5 +1,6 @@
 // The paddle and its bullets: kinds and the right-edge clamp, the drawn paddle, the bullet
 // slots and limits, the bullets' flight and the cells they hit.
+#include "CaseName.h"
 #include "Fixture.h"
 
 namespace zxtest {
@@ -51,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SetCase{PaddleNormal, 415, 415, 64, "u_normal"}, SetCase{PaddleNormal, 416, 415, 64, "u_normal"},
                       SetCase{PaddleFire, 415, 415, 64, "u_fire"}, SetCase{PaddleFire, 470, 415, 64, "u_fire"},
                       // The left edge is not clamped here.
-                      SetCase{PaddleNormal, 10, 10, 64, "u_normal"}, SetCase{PaddleWide, 31, 31, 96, "u_szeles"}));
+                      SetCase{PaddleNormal, 10, 10, 64, "u_normal"}, SetCase{PaddleWide, 31, 31, 96, "u_szeles"}),
+    [](const auto& info) { return CaseName(PaddleKindName(info.param.Kind) + "_x", info.param.X); });
 
 TEST_F(PaddleTest, ANarrowerPaddleKeepsItsLeftEdge) {
   F().SetPaddle(PaddleWide, 383, 383);
@@ -109,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PaddleFireBullets,
                                            FireCase{"010101", 1, 3}, FireCase{"111100", 5, 6},
                                            FireCase{"110011", 3, 4}, FireCase{"011110", 1, 6},
                                            FireCase{"111110", 0, 0}, FireCase{"011111", 0, 0},
-                                           FireCase{"111111", 0, 0}));
+                                           FireCase{"111111", 0, 0}),
+                         [](const auto& info) { return "busy_" + info.param.Busy; });
 
 TEST_F(PaddleTest, SpaceFiresAPairPerPressWhileThePaddleFires) {
   F().SetPaddle(PaddleFire, 207, 383);
@@ -172,7 +175,8 @@ TEST_P(PaddleBulletBand, TestsTheCellSixteenPixelsBelowItsTop) {
 INSTANTIATE_TEST_SUITE_P(Table, PaddleBulletBand,
                          ::testing::Values(BandCase{20, 0}, BandCase{31, 0}, BandCase{32, 1}, BandCase{47, 1},
                                            BandCase{48, 2}, BandCase{271, 15}, BandCase{272, 16},
-                                           BandCase{287, 16}, BandCase{288, 0}, BandCase{366, 0}));
+                                           BandCase{287, 16}, BandCase{288, 0}, BandCase{366, 0}),
+                         [](const auto& info) { return CaseName("y", info.param.YAfter); });
 
 TEST_F(PaddleTest, ABulletLeavesAtTheTopAndIsStillDrawnThere) {
   F().Bullets[2] = TBullet{0, 100, 13};
@@ -219,7 +223,8 @@ TEST_P(PaddleBulletPair, TheLowerSlotHitsFirst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PaddleBulletPair,
-                         ::testing::Values(PairCase{1, true}, PairCase{2, false}, PairCase{5, false}));
+                         ::testing::Values(PairCase{1, true}, PairCase{2, false}, PairCase{5, false}),
+                         [](const auto& info) { return CaseName("hits", info.param.Hits); });
 
 TEST_F(PaddleTest, ABulletEndsAtAnUnbreakableCellAndScoresNothing) {
   PlaceBrick(7, 16, CellUnbreakable, 0, "t_fekete");

@@ -4,11 +4,10 @@
 #include <utility>
 
 #include "Fixture.h"
+#include "screen/Font.h"
 
 namespace zxtest {
 namespace {
-
-constexpr const char* Alphabet = " ABCDEFGHIJKLMNOPQRSTUVWXYZ=0123456789";
 
 // Colours of our own, all different, for the entries the panel uses.
 constexpr TColor LabelColour = 0x00102030, ValueColour = 0x00405060;
@@ -36,7 +35,7 @@ class PanelTest : public GameTest {
   // Whether text cell (column, row) shows the glyph of ch on the box colour (a plain box for a
   // character the font does not have).
   bool CellShows(int column, int row, char ch, TColor box) {
-    const size_t g = std::string(Alphabet).find(ch);
+    const size_t g = std::string(FontAlphabet).find(ch);
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 16; ++x) {
         const TPixel font = g == std::string::npos ? 0xFFFFFF

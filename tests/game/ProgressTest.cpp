@@ -1,4 +1,5 @@
 // The rules of a game: a level start, lost balls and lives, the game over and the level advance.
+#include "CaseName.h"
 #include "Fixture.h"
 #include "data/Strings.h"
 
@@ -220,7 +221,28 @@ TEST_P(ProgressGameOver, TheLastLifeLostGoesBackToTheTitleWithEverythingReset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProgressGameOver,
-                         ::testing::Values(LivesCase{"", 5}, LivesCase{"lives 2\r\n", 2}, LivesCase{"lives 1\r\n", 1}));
+                         ::testing::Values(LivesCase{"", 5}, LivesCase{"lives 2\r\n", 2}, LivesCase{"lives 1\r\n", 1}),
+                         [](const auto& info) { return CaseName("lives", info.param.Lives); });
+
+TEST_F(ProgressTest, SpaceHeldThroughTheLastLifeLostWaitsForANewPressOnTheTitle) {
+  Play();
+  F().Lives = 1;
+  Key(VkSpace, true);
+  LoseBall(1);
+  Frame();
+  ASSERT_EQ(F().GameMode, ModeTitle);
+  // The new game cleared the latches in the middle of the play frame; the readings after it saw
+  // Space down and latched it again.
+  EXPECT_TRUE(F().KeyLatch[VkSpace]);
+  Frames(5);
+  EXPECT_EQ(F().GameMode, ModeTitle) << "the held key does not start the next game";
+  Key(VkSpace, false);
+  Frame();
+  EXPECT_EQ(F().GameMode, ModeTitle);
+  Key(VkSpace, true);
+  Frame();
+  EXPECT_EQ(F().GameMode, ModePlay) << "a new press does";
+}
 
 // --- Level advance ------------------------------------------------------------------------
 

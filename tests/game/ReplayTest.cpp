@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "CaseName.h"
 #include "Fixture.h"
 #include "shell/Replay.h"
 
@@ -41,7 +42,7 @@ std::vector<uint8_t> EveryRecord() {
   w.Exists("PALYAK.DAT", false);
   w.Text("StartUp.Ini", {'l', 'i', 'v', 'e', 's', ' ', '3', '\r', '\n'});
   w.Text("StartUp.Ini", {'l', 'i', 'v', 'e', 's', ' ', '3', '\r', '\n'});  // the same text again
-  w.TextError("MY.DAT", 5, "File access denied");
+  w.TextError("MY.DAT", IoAccessDenied, "File access denied");
   w.Simple(TTag::FocusGained);
   w.Frame(16);
   w.Keys(2, {32, 37}, true, -700);
@@ -68,7 +69,7 @@ TEST(ReplayFile, EveryRecordReadsBackAsWritten) {
   ASSERT_EQ(rs[3].Tag, TTag::Text);
   EXPECT_EQ(rs[3].Text, rs[2].Text) << "a text seen before is stored once";
   EXPECT_EQ(rs[4].Tag, TTag::TextError);
-  EXPECT_EQ(rs[4].Code, 5);
+  EXPECT_EQ(rs[4].Code, IoAccessDenied);
   EXPECT_EQ(rs[4].Message, "File access denied");
   EXPECT_EQ(rs[5].Tag, TTag::FocusGained);
   EXPECT_EQ(rs[6].Tag, TTag::Frame);
@@ -142,11 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"an endless number", {0x0B, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, "longer than 64 bits"},
         DamageCase{"a joystick off its scale", {0x0A, 0x00, 0x00, 0xE0, 0x0F}, "joystick position 1008"},
         DamageCase{"key code 0", {0x09, 0x00, 0x01, 0x00}, "key code 0"}),
-    [](const auto& info) {
-      std::string n = info.param.What;
-      for (char& c : n) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return n;
-    });
+    ByWhat());
 
 TEST(ReplayFile, ForeignBytesAreNoReplay) {
   EXPECT_EQ(replay::Validate({}), "not a replay file");
@@ -187,23 +184,18 @@ class ReplayRun : public ::testing::Test {
     EXPECT_TRUE(replay::WorkingArchiveDigest(digest, error)) << error;
     replay::TRecorder recorder;
     recorder.OpenInMemory(digest);
-    auto backend = std::make_unique<TOffscreenBackend>();
-    TOffscreenBackend& off = *backend;
-    TApplication app(std::move(backend), "zolbarix");
-    {
-      TForm1 form(app, &recorder);
-      recorder.Attach(app, form);
-      EXPECT_TRUE(app.ShowMainForm(WindowCaption));
-      for (int n = 0; n < frames && !app.Terminated(); ++n) {
-        script(n, off);
-        const int32_t flips = form.DXScreen.FlipCount();
-        while (form.DXScreen.FlipCount() == flips && app.ProcessOnce()) {
-        }
-      }
-      Shown = replay::StateOf(form, 0);
-      recorder.Finish();
+    zxharness::TOffscreenGame game;
+    game.Start(&recorder, std::nullopt, false);
+    recorder.Attach(*game.App, *game.Form);
+    EXPECT_TRUE(game.App->ShowMainForm(WindowCaption));
+    for (int n = 0; n < frames && !game.App->Terminated(); ++n) {
+      script(n, *game.Off);
+      game.RunFrame();
     }
-    app.CloseMainForm();
+    Shown = replay::StateOf(*game.Form, 0);
+    recorder.Finish();
+    game.Form.reset();
+    game.App->CloseMainForm();
     return recorder.Bytes();
   }
 

@@ -147,11 +147,11 @@ TEST_F(StartupTest, ADamagedFontIsShownAndEndsTheProgram) {
   EXPECT_FALSE(fs::exists(Dir.Path() / "CHARSET.BMP"));
 }
 
-TEST_F(StartupTest, AFontLoadBeforeTheDisplayIsReadyLeavesTheFileAndNoMessage) {
+TEST_F(StartupTest, AFontLoadBeforeTheDisplayIsReadyLeavesNoFileAndNoMessage) {
   Start(false);
   LoadFont();
   EXPECT_FALSE(F().CharsetLoaded);
-  EXPECT_TRUE(fs::exists(Dir.Path() / "CHARSET.BMP"));
+  EXPECT_EQ(TemporaryFileCount(), 0u);
   EXPECT_TRUE(Boxes().empty());
 }
 

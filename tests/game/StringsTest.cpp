@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "CaseName.h"
 #include "data/Strings.h"
 
 namespace {
@@ -24,7 +25,8 @@ INSTANTIATE_TEST_SUITE_P(Table, StringsTrimBlanks,
                                            // characters stay, and so do blanks behind them.
                                            TrimCase{"\tabc\t", "\tabc\t"}, TrimCase{" \t abc \r ", "\t abc \r"},
                                            TrimCase{std::string("\0 x", 3), std::string("\0 x", 3)},
-                                           TrimCase{"\xA0x\xA0", "\xA0x\xA0"}));
+                                           TrimCase{"\xA0x\xA0", "\xA0x\xA0"}),
+                         [](const auto& info) { return zxtest::CaseName(info.param.In); });
 
 struct FieldCase {
   std::string S;
@@ -60,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{" a , b ", ",", 2, " b "}, FieldCase{"lives 3", " ", 2, "3"},
         FieldCase{"level_file_name  x.dat", " ", 3, "x.dat"}, FieldCase{"level_file_name  x.dat", " ", 2, ""},
         // Field 0 matches no count: the whole string.
-        FieldCase{"a,b,c", ",", 0, "a,b,c"}));
+        FieldCase{"a,b,c", ",", 0, "a,b,c"}),
+    [](const auto& info) { return zxtest::CaseName(info.param.S) + zxtest::CaseName("_field", info.param.N); });
 
 TEST(StringsFieldOfLimits, CountsFieldsUpToTheByteLimit) {
   // 254 delimiters: field 255 is the text after the last one.

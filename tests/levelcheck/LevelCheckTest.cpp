@@ -147,6 +147,33 @@ TEST(LevelCheckProblems, MissingLevelsAndExtraText) {
     EXPECT_EQ(longer.notes.size(), 1u);  // the 33rd level is never read
 }
 
+TEST(LevelCheckProblems, OnlyTheFirst255CharactersOfALineCountAsTheGameReadsThem) {
+    // Whatever lies past character 255 the game never sees: an enemy there is missing, and
+    // blanks that fill the first 255 leave the row empty.
+    auto level = CleanLevel();
+    level[0] = "1," + std::string(253, 'A') + ",D";
+    level[3] = std::string(260, ' ') + "11111111111111";
+    const FileReport report = CheckLevelText(Join(level));
+    const LevelReport& first = report.levels[0];
+    EXPECT_EQ(first.enemy, level[0].substr(0, 255)) << "no third field: the game's rule gives the whole line";
+    EXPECT_EQ(first.name, std::string(253, 'A'));
+    EXPECT_EQ(first.bricks, 28);
+}
+
+TEST(LevelCheckProblems, AnLfFileIsToldOfInOneShortLine) {
+    std::string text;
+    for (int i = 0; i < 32 * 17; ++i) text += (i % 17 == 0 ? "1,TEST,N" : "11111111111111") + std::string("\n");
+    const std::string out = FormatReport(CheckLevelText(text));
+    std::size_t told = 0, longest = 0, start = 0;
+    for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+        longest = std::max(longest, end - start);
+        told += out.compare(start, 9, "  problem") == 0 &&
+                out.find("line feed without a carriage return", start) < end;
+    }
+    EXPECT_EQ(told, 1u);
+    EXPECT_LE(longest, 200u) << "no line prints the joined text";
+}
+
 TEST(LevelCheckReach, BricksBehindUnbreakableWalls) {
     struct Case {
         const char* what;

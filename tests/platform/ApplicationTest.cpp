@@ -46,11 +46,33 @@ TEST_F(ApplicationTest, ErrorBoxAddsAPeriodWhenTheLastCharacterSortsAfterIt) {
   for (auto [message, shown] : cases) {
     testing::internal::CaptureStderr();
     App.ShowException(Exception(message));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(shown) + "\n") << message;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Zolbarix: " + std::string(message) + "\n") << message;
     ASSERT_FALSE(Backend->BoxTexts.empty());
     EXPECT_EQ(Backend->BoxTexts.back(), shown) << message;
     EXPECT_EQ(Backend->BoxCaptions.back(), "Zolbarix");
   }
+}
+
+TEST_F(ApplicationTest, StandardErrorNamesTheFileAndWhatFailedWhileTheBoxKeepsTheMessage) {
+  const struct {
+    Exception Error;
+    const char* Line;
+  } cases[] = {
+      {Exception("File not found", "StartUp.Ini", ""), "Zolbarix: StartUp.Ini: File not found\n"},
+      {Exception("File not found", "", "no such thing"), "Zolbarix: no such thing\n"},
+      {Exception("I/O error 131", "ZOLBA_PC.WAD", "entry SPRITES lies outside the file (offset -100)"),
+       "Zolbarix: ZOLBA_PC.WAD: entry SPRITES lies outside the file (offset -100)\n"},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    App.ShowException(c.Error);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.Line);
+    EXPECT_EQ(Backend->BoxTexts.back(), std::string(c.Error.what()) + ".");
+  }
+  testing::internal::CaptureStderr();
+  App.ShowMessage("Nem", "ZOLBA_PC.WAD: Nem (explained)");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Zolbarix: ZOLBA_PC.WAD: Nem (explained)\n");
+  EXPECT_EQ(Backend->BoxTexts.back(), "Nem");
 }
 
 TEST_F(ApplicationTest, GuardShowsAnErrorAndEndsTheHandlerButLetsAHaltThrough) {
@@ -62,7 +84,7 @@ TEST_F(ApplicationTest, GuardShowsAnErrorAndEndsTheHandlerButLetsAHaltThrough) {
     steps.push_back(2);
   });
   App.Guard([&] { throw std::out_of_range("index"); });
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "File not found.\nindex.\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Zolbarix: File not found\nZolbarix: index\n");
   EXPECT_EQ(steps, std::vector<int>{1});
   EXPECT_EQ(Backend->BoxTexts, (std::vector<std::string>{"File not found.", "index."}));
 

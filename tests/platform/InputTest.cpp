@@ -6,6 +6,11 @@ namespace {
 
 class InputTest : public ::testing::Test, public OffscreenApp {
  protected:
+  // Bound the way the game binds them.
+  InputTest() {
+    Input.LeftKeys = {72, 37, 100};
+    Input.RightKeys = {76, 39, 102};
+  }
   TDXInput Input{App};
 };
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/Offscreen.h"
 #include "platform/Platform.h"
 
 struct OffscreenApp {

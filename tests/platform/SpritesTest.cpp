@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "Bytes.h"
+#include "platform/Offscreen.h"
 #include "platform/Platform.h"
 
 namespace {

@@ -22,7 +22,9 @@
 #include <sstream>
 #include <string>
 
+#include "platform/Offscreen.h"
 #include "platform/Platform.h"
+#include "Harness.h"
 #include "shell/uMain.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -63,26 +65,6 @@ int64_t ResidentBytes() {
   return resident * static_cast<int64_t>(::sysconf(_SC_PAGESIZE));
 }
 
-class TWorkDir {
- public:
-  TWorkDir() {
-    std::string templ = (fs::temp_directory_path() / "zolbarix-soak-XXXXXX").string();
-    if (!::mkdtemp(templ.data())) throw std::runtime_error("cannot make a working directory");
-    Dir = templ;
-    Old = fs::current_path();
-    fs::current_path(Dir);
-  }
-  ~TWorkDir() {
-    std::error_code ec;
-    fs::current_path(Old, ec);
-    fs::remove_all(Dir, ec);
-  }
-  TWorkDir(const TWorkDir&) = delete;
-  TWorkDir& operator=(const TWorkDir&) = delete;
-
- private:
-  fs::path Dir, Old;
-};
 
 struct TCounts {
   uint64_t Title = 0, Play = 0, Pause = 0;
@@ -134,23 +116,23 @@ std::string Check(TForm1& f, TOffscreenBackend& off) {
 }
 
 int Run(uint64_t frames, uint64_t seed) {
-  TWorkDir work;
+  zxharness::TWorkDir work("soak");
   fs::copy_file(ZX_WAD_PATH, ArchiveFileName);
   {
     std::ofstream ini(StartupFileName, std::ios::binary);
     ini << "unlim_lives ON\r\n";
   }
 
-  auto backend = std::make_unique<TOffscreenBackend>();
-  TOffscreenBackend& off = *backend;
-  TApplication app(std::move(backend), "zolbarix");
-  TForm1 form(app);
-  form.Randomize(static_cast<uint32_t>(seed));
+  zxharness::TOffscreenGame game;
+  const bool shown = game.Start(nullptr, static_cast<uint32_t>(seed));
+  TOffscreenBackend& off = *game.Off;
+  TApplication& app = *game.App;
+  TForm1& form = *game.Form;
   if (form.StartupFailed || !off.BoxTexts.empty()) {
     std::fprintf(stderr, "soak: start-up failed: %s\n", off.BoxTexts.empty() ? "?" : off.BoxTexts.front().c_str());
     return 1;
   }
-  if (!app.ShowMainForm(WindowCaption)) {
+  if (!shown) {
     std::fprintf(stderr, "soak: the window could not be shown\n");
     return 1;
   }

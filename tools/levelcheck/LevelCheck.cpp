@@ -1,5 +1,6 @@
 #include "LevelCheck.h"
 
+#include <algorithm>
 #include <array>
 #include <sstream>
 
@@ -20,7 +21,11 @@ std::string Printable(unsigned char c) {
     return s;
 }
 
+// Quoted, with at most the first 24 characters shown.
 std::string Quoted(std::string_view s) {
+    constexpr std::size_t kShown = 24;
+    const bool cut = s.size() > kShown;
+    if (cut) s = s.substr(0, kShown);
     std::string out = "\"";
     for (unsigned char c : s) {
         if (c >= 32 && c < 127 && c != '"' && c != '\\') {
@@ -32,7 +37,7 @@ std::string Quoted(std::string_view s) {
             out += kHex[c & 15];
         }
     }
-    return out + "\"";
+    return out + (cut ? "\"..." : "\"");
 }
 
 bool IsBreakable(char c) { return c >= '1' && c <= '9'; }
@@ -156,7 +161,10 @@ std::vector<std::pair<int, int>> WalledOffCells(const Grid& grid) {
 
 namespace {
 
-LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t linesInFile) {
+// The part of a line the game sees: its first 255 characters.
+std::string Seen(const Line& l) { return l.text.substr(0, std::min(l.text.size(), kMaxLineLength)); }
+
+LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t linesInFile, bool& lineFeedTold) {
     LevelReport rep;
     rep.number = number;
     const std::size_t first = static_cast<std::size_t>(number - 1) * kLinesPerLevel;
@@ -177,16 +185,19 @@ LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t l
 
     for (int k = 0; k < kLinesPerLevel; ++k) {
         const Line& l = lineAt(k);
-        if (l.loneLineFeed)
+        // Said once for the file: every line of an LF file would say it again.
+        if (l.loneLineFeed && !lineFeedTold) {
+            lineFeedTold = true;
             add(ProblemKind::LoneLineFeed, k,
-                "holds a line feed without a carriage return; the game ends lines only at CR "
-                "(CR LF), so this line runs on into the next one");
+                "line feed without a carriage return: the game ends lines only at CR, so lines "
+                "ended by LF alone run together (save with CR LF; --lf checks an LF source)");
+        }
         if (l.length > kMaxLineLength)
             add(ProblemKind::LongLine, k,
                 "is " + std::to_string(l.length) + " characters long; lines may hold at most 255");
     }
 
-    const std::string header = lineAt(0).text;
+    const std::string header = Seen(lineAt(0));
     if (TrimBlanks(header).empty()) {
         add(ProblemKind::MissingHeader, 0, "header line is empty: expected <number>,<NAME>,<enemy>");
     } else {
@@ -214,9 +225,10 @@ LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t l
 
     Grid grid;
     for (int r = 1; r <= kRows; ++r) {
-        std::string row = TrimBlanks(lineAt(r).text);
-        const std::size_t length = lineAt(r).length > lineAt(r).text.size()
-                                       ? row.size() + (lineAt(r).length - lineAt(r).text.size())
+        const std::string seen = Seen(lineAt(r));
+        std::string row = TrimBlanks(seen);
+        const std::size_t length = lineAt(r).length > seen.size()
+                                       ? row.size() + (lineAt(r).length - seen.size())
                                        : row.size();
         const std::string where = "row " + std::to_string(r);
         if (length > kColumns)
@@ -274,7 +286,9 @@ LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t l
 FileReport CheckLevels(std::istream& in, ReadOptions options) {
     FileReport report;
     TextLines text = ReadLines(in, static_cast<std::size_t>(kLevels) * kLinesPerLevel, options);
-    for (int n = 1; n <= kLevels; ++n) report.levels.push_back(CheckLevel(n, text.lines, text.linesInFile));
+    bool lineFeedTold = false;
+    for (int n = 1; n <= kLevels; ++n)
+        report.levels.push_back(CheckLevel(n, text.lines, text.linesInFile, lineFeedTold));
     if (text.moreAfter)
         report.notes.push_back("the file goes on after level 32; the game never reads that part");
     if (text.endMarker)

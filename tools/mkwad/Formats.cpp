@@ -1,4 +1,5 @@
 #include "Formats.h"
+#include "Sfx.h"
 
 #include <algorithm>
 #include <array>
@@ -488,6 +489,41 @@ Bytes EncodePng(const Picture& p, Rgb background) {
     Chunk(out, "IHDR", ihdr);
     Chunk(out, "IDAT", z);
     Chunk(out, "IEND", {});
+    return out;
+}
+
+}  // namespace mkwad
+
+// ------------------------------------------------------------ sound
+
+namespace mkwad {
+
+Bytes EncodeWave(const std::vector<std::int16_t>& samples) {
+    Bytes out;
+    auto text = [&](const char* s) { out.insert(out.end(), s, s + 4); };
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    const std::uint32_t dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    text("RIFF");
+    u32(36 + dataBytes);
+    text("WAVE");
+    text("fmt ");
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(kSoundRate);
+    u32(kSoundRate * 2);  // bytes a second
+    u16(2);               // bytes a sample
+    u16(16);              // bits a sample
+    text("data");
+    u32(dataBytes);
+    for (std::int16_t s : samples) u16(static_cast<std::uint16_t>(s));
+    if (out.size() > kMaxEntrySize) throw BuildError("a sound does not fit the game's archive buffer");
     return out;
 }
 

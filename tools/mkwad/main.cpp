@@ -1,11 +1,15 @@
 // mkwad: packs the game data in assets/ into ZOLBA_PC.WAD.
 //
-//   mkwad [--png-dir DIR] <assets-dir> <output-file>
+//   mkwad [--png-dir DIR] [--levels FILE] <assets-dir> <output-file>
 //
 // The archive holds, in this order, PALETTA (colour table), PALYAK (level
-// file), CHARSET (font bitmap) and SPRITES (sprite collection). The same
-// sources always give the same bytes. With --png-dir every sprite, the font,
-// a colour swatch and a few screen mock-ups are also written as PNG files.
+// file), CHARSET (font bitmap) and SPRITES (sprite collection), then one WAVE
+// entry for each sound effect (FXWALL, FXPADDLE, ...), which the game reads
+// only when asked to play sound. The same sources always give the same bytes.
+// With --png-dir every sprite, the font, a colour swatch and a few screen
+// mock-ups are also written as PNG files, and every effect as a WAVE file.
+// With --levels the level file is also written on its own, as the game reads
+// it (CR LF line ends): the players' editable copy of the built-in levels.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +18,7 @@
 
 #include "Art.h"
 #include "Formats.h"
+#include "Sfx.h"
 #include "LevelCheck.h"
 
 namespace fs = std::filesystem;
@@ -169,13 +174,13 @@ void WriteDebugPngs(const fs::path& dir, const Font& font, const std::vector<Rgb
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    fs::path pngDir;
-    if (args.size() >= 2 && args[0] == "--png-dir") {
-        pngDir = args[1];
+    fs::path pngDir, levelsOut;
+    while (args.size() >= 2 && (args[0] == "--png-dir" || args[0] == "--levels")) {
+        (args[0] == "--png-dir" ? pngDir : levelsOut) = args[1];
         args.erase(args.begin(), args.begin() + 2);
     }
     if (args.size() != 2) {
-        std::cerr << "usage: mkwad [--png-dir DIR] <assets-dir> <output-file>\n";
+        std::cerr << "usage: mkwad [--png-dir DIR] [--levels FILE] <assets-dir> <output-file>\n";
         return 2;
     }
     const fs::path assets = args[0], output = args[1];
@@ -188,17 +193,31 @@ int main(int argc, char** argv) {
         for (auto& [name, picture] : DrawSprites(font)) sprites.push_back(Quantize(name, picture));
         Bytes spriteEntry = EncodeSprites(sprites);
 
-        Bytes wad = BuildWad({{"PALETTA", EncodePalette(palette)},
-                              {"PALYAK", levels},
-                              {"CHARSET", EncodeBmp24(font.bitmap)},
-                              {"SPRITES", spriteEntry}});
+        std::vector<WadEntry> entries = {{"PALETTA", EncodePalette(palette)},
+                                         {"PALYAK", levels},
+                                         {"CHARSET", EncodeBmp24(font.bitmap)},
+                                         {"SPRITES", spriteEntry}};
+        // The effects come after the game's own four entries, which stay as they were.
+        for (const NamedSound& s : SynthesiseSounds()) entries.push_back({s.name, EncodeWave(s.samples)});
+        Bytes wad = BuildWad(entries);
         // Write beside the target, then rename, so a failed run never leaves
         // a half-written archive behind.
         fs::path temp = output;
         temp += ".tmp";
         WriteFile(temp, wad);
         fs::rename(temp, output);
-        if (!pngDir.empty()) WriteDebugPngs(pngDir, font, palette, sprites, levels);
+        if (!levelsOut.empty()) {
+            fs::path levelsTemp = levelsOut;
+            levelsTemp += ".tmp";
+            WriteFile(levelsTemp, levels);
+            fs::rename(levelsTemp, levelsOut);
+        }
+        if (!pngDir.empty()) {
+            WriteDebugPngs(pngDir, font, palette, sprites, levels);
+            // The effects too, to listen to with any player.
+            for (std::size_t k = 4; k < entries.size(); ++k)
+                WriteFile(pngDir / (entries[k].name + ".wav"), entries[k].data);
+        }
     } catch (const BuildError& e) {
         std::cerr << "mkwad: " << e.what() << "\n";
         return 1;

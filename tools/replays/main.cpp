@@ -5,8 +5,6 @@
 //
 // Each run checks that it showed what it is there to show (levels cleared, capsules caught, the
 // enemy met, ...) and fails loudly otherwise, so a regenerated set keeps covering what it did.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Harness.h"
 #include "platform/Platform.h"
 #include "shell/Replay.h"
 #include "shell/uMain.h"
@@ -25,8 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int VkLeft = 37, VkRight = 39;
 
 void Write(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -41,17 +38,9 @@ void Write(const fs::path& p, const std::string& bytes) {
 // One scripted run: its own working folder, the recorder, the off-screen window.
 class TRun {
  public:
-  TRun(const fs::path& wad, const std::string& name) : Name(name) {
-    Dir = fs::temp_directory_path() / ("zolbarix-golden-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
+  TRun(const fs::path& wad, const std::string& name) : Name(name), Work("golden-" + name), Dir(Work.Path()) {
     fs::copy_file(wad, Dir / "ZOLBA_PC.WAD");
     Write(Dir / "StartUp.Ini", "");
-    fs::current_path(Dir);
-  }
-  ~TRun() {
-    fs::current_path(fs::temp_directory_path());
-    fs::remove_all(Dir);
   }
 
   void Start() {
@@ -59,12 +48,12 @@ class TRun {
     std::string error;
     if (!replay::WorkingArchiveDigest(digest, error)) Die(error);
     Recorder.OpenInMemory(digest);
-    auto backend = std::make_unique<TOffscreenBackend>();
-    backend->KeepPictures = false;
-    Off = backend.get();
-    App = std::make_unique<TApplication>(std::move(backend), "zolbarix");
-    Form = std::make_unique<TForm1>(*App, &Recorder);
-    if (Form->StartupFailed) Die(Name + ": the game did not start");
+    const bool shown = Game.Start(&Recorder, std::nullopt, false);
+    Off = Game.Off;
+    Off->KeepPictures = false;
+    App = Game.App.get();
+    Form = Game.Form.get();
+    if (!shown || Form->StartupFailed) Die(Name + ": the game did not start");
     Recorder.Attach(*App, *Form);
     if (!App->ShowMainForm(WindowCaption)) Die(Name + ": no window");
   }
@@ -74,10 +63,7 @@ class TRun {
     for (uint64_t n = 0; n < maxFrames; ++n) {
       if (done()) return;
       if (steer) steer();
-      const int32_t flips = Form->DXScreen.FlipCount();
-      while (Form->DXScreen.FlipCount() == flips && !App->Terminated()) {
-        if (!App->ProcessOnce()) return;
-      }
+      if (!Game.RunFrame()) return;
       Watch();
     }
     if (!done()) Die(Name + ": did not get there within " + std::to_string(maxFrames) + " frames");
@@ -94,20 +80,7 @@ class TRun {
     Frames(frames);
   }
 
-  // Steers the paddle under the lowest ball, or under a falling capsule while every ball is high.
-  void Steer(bool catchCapsules) {
-    TForm1& f = *Form;
-    double target = -1, lowest = -1;
-    for (const TBall& b : f.Balls)
-      if (b.Active && b.Y > lowest) {
-        lowest = b.Y;
-        target = b.X + 8;
-      }
-    if (catchCapsules && f.Capsule.Kind != 0 && (lowest < 200 || f.Capsule.Y > 330)) target = f.Capsule.X + 8;
-    const int centre = f.Paddle.X + f.Paddle.Width / 2 - 9;
-    Off->SetKey(VkRight, target >= 0 && target > centre + 3);
-    Off->SetKey(VkLeft, target >= 0 && target < centre - 3);
-  }
+  void Steer(bool catchCapsules) { zxharness::Steer(*Form, *Off, catchCapsules); }
   void Idle() {
     Off->SetKey(VkRight, false);
     Off->SetKey(VkLeft, false);
@@ -120,7 +93,7 @@ class TRun {
       App->ProcessOnce();
     }
     Recorder.Finish();
-    Form.reset();
+    Game.Form.reset();
     App->CloseMainForm();
     const auto& bytes = Recorder.Bytes();
     std::ofstream f(out, std::ios::binary | std::ios::trunc);
@@ -147,11 +120,13 @@ class TRun {
   }
 
   std::string Name;
+  zxharness::TWorkDir Work;
   fs::path Dir;
   replay::TRecorder Recorder;
+  zxharness::TOffscreenGame Game;
   TOffscreenBackend* Off = nullptr;
-  std::unique_ptr<TApplication> App;
-  std::unique_ptr<TForm1> Form;
+  TApplication* App = nullptr;
+  TForm1* Form = nullptr;
   uint64_t FramesSeen = 0;
   std::set<int> Levels, Caught;
   int EnemyTouches = 0;

@@ -1,5 +1,6 @@
 // Takes the README's screenshots: runs the game on the off-screen platform with a simple
-// autopilot and saves the title screen and a few levels in play as PNG pictures.
+// autopilot and saves the title screen and a few levels in play as PNG pictures of the whole
+// window, then the level editor with a brick walled in on level 1.
 //
 //   screenshots <ZOLBA_PC.WAD> <output folder> [level ...]
 #include <unistd.h>
@@ -12,38 +13,29 @@
 #include <string>
 #include <vector>
 
-#include "Formats.h"
+#include "Harness.h"
+#include "editor/Editor.h"
+#include "platform/Offscreen.h"
 #include "platform/Platform.h"
+#include "platform/Png.h"
 #include "shell/uMain.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void SavePng(const TSurface& s, const fs::path& file) {
-  mkwad::Picture pic(s.Width(), s.Height());
-  for (int y = 0; y < s.Height(); ++y)
-    for (int x = 0; x < s.Width(); ++x) {
-      const TPixel p = s.Pixel(x, y);
-      pic.At(x, y) = {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p)};
-    }
-  const mkwad::Bytes png = mkwad::EncodePng(pic);
+// The whole client area as the window shows it: the 640 x 400 display at the top-left and the
+// window's face colour in the strips to its right and below it.
+void SavePng(const TSurface& display, const fs::path& file) {
+  constexpr int32_t ClientWidth = 692, ClientHeight = 482;
+  constexpr TPixel Face = 0xD4D0C8;
+  TSurface window(ClientWidth, ClientHeight);
+  window.Fill(Face);
+  window.CopyRect(display, TRect{0, 0, display.Width(), display.Height()}, 0, 0, false, 0);
+  const std::vector<uint8_t> png = EncodePng(ImageOfSurface(window));
   std::ofstream out(file, std::ios::binary);
   out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   std::printf("wrote %s\n", file.c_str());
-}
-
-// Steers the paddle under the lowest ball, a little off centre so the ball goes sideways.
-void Steer(TForm1& f, TOffscreenBackend& b) {
-  double target = -1, lowest = -1;
-  for (const TBall& ball : f.Balls)
-    if (ball.Active && ball.Y > lowest) {
-      lowest = ball.Y;
-      target = ball.X + 8;
-    }
-  const int centre = f.Paddle.X + f.Paddle.Width / 2 - 9;
-  b.SetKey(39, target >= 0 && target > centre + 3);
-  b.SetKey(37, target >= 0 && target < centre - 3);
 }
 
 }  // namespace
@@ -59,20 +51,17 @@ int main(int argc, char** argv) {
   if (levels.empty()) levels = {1, 8, 16, 32};
 
   fs::create_directories(outDir);
-  const fs::path work = fs::temp_directory_path() / ("zolbarix-shots-" + std::to_string(::getpid()));
-  fs::create_directories(work);
-  fs::copy_file(wad, work / "ZOLBA_PC.WAD", fs::copy_options::overwrite_existing);
-  std::ofstream(work / "StartUp.Ini") << "unlim_lives ON\r\n";
-  fs::current_path(work);
+  zxharness::TWorkDir work("shots");
+  zxharness::PutGameFiles(wad, "unlim_lives ON\r\n");
 
   int status = 0;
   {
-    auto backendOwner = std::make_unique<TOffscreenBackend>();
-    TOffscreenBackend& backend = *backendOwner;
-    TApplication app(std::move(backendOwner), "zolbarix");
-    TForm1 form(app);
-    form.Randomize(2026);
-    if (form.StartupFailed || !app.ShowMainForm(WindowCaption)) {
+    zxharness::TOffscreenGame game;
+    const bool shown = game.Start(nullptr, 2026);
+    TOffscreenBackend& backend = *game.Off;
+    TApplication& app = *game.App;
+    TForm1& form = *game.Form;
+    if (form.StartupFailed || !shown) {
       std::fprintf(stderr, "screenshots: the game did not start\n");
       return 1;
     }
@@ -91,7 +80,7 @@ int main(int argc, char** argv) {
       frame();
       backend.SetKey(VkSpace, false);
       for (int i = 0; i < 900; ++i) {
-        Steer(form, backend);
+        zxharness::Steer(form, backend);
         frame();
       }
       backend.ReleaseAllKeys();
@@ -103,7 +92,26 @@ int main(int argc, char** argv) {
       status = 1;
     }
   }
-  fs::current_path(outDir);
-  fs::remove_all(work);
+  if (status == 0) {
+    auto backendOwner = std::make_unique<TOffscreenBackend>();
+    TOffscreenBackend& backend = *backendOwner;
+    TApplication app(std::move(backendOwner), "zolbarix");
+    TEditor editor(app, "PALYAK.DAT");
+    if (editor.Failed() || !app.ShowMainForm(EditorCaption)) {
+      std::fprintf(stderr, "screenshots: the editor did not start\n");
+      return 1;
+    }
+    editor.Form.Timer1Timer();
+    editor.Paint(7, 14, '5');
+    for (auto [c, r] : {std::pair{6, 14}, {8, 14}, {7, 13}, {7, 15}}) editor.Paint(c, r, 'F');
+    editor.Code = '5';
+    editor.CursorColumn = 7;
+    editor.CursorRow = 15;
+    for (int i = 0; i < 5; ++i) {
+      backend.Clock += 16;
+      app.ProcessOnce();
+    }
+    SavePng(backend.LastPicture, outDir / "editor.png");
+  }
   return status;
 }

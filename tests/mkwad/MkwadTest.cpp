@@ -9,6 +9,8 @@
 
 #include "Art.h"
 #include "Formats.h"
+#include "Sfx.h"
+#include "platform/Sound.h"
 
 using namespace mkwad;
 
@@ -290,4 +292,53 @@ TEST(Sprites, TitleStripUnderThePanelStaysQuiet) {
         EXPECT_EQ(colours.size(), 1u);
         EXPECT_LT(*colours.begin() & 0xFF, 0x20u);
     }
+}
+
+TEST(Sound, WaveLayoutReadsBackThroughTheGamesReader) {
+    const std::vector<std::int16_t> samples = {0, 1, -1, 32767, -32768, 1234, -4321};
+    Bytes b = EncodeWave(samples);
+    ASSERT_EQ(b.size(), 44u + 2 * samples.size());
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+    EXPECT_EQ(U32(b, 4), b.size() - 8);
+    EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(U32(b, 16), 16u);
+    EXPECT_EQ(U16(b, 20), 1u);  // PCM
+    EXPECT_EQ(U16(b, 22), 1u);  // mono
+    EXPECT_EQ(U32(b, 24), 22050u);
+    EXPECT_EQ(U32(b, 28), 44100u);
+    EXPECT_EQ(U16(b, 32), 2u);
+    EXPECT_EQ(U16(b, 34), 16u);
+    EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
+    EXPECT_EQ(U32(b, 40), 2 * samples.size());
+    std::vector<std::int16_t> back;
+    std::string error;
+    ASSERT_TRUE(DecodeWave(b.data(), b.size(), back, error)) << error;
+    EXPECT_EQ(back, samples);
+}
+
+TEST(Sound, ShippedEffectsAreShortDistinctAndEndInSilence) {
+    const std::vector<NamedSound> sounds = SynthesiseSounds();
+    EXPECT_EQ(sounds.size(), 16u);
+    std::set<std::string> names;
+    std::set<std::vector<std::int16_t>> distinct;
+    for (const NamedSound& s : sounds) {
+        SCOPED_TRACE(s.name);
+        names.insert(s.name);
+        distinct.insert(s.samples);
+        EXPECT_LE(s.name.size(), 8u);
+        EXPECT_EQ(s.name.rfind("FX", 0), 0u) << "the game's own entries never start with FX";
+        EXPECT_GE(s.samples.size(), std::size_t(kSoundRate / 50));
+        EXPECT_LE(s.samples.size(), std::size_t(2 * kSoundRate));
+        int peak = 0;
+        for (std::int16_t v : s.samples) peak = std::max(peak, std::abs(int(v)));
+        // Headroom for several effects at once, and loud enough to hear.
+        EXPECT_LE(peak, 20000);
+        EXPECT_GE(peak, 10000);
+        // No click at either end.
+        EXPECT_LT(std::abs(int(s.samples.front())), 500);
+        EXPECT_EQ(s.samples.back(), 0);
+        EXPECT_LE(EncodeWave(s.samples).size(), kMaxEntrySize);
+    }
+    EXPECT_EQ(names.size(), sounds.size());
+    EXPECT_EQ(distinct.size(), sounds.size());
 }

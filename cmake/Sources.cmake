@@ -1,0 +1,24 @@
+# The source lists of the game's libraries, in one place for the main build and the fuzz build
+# (fuzz/CMakeLists.txt), which compiles the same sources again with clang and libFuzzer.
+set(ZX_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+
+# The platform layer without a display: surfaces, pictures, timers, input, the application
+# loop, the screenshots' PNG writer, the sound clips and their mixer.
+set(ZX_PLATFORM_SOURCES)
+foreach(name Surface Bitmap Sprites Display Timers Input Application Screen Png Sound)
+  list(APPEND ZX_PLATFORM_SOURCES ${ZX_SOURCE_ROOT}/src/platform/${name}.cpp)
+endforeach()
+# The off-screen platform, a library of its own for the tests, the fuzz targets, the benchmarks,
+# the off-screen tools and headless playback.
+set(ZX_OFFSCREEN_SOURCES ${ZX_SOURCE_ROOT}/src/platform/Offscreen.cpp)
+# The window: SDL2, the X11 shared-memory presenter, SDL's audio.
+set(ZX_WINDOW_SOURCES)
+foreach(name WindowBackend X11Present Audio)
+  list(APPEND ZX_WINDOW_SOURCES ${ZX_SOURCE_ROOT}/src/platform/${name}.cpp)
+endforeach()
+# The game: shell, data, field and screen share the window object.
+file(GLOB ZX_GAME_SOURCES CONFIGURE_DEPENDS
+  ${ZX_SOURCE_ROOT}/src/shell/*.cpp ${ZX_SOURCE_ROOT}/src/data/*.cpp
+  ${ZX_SOURCE_ROOT}/src/field/*.cpp ${ZX_SOURCE_ROOT}/src/screen/*.cpp)
+file(GLOB ZX_EDITOR_SOURCES CONFIGURE_DEPENDS ${ZX_SOURCE_ROOT}/src/editor/*.cpp)
+set(ZX_LEVELCHECK_SOURCES ${ZX_SOURCE_ROOT}/tools/levelcheck/LevelCheck.cpp)

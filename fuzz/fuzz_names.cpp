@@ -1,0 +1,64 @@
+// The file-name checks: the input is a file name (as "level_file_name" would give it). A name
+// the checks let through is written, extracted to and read in the working directory only; one
+// they refuse never reaches the file system.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "World.h"
+
+namespace {
+size_t EntriesHere() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(".")) ++n;
+  return n;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 300) return 0;
+  TForm1& f = *zxfuzz::World().Form;
+  static const size_t baseline = EntriesHere();
+  const std::string name(reinterpret_cast<const char*>(data), size);
+  const bool plain = !name.empty() && name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+  bool refused = false;
+  try {
+    CheckName(name);
+  } catch (const EInOutError& e) {
+    refused = true;
+    if (e.Code != 3) zxfuzz::Broken("a refused name without Invalid filename");
+  }
+  if (refused == plain) zxfuzz::Broken("the name check disagrees with the rule");
+
+  // Through the settings line, as a player would name it.
+  f.InitCommands();
+  f.LevelFileName = DefaultLevelFile;
+  f.ParseLine("level_file_name " + name);
+
+  static const std::vector<uint8_t> levels(17, '\r');
+  if (f.ArchiveFile.IsOpen()) f.CloseArchive();
+  f.OpenArchiveBytes(zxfuzz::Archive({{"PALYAK", levels}}));
+  const uint8_t bytes[] = {'1', '\r'};
+  for (int step = 0; step < 3; ++step) {
+    try {
+      if (step == 0) WriteWholeFile(name, bytes, sizeof bytes, false);
+      if (step == 1) f.LoadLevel(1);
+      if (step == 2) ReadWholeFile(name);
+    } catch (const std::exception&) {
+    } catch (const EProgramHalt&) {
+    }
+  }
+  f.CloseArchive();
+  if (TemporaryFileCount() != 0) zxfuzz::Broken("a temporary file outlived its write");
+  // What was written lies here under its name (or the name the settings gave); nothing else.
+  for (const std::string& n : {name, f.LevelFileName}) {
+    struct stat st {};
+    if (!n.empty() && n.find('/') == std::string::npos && n.find('\0') == std::string::npos &&
+        ::lstat(n.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      DeleteFile(n);
+  }
+  if (EntriesHere() != baseline) zxfuzz::Broken("a file was left in the working directory under another name");
+  zxfuzz::ForgetBoxes();
+  return 0;
+}

@@ -1,0 +1,219 @@
+// The editor's level file: reading it line by line with the game's rules, writing it back with
+// every line that was not edited as it was.
+#include "editor/LevelDoc.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "data/Strings.h"
+#include "platform/Platform.h"
+
+namespace {
+constexpr size_t MaxLines = static_cast<size_t>(DocLevels) * DocLinesPerLevel;
+// The game reads a line by its first 255 characters.
+constexpr size_t GameLineLength = 255;
+const std::string CrLf = "\r\n";
+
+std::string RowOfLine(const std::string& content) {
+  return TrimBlanks(content.substr(0, GameLineLength)).substr(0, DocColumns);
+}
+
+// A row as 14 proper codes: what the game shows as empty becomes ".".
+std::string CleanRow(const std::string& row) {
+  std::string out(DocColumns, '.');
+  for (size_t i = 0; i < row.size() && i < out.size(); ++i)
+    if (IsCellCode(row[i])) out[i] = row[i];
+  return out;
+}
+}  // namespace
+
+bool IsCellCode(char c) { return c == 'F' || c == '.' || (c >= '1' && c <= '9'); }
+
+char TDocLevel::Cell(int column, int row) const {
+  const std::string& r = Rows[static_cast<size_t>(row - 1)];
+  return static_cast<size_t>(column) <= r.size() ? r[static_cast<size_t>(column - 1)] : '\0';
+}
+
+void TDocLevel::SetCell(int column, int row, char code) {
+  std::string& r = Rows[static_cast<size_t>(row - 1)];
+  r = CleanRow(r);
+  r[static_cast<size_t>(column - 1)] = code;
+}
+
+TDocLevel TDocLevel::Empty() {
+  TDocLevel level;
+  for (std::string& r : level.Rows) r = std::string(DocColumns, '.');
+  level.Enemy.assign(1, 'N');
+  return level;
+}
+
+void TLevelDoc::Load(const std::string& bytes) {
+  Lines.clear();
+  size_t i = 0;
+  while (i < bytes.size() && Lines.size() < MaxLines) {
+    TLine line;
+    bool ended = false;
+    while (i < bytes.size() && bytes[i] != 26) {
+      const char c = bytes[i++];
+      if (c == '\r') {
+        line.End.assign(1, '\r');
+        if (i < bytes.size() && bytes[i] == '\n') {
+          line.End += '\n';
+          ++i;
+        }
+        ended = true;
+        break;
+      }
+      line.Content += c;
+    }
+    if (!ended && line.Content.empty()) break;
+    Lines.push_back(std::move(line));
+    if (!ended) break;
+  }
+  Tail = bytes.substr(i);
+  FileLevels_ = static_cast<int>((Lines.size() + DocLinesPerLevel - 1) / DocLinesPerLevel);
+
+  for (int n = 1; n <= DocLevels; ++n) {
+    TDocLevel& level = Original[static_cast<size_t>(n - 1)];
+    if (n > FileLevels_) {
+      level = TDocLevel::Empty();
+      continue;
+    }
+    const size_t first = static_cast<size_t>(n - 1) * DocLinesPerLevel;
+    auto content = [&](size_t k) -> std::string {
+      return first + k < Lines.size() ? Lines[first + k].Content : std::string();
+    };
+    const std::string header = content(0).substr(0, GameLineLength);
+    level.Name = TrimBlanks(FieldOf(header, ",", 2));
+    level.Enemy = TrimBlanks(FieldOf(header, ",", 3));
+    for (int r = 1; r <= DocRows; ++r) level.Rows[static_cast<size_t>(r - 1)] = RowOfLine(content(static_cast<size_t>(r)));
+  }
+  Current = Original;
+}
+
+int TLevelDoc::LevelCount() const {
+  int count = FileLevels_;
+  for (int n = FileLevels_ + 1; n <= DocLevels; ++n)
+    if (Edited(n)) count = n;
+  return count;
+}
+
+bool TLevelDoc::Changed() const { return Current != Original; }
+
+std::string TLevelDoc::Bytes() const {
+  std::string out;
+  bool open = false;  // the last line written has no end yet
+  auto put = [&](const std::string& content, const std::string& end) {
+    if (open) out += CrLf;
+    out += content;
+    out += end;
+    open = end.empty();
+  };
+  const int count = LevelCount();
+  for (int n = 1; n <= count; ++n) {
+    const size_t first = static_cast<size_t>(n - 1) * DocLinesPerLevel;
+    const bool inFile = n <= FileLevels_;
+    if (inFile && !Edited(n)) {
+      for (size_t k = 0; k < DocLinesPerLevel; ++k) {
+        if (first + k < Lines.size()) put(Lines[first + k].Content, Lines[first + k].End);
+        // A level cut short at the end of the file gets its missing lines (the game reads them
+        // as empty anyway) when more levels follow it.
+        else if (n < count) put("", CrLf);
+      }
+      continue;
+    }
+    const TDocLevel& now = Level(n);
+    const TDocLevel& was = Original[static_cast<size_t>(n - 1)];
+    const std::string header = inFile && first < Lines.size() ? Lines[first].Content : std::string();
+    if (inFile && now.Name == was.Name && now.Enemy == was.Enemy) {
+      put(header, CrLf);
+    } else {
+      // The first field and anything after the enemy field stay as they were.
+      const size_t c1 = header.find(',');
+      std::string fieldOne = inFile ? header.substr(0, c1) : std::to_string(n);
+      std::string rest;
+      if (c1 != std::string::npos) {
+        const size_t c2 = header.find(',', c1 + 1);
+        const size_t c3 = c2 == std::string::npos ? c2 : header.find(',', c2 + 1);
+        if (c3 != std::string::npos) rest = header.substr(c3);
+      }
+      // A header with one comma gives the game the whole header as its enemy field, which is no
+      // enemy; written back that would become two fields, so it goes as an empty one (no enemy
+      // either, to the game and to the checker).
+      const std::string enemy = now.Enemy.find(',') == std::string::npos ? now.Enemy : std::string();
+      // A header without a comma was no header; a first field so long that the game would not
+      // see the name behind it cannot stay either. Both give way to the level number.
+      if (c1 == std::string::npos || fieldOne.size() + now.Name.size() + enemy.size() + 2 > GameLineLength)
+        fieldOne = std::to_string(n);
+      put(fieldOne + "," + now.Name + "," + enemy + rest, CrLf);
+    }
+    for (int r = 1; r <= DocRows; ++r) {
+      const size_t at = first + static_cast<size_t>(r);
+      const size_t ri = static_cast<size_t>(r - 1);
+      if (inFile && at < Lines.size() && now.Rows[ri] == was.Rows[ri]) put(Lines[at].Content, CrLf);
+      else put(CleanRow(now.Rows[ri]), CrLf);
+    }
+  }
+  if (!Tail.empty()) {
+    if (open && Tail[0] != 26) out += CrLf;
+    out += Tail;
+  }
+  return out;
+}
+
+namespace {
+[[noreturn]] void Fail(const std::string& what, const std::string& path, int err) {
+  throw Exception(what + " " + path + ": " + std::strerror(err));
+}
+
+// Writes a file and makes sure its bytes are on the disk.
+void WriteSynced(const std::string& name, const std::string& bytes, const std::string& shownAs) {
+  std::FILE* f = std::fopen(name.c_str(), "wb");
+  if (!f) Fail("Cannot save", shownAs, errno);
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
+                       std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
+  const int err = errno;
+  if (std::fclose(f) != 0 || !written) {
+    std::remove(name.c_str());
+    Fail("Cannot save", shownAs, written ? errno : err);
+  }
+}
+
+void Replace(const std::string& from, const std::string& to, const std::string& shownAs) {
+  if (std::rename(from.c_str(), to.c_str()) != 0) {
+    const int err = errno;
+    std::remove(from.c_str());
+    Fail("Cannot save", shownAs, err);
+  }
+}
+}  // namespace
+
+void SaveWhole(const std::string& path, const std::string& bytes, bool keepBackup) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) Fail("Cannot save", path, EISDIR);
+  const std::string temp = path + ".tmp";
+  WriteSynced(temp, bytes, path);
+  if (keepBackup && std::filesystem::exists(path, ec)) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+      std::remove(temp.c_str());
+      Fail("Cannot read the previous version of", path, errno);
+    }
+    const std::string backup = path + ".bak";
+    try {
+      WriteSynced(backup + ".tmp", old, backup);
+      Replace(backup + ".tmp", backup, backup);
+    } catch (...) {
+      std::remove(temp.c_str());
+      throw;
+    }
+  }
+  Replace(temp, path, path);
+}

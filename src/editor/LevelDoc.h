@@ -1,0 +1,65 @@
+// The level file as the editor holds it. Every line keeps its own bytes, so the levels that are
+// not edited go back to disk exactly as they were read; an edited level is written as 17 lines
+// with CR LF ends, keeping its header's first field and whatever follows the enemy field.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int DocLevels = 32, DocLinesPerLevel = 17, DocColumns = 14, DocRows = 16;
+constexpr int DocMaxName = 5;
+constexpr const char* DocNameAlphabet = " ABCDEFGHIJKLMNOPQRSTUVWXYZ=0123456789";
+
+// One level as the game sees it: each row as the game reads it (blanks trimmed, at most 14
+// characters, so a short row is shorter), the trimmed name and the trimmed enemy field.
+struct TDocLevel {
+  std::array<std::string, DocRows> Rows;
+  std::string Name;
+  std::string Enemy;
+  bool operator==(const TDocLevel&) const = default;
+
+  // The code of a cell, counted from 1; '\0' where the row does not reach.
+  char Cell(int column, int row) const;
+  // Sets a cell; the row becomes 14 proper codes first (what the game shows as empty is '.').
+  void SetCell(int column, int row, char code);
+  // A level of 16 empty rows, no name, no enemy.
+  static TDocLevel Empty();
+};
+
+// Whether c is a cell code of the level file: "F", "." or "1" to "9".
+bool IsCellCode(char c);
+
+class TLevelDoc {
+ public:
+  // Takes the bytes of a level file (the game's line rules: a line ends at CR, optionally
+  // followed by LF; the text ends at its first byte 26).
+  void Load(const std::string& bytes);
+  // The levels the document holds: those the file had, and any edited beyond them (1..32).
+  int LevelCount() const;
+  // The levels the file had when it was read.
+  int FileLevels() const { return FileLevels_; }
+  const TDocLevel& Level(int n) const { return Current[static_cast<size_t>(n - 1)]; }
+  void SetLevel(int n, const TDocLevel& level) { Current[static_cast<size_t>(n - 1)] = level; }
+  // Whether level n differs from what was read.
+  bool Edited(int n) const { return Current[static_cast<size_t>(n - 1)] != Original[static_cast<size_t>(n - 1)]; }
+  bool Changed() const;
+  // The whole file as it is to be saved.
+  std::string Bytes() const;
+
+ private:
+  struct TLine {
+    std::string Content;
+    std::string End;  // "\r\n", "\r", or "" for a last line without an end
+  };
+  std::vector<TLine> Lines;  // the lines the game reads (at most 32 levels' worth)
+  std::string Tail;          // every byte after them, or from a byte 26 on
+  int FileLevels_ = 0;
+  std::array<TDocLevel, DocLevels> Original, Current;
+};
+
+// Writes bytes to the file whole or not at all: into a temporary file beside it, which then
+// replaces it. With keepBackup the previous version is kept as FILE.bak. A failure raises
+// Exception with a message that names the file; the file is then as it was.
+void SaveWhole(const std::string& path, const std::string& bytes, bool keepBackup);

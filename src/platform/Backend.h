@@ -1,0 +1,60 @@
+// What the application needs from the machine: the window (WindowBackend.cpp, on SDL2) or the
+// off-screen stand-in (Offscreen.h). No SDL type crosses this header.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Input.h"
+#include "platform/Sound.h"
+#include "platform/Surface.h"
+
+// What the application needs from the machine. The window mode implements it on SDL2
+// (CreateWindowBackend); the off-screen mode (TOffscreenBackend) runs on a manual clock.
+class TBackend {
+ public:
+  virtual ~TBackend() = default;
+  // Why no window can be shown at all (no display, say); empty when one can.
+  virtual std::string Unavailable() { return ""; }
+  // Shows the main window (or pretends to); false when that is impossible.
+  virtual bool OpenWindow(const std::string& caption) = 0;
+  virtual void CloseWindow() = 0;
+  virtual uint64_t NowMs() = 0;
+  // Handles pending window events. Returns false once the window's close box was used.
+  virtual bool PumpEvents() = 0;
+  // Whether the window has the input focus.
+  virtual bool Active() = 0;
+  // Fills the snapshot with the keys held now (virtual-key codes) and the joystick's X axis.
+  virtual void ReadInput(TKeyboard& keys, TJoystick& joy) = 0;
+  // The mouse now; a backend without one reports no pointer and no buttons.
+  virtual void ReadMouse(TMouse& mouse) { mouse = TMouse{}; }
+  // Shows the 640 x 400 picture at the top-left of the window.
+  virtual void Present(const TSurface& picture) = 0;
+  // Sleeps until the clock reaches untilMs or a window event arrives.
+  virtual void WaitUntil(uint64_t untilMs) = 0;
+  // Whether frame timers that start (or restart on reactivation) make their first frame at
+  // once rather than one interval later. The window does, so that a picture shows as soon as
+  // it can; the off-screen mode keeps the plain rule.
+  virtual bool FramesAtOnce() const { return false; }
+  virtual void HideCursorOverDisplay() = 0;
+  // A modal box with a stop icon and one OK button.
+  virtual void ShowErrorBox(const std::string& caption, const std::string& text) = 0;
+  // Ends the process at once with this exit code (the off-screen mode throws EProgramHalt).
+  [[noreturn]] virtual void Halt(int exitCode) = 0;
+  // True once for each press of the screenshot key (F12) since the last call. The key never
+  // reaches the game's keyboard snapshot.
+  virtual bool TakeScreenshotRequest() { return false; }
+  // The sound device for these effects at this volume (0..100); nullptr when the backend has
+  // none, as a headless one. Asked for only when the player wants sound.
+  virtual std::unique_ptr<TAudio> OpenAudio(const TSoundBank& /*bank*/, int32_t /*volume*/) { return nullptr; }
+};
+
+// How the window shows the client area. Nothing of this reaches the game: its pictures are the
+// same at every scale.
+struct TWindowSettings {
+  int32_t Scale = 1;        // 1 to 8; 0: the largest that fits the desktop's usable area
+  bool Fullscreen = false;  // desktop fullscreen, the client area scaled to fit and centred
+};
+
+std::unique_ptr<TBackend> CreateWindowBackend(const TWindowSettings& settings = {});

@@ -1,0 +1,58 @@
+// Keyboard, joystick and mouse snapshots, and the left and right states the game binds.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class TApplication;
+
+// M: the key of the sound. The application takes it out of every snapshot; the game never sees it.
+constexpr int32_t SoundKeyCode = 77;
+
+class TKeyboard {
+ public:
+  // True when the key with this virtual-key code was down in the last snapshot; codes outside
+  // 1..255 read as up.
+  bool Keys(int32_t vk) const { return vk >= 1 && vk <= 255 && Snapshot[vk]; }
+  bool Snapshot[256] = {};
+};
+
+class TJoystick {
+ public:
+  // X axis in -1000..1000 from the last snapshot; 0 when there is no joystick.
+  int32_t X = 0;
+  // Half of the travel on either side of the centre is dead.
+  static constexpr int32_t DeadZone = 500;
+};
+
+// The mouse: the pointer's position in display pixels (-1, -1 when it is not over the window)
+// and the two buttons, down when held now or pressed since the previous reading.
+struct TMouse {
+  int32_t X = -1, Y = -1;
+  bool Left = false, Right = false;
+};
+
+class TDXInput {
+ public:
+  explicit TDXInput(TApplication& app) : App(app) {}
+  TKeyboard Keyboard;
+  TJoystick Joystick;
+  TMouse Mouse;
+  // Takes one snapshot of the keyboard and the joystick. While the application is inactive
+  // every key and state reads as released.
+  void Update();
+  // Takes one snapshot of the mouse (only the level editor asks); released while inactive.
+  void UpdateMouse();
+  // The keys bound to the left and right states, by virtual-key code; the game binds them.
+  std::vector<int32_t> LeftKeys, RightKeys;
+  // Left: one of LeftKeys down, or the joystick left of its dead zone.
+  bool Left() const;
+  // Right: one of RightKeys down, or the joystick right of its dead zone.
+  bool Right() const;
+  // Sees every snapshot once it is taken and may change it (a replay records or replaces it).
+  std::function<void(TKeyboard&, TJoystick&)> OnSnapshot;
+
+ private:
+  TApplication& App;
+};

@@ -1,0 +1,89 @@
+// PNG writing through libpng's simplified interface.
+#include "platform/Png.h"
+
+#include <fcntl.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/Platform.h"
+
+std::vector<uint8_t> EncodePng(const TPngImage& image) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.Width);
+  png.height = static_cast<png_uint_32>(image.Height);
+  png.format = image.Alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  const size_t rowBytes = static_cast<size_t>(image.Width) * (image.Alpha ? 4 : 3);
+  if (image.Width <= 0 || image.Height <= 0 || image.Bytes.size() != rowBytes * static_cast<size_t>(image.Height))
+    throw Exception("PNG: the image is empty or its pixels do not match its size");
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(png, size, 0, image.Bytes.data(), 0, nullptr))
+    throw Exception(std::string("PNG: ") + png.message);
+  std::vector<uint8_t> out(size);
+  if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.Bytes.data(), 0, nullptr))
+    throw Exception(std::string("PNG: ") + png.message);
+  out.resize(size);
+  return out;
+}
+
+TPngImage ImageOfSurface(const TSurface& picture) {
+  TPngImage image;
+  image.Width = picture.Width();
+  image.Height = picture.Height();
+  image.Bytes.reserve(static_cast<size_t>(image.Width) * image.Height * 3);
+  const TPixel* p = picture.Pixels();
+  for (size_t i = 0, n = static_cast<size_t>(image.Width) * image.Height; i < n; ++i) {
+    image.Bytes.push_back(static_cast<uint8_t>(p[i] >> 16));
+    image.Bytes.push_back(static_cast<uint8_t>(p[i] >> 8));
+    image.Bytes.push_back(static_cast<uint8_t>(p[i]));
+  }
+  return image;
+}
+
+std::string ScreenshotName(std::time_t when, int attempt) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  char name[64];
+  if (attempt > 1) {
+    std::snprintf(name, sizeof name, "zolbarix-%s-%d.png", stamp, attempt);
+  } else {
+    std::snprintf(name, sizeof name, "zolbarix-%s.png", stamp);
+  }
+  return name;
+}
+
+std::string SaveScreenshot(const TSurface& picture, std::time_t when) {
+  const std::vector<uint8_t> png = EncodePng(ImageOfSurface(picture));
+  for (int attempt = 1; attempt <= 1000; ++attempt) {
+    const std::string name = ScreenshotName(when, attempt);
+    // O_EXCL: a name that is taken (a file, a link, anything) is left alone.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      throw Exception(name + ": " + std::strerror(errno));
+    }
+    size_t done = 0;
+    while (done < png.size()) {
+      const ssize_t n = ::write(fd, png.data() + done, png.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    const int writeError = done == png.size() ? 0 : (errno ? errno : EIO);
+    const bool closed = ::close(fd) == 0;
+    if (writeError || !closed) {
+      const int err = writeError ? writeError : errno;
+      ::unlink(name.c_str());
+      throw Exception(name + ": " + std::strerror(err));
+    }
+    return name;
+  }
+  throw Exception(ScreenshotName(when, 1) + " and the next 999 names are taken");
+}

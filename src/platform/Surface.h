@@ -1,0 +1,132 @@
+// Colours, pixels, rectangles and the 32-bit software surfaces everything is drawn into, the
+// BMP decoder, and the error every part of the platform layer raises.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A colour as the game's colour table holds it: byte 0 red, byte 1 green, byte 2 blue.
+// Byte 3 is ignored: a value is always taken by its three low bytes.
+using TColor = uint32_t;
+
+// A pixel of a surface: 0x00RRGGBB.
+using TPixel = uint32_t;
+
+inline TPixel ColorToPixel(TColor c) {
+  return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+// Every error the layer raises. The game's handler wrapper shows its message in the error box.
+// File names the file it concerns, when there is one, and Failure says in words what failed;
+// the line on standard error is built from them, while the box keeps the message.
+class Exception : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+  Exception(const std::string& message, std::string file, std::string failure)
+      : std::runtime_error(message), File(std::move(file)), Failure(std::move(failure)) {}
+  std::string File;
+  std::string Failure;
+};
+
+// Thrown by THalt-style immediate exits in the off-screen mode, so that a test can see the exit
+// code instead of losing its process. Deliberately not derived from std::exception: no handler
+// wrapper may swallow it.
+struct EProgramHalt {
+  int ExitCode;
+};
+
+// Half-open rectangle: Left <= x < Right, Top <= y < Bottom.
+struct TRect {
+  int32_t Left, Top, Right, Bottom;
+};
+
+// A picture of 32-bit pixels.
+//
+// A surface keeps track of its 16 x 16 tiles so that a frame costs what changes in it, not the
+// whole picture. Each tile remembers what its pixels are known to be (one colour, a tile of
+// another surface, or such a tile keyed over one colour); fills, whole-tile boxes and copies
+// that would leave a tile as it already is cost next to nothing, a fill or a box over a whole
+// tile is only carried out when the tile is read or drawn into partly, and a presenter can ask
+// which tiles changed since it last looked. None of this shows: every reader sees exactly the
+// pixels the operations made.
+class TSurface {
+ public:
+  TSurface() = default;
+  TSurface(int32_t width, int32_t height);
+
+  int32_t Width() const { return Width_; }
+  int32_t Height() const { return Height_; }
+  // Re-creates the surface at the new size, all black.
+  void SetSize(int32_t width, int32_t height);
+  const TPixel* Pixels() const {
+    Resolve();
+    return Pixels_.data();
+  }
+  // For writing pixels directly: every tile then counts as drawn and changed.
+  TPixel* Pixels();
+  // 0 outside the surface.
+  TPixel Pixel(int32_t x, int32_t y) const;
+
+  void Fill(TPixel p);
+  // Clipped to the surface.
+  void FillRect(const TRect& r, TPixel p);
+  // Copies the source rectangle src (clipped to the source) with its top-left corner at (x, y),
+  // clipped to this surface. With useKey, source pixels equal to key are skipped.
+  void CopyRect(const TSurface& from, const TRect& src, int32_t x, int32_t y, bool useKey,
+                TPixel key);
+
+  // For a presenter: appends to runs every run of tiles along a tile row whose pixels may have
+  // changed since the previous call (the first call: all of them), then forgets them. The
+  // caller keeps the vector from frame to frame, so nothing is allocated once it has grown.
+  void TakeChanged(std::vector<TRect>& runs) const;
+  // Changes whenever the pixels may have changed.
+  uint64_t Version() const { return Version_; }
+
+  static constexpr int32_t TileSize = 16;
+
+ private:
+  // What a tile's pixels are known to hold.
+  // Kept small: a frame walks every tile of the screen, and what it walks must stay in the cache.
+  struct TTileContent {
+    // Copy, KeyedOverUniform: the tile of the surface that stood at this version (versions are
+    // unique across all surfaces; a copy of a surface, which shares its version, holds the same
+    // pixels) ...
+    uint64_t Version = 0;
+    TPixel Colour = 0;     // Uniform, KeyedOverUniform: the colour (under the copy)
+    TPixel Key = 0;        // KeyedOverUniform: the colour left out
+    int16_t X = 0, Y = 0;  // ... whose top-left corner is here
+    // Mixed: known to hold more than one colour, and nothing else.
+    enum : uint8_t { Unknown, Uniform, Copy, KeyedOverUniform, Mixed } Kind = Unknown;
+    bool operator==(const TTileContent&) const = default;
+  };
+  struct TTile {
+    TTileContent Content;     // what the pixels hold
+    bool Pending = false;     // the tile stands for PendingColour everywhere, not yet written
+    bool Changed = true;      // pixels written since the presenter last looked
+    TPixel PendingColour = 0;
+  };
+  TTile& TileAt(int32_t tx, int32_t ty) const { return Tiles_[static_cast<size_t>(ty) * TilesX_ + tx]; }
+  void Resolve() const;
+  void ResolveTile(int32_t tx, int32_t ty) const;
+  void FillWholeTile(TTile& t, TPixel p) const;
+  // The one colour of a whole 16 x 16 tile at (x, y), when it has one.
+  bool UniformTile(int32_t x, int32_t y, TPixel& colour) const;
+  void Touch() const;
+
+  int32_t Width_ = 0, Height_ = 0;
+  int32_t TilesX_ = 0, TilesY_ = 0;
+  mutable bool AnyPending_ = false;
+  mutable std::vector<TPixel> Pixels_;
+  mutable std::vector<TTile> Tiles_;
+  // Changes whenever the pixels may have changed; unique across all surfaces.
+  mutable uint64_t Version_ = 0;
+};
+
+// Decodes a Windows BMP (uncompressed 24 or 32 bits per pixel, or 1/4/8 bits with a colour table;
+// bottom-up or top-down) into a surface. Raises Exception("Bitmap image is not valid") for
+// anything else or for a damaged file; never reads past the given bytes.
+TSurface DecodeBmp(const uint8_t* data, size_t size);

@@ -1,0 +1,70 @@
+// The frame timer, driven from the application loop's idle time, and the one-shot window timer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class TApplication;
+
+// The idle-driven frame timer.
+//   When at least Interval ms have passed since the previous event, an event is due: its time is
+//   recorded, the event count rises by one and, when at least 1000 ms have passed since the frame
+//   rate was last set, FrameRate := count * 1000 / elapsed (rounded to nearest, halves to even),
+//   count := 0 and that time := now. Then OnTimer runs. With ActiveOnly the timer stands still
+//   while the application is inactive, and on reactivation both times restart from now, so no
+//   frames are made up.
+class TDXTimer {
+ public:
+  explicit TDXTimer(TApplication& app);
+  TDXTimer(const TDXTimer&) = delete;
+  TDXTimer& operator=(const TDXTimer&) = delete;
+  ~TDXTimer();
+
+  uint32_t Interval = 1;
+  bool ActiveOnly = true;
+  void SetEnabled(bool on);
+  bool Enabled() const { return Enabled_; }
+  int32_t FrameRate() const { return FrameRate_; }
+  // A replay shows the rate the recorded run measured.
+  void SetFrameRate(int32_t rate) { FrameRate_ = rate; }
+  std::function<void(int32_t lagCount)> OnTimer;
+
+  // Driven by the application loop.
+  void Idle(uint64_t nowMs);
+  // Both times start afresh from now; with atOnce the next event is due at once instead of one
+  // interval later.
+  void Restart(uint64_t nowMs, bool atOnce = false);
+  // The clock time at which the next event is due (meaningful while enabled).
+  uint64_t NextDue() const { return LastEvent + Interval; }
+
+ private:
+  TApplication& App;
+  bool Enabled_ = true;
+  uint64_t LastEvent = 0;
+  uint64_t RateTime = 0;
+  int32_t Count = 0;
+  int32_t FrameRate_ = 0;
+};
+
+// The window timer: fires OnTimer every Interval ms while enabled (the first time Interval ms
+// after it was enabled), from the message loop.
+class TTimer {
+ public:
+  explicit TTimer(TApplication& app);
+  TTimer(const TTimer&) = delete;
+  TTimer& operator=(const TTimer&) = delete;
+  ~TTimer();
+
+  uint32_t Interval = 1000;
+  void SetEnabled(bool on);
+  bool Enabled() const { return Enabled_; }
+  std::function<void()> OnTimer;
+
+  void Idle(uint64_t nowMs);
+  uint64_t NextDue() const { return StartedAt + Interval; }
+
+ private:
+  TApplication& App;
+  bool Enabled_ = false;
+  uint64_t StartedAt = 0;
+};

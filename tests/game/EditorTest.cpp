@@ -1,0 +1,489 @@
+// The level editor on the off-screen platform: painting with the mouse and the keys, undo and
+// redo, saving to the exact bytes, test play and back, the checker's findings on screen.
+#include <array>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "Fixture.h"
+#include "GlyphCell.h"
+#include "LevelCheck.h"
+#include "editor/Editor.h"
+#include "shell/Options.h"
+#include "platform/Offscreen.h"
+
+namespace zxtest {
+namespace {
+
+constexpr int VkCtrl = 17, VkPageUp = 33, VkPageDown = 34, VkLeft = 37, VkUp = 38, VkRight = 39,
+              VkDown = 40, VkReturn = 13, VkBack = 8;
+
+std::string Rows(const std::string& row, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += row + "\r\n";
+  return out;
+}
+
+// Three levels with the oddities a hand-written file has: a header with more than three fields,
+// blanks around a name, a line ended by CR alone, a row with a remark after its cells, and text
+// after a byte 26 at the end.
+const std::string Level1 = "x7,ONE,N,extra,stuff\r\n" + Rows("..............", 1) + "11111111111111\r" +
+                           Rows("..............", 14);
+const std::string Level2 = "2, TWO ,C\r" + Rows("..............", 5) + "22222222222222 remark\r\n" +
+                           Rows("..............", 10);
+const std::string Level3 = "3,THREE,T\r\n" + Rows("..3.......F...", 15) + "..............";
+const std::string Tail = "\x1A after the end";
+const std::string Quirky = Level1 + Level2 + Level3 + Tail;
+
+class EditorTest : public ::testing::Test {
+ protected:
+  EditorTest() {
+    std::filesystem::copy_file(ZX_WAD_PATH, Dir.Path() / "ZOLBA_PC.WAD");
+    WriteFileBytes(Dir.Path() / "StartUp.Ini", "");
+  }
+  ~EditorTest() override {
+    try {
+      Editor.reset();
+    } catch (const EProgramHalt&) {
+    }
+  }
+
+  void Open(const std::string& file = "PALYAK.DAT") {
+    auto backend = std::make_unique<TOffscreenBackend>();
+    Off = backend.get();
+    App = std::make_unique<TApplication>(std::move(backend), "zolbarix");
+    Editor = std::make_unique<TEditor>(*App, file);
+    ASSERT_FALSE(Editor->Failed());
+    ASSERT_TRUE(App->ShowMainForm(EditorCaption));
+    E().Form.Timer1Timer();  // the font now, not a second after start
+    Frame();
+  }
+  TEditor& E() { return *Editor; }
+  void Frame() { E().Frame(); }
+  void Press(int vk) {
+    Off->SetKey(vk, true);
+    Frame();
+    Off->SetKey(vk, false);
+    Frame();
+  }
+  void Ctrl(int vk) {
+    Off->SetKey(VkCtrl, true);
+    Press(vk);
+    Off->SetKey(VkCtrl, false);
+    Frame();
+  }
+  static int CellX(int column) { return 32 * column + 16; }
+  static int CellY(int row) { return 16 * (row + 2) + 8; }
+  // A stroke of the mouse from cell to cell, one frame per point, then the button released.
+  void Stroke(std::initializer_list<std::pair<int, int>> cells, bool left = true) {
+    for (auto [c, r] : cells) {
+      Off->SetMouse(CellX(c), CellY(r), left, !left);
+      Frame();
+    }
+    Off->SetMouse(Off->Mouse.X, Off->Mouse.Y);
+    Frame();
+  }
+  // Whether the sprite shows somewhere along the paddle's line.
+  bool ShownSprite(const std::string& name) {
+    const TPictureCollectionItem& item = E().Form.DXImageList1.Items.Find(name);
+    for (int x = 31; x < 480; ++x) {
+      bool all = true;
+      for (int py = 0; py < item.Picture.Height() && all; ++py)
+        for (int px = 0; px < item.Picture.Width() && all; ++px) {
+          const TPixel p = item.Picture.Pixel(px, py);
+          all = (item.Transparent && p == item.TransparentColor) || Off->LastPicture.Pixel(x + px, 383 + py) == p;
+        }
+      if (all) return true;
+    }
+    return false;
+  }
+  std::string Row(int level, int row) { return E().Doc.Level(level).Rows[static_cast<size_t>(row - 1)]; }
+
+  // The text shown in cells (column, row) onwards, read with the game's font: each cell is the
+  // glyph whose ink all matches on a box of one colour, '?' for none.
+  std::string ShownText(int column, int row, int length) {
+    static const char* Alphabet = " ABCDEFGHIJKLMNOPQRSTUVWXYZ=0123456789";
+    const TSurface& font = E().Form.DxCharSet.Surface();
+    std::string out;
+    for (int i = 0; i < length; ++i) {
+      const int x = 16 * (column + i), y = 16 * (row - 1);
+      const int g = ReadGlyphCell(font, Off->LastPicture, x, y);
+      const char seen = g < 0 ? '?' : Alphabet[g];
+      out += seen;
+    }
+    return out;
+  }
+
+  TempDir Dir;
+  TOffscreenBackend* Off = nullptr;
+  std::unique_ptr<TApplication> App;
+  std::unique_ptr<TEditor> Editor;
+};
+
+TEST_F(EditorTest, TheMouseDragPaintsEveryCellOnItsWayAndTheRightButtonEmpties) {
+  WriteFileBytes("PALYAK.DAT", Quirky);
+  Open();
+  Press('5');
+  // Two frames far apart: the cells between are painted too.
+  Stroke({{2, 16}, {9, 16}});
+  EXPECT_EQ(Row(1, 16), ".55555555.....");
+  Stroke({{1, 10}, {5, 14}});
+  EXPECT_EQ(Row(1, 10), "5.............");
+  EXPECT_EQ(Row(1, 12), "..5...........");
+  EXPECT_EQ(Row(1, 14), "....5.........");
+  Stroke({{3, 2}, {4, 2}}, false);
+  EXPECT_EQ(Row(1, 2), "11..1111111111");
+  EXPECT_EQ(E().Undo.size(), 3u) << "one undo step per stroke";
+  // The wall shows the painted cells with the game's own sprites.
+  const auto& grey = E().Form.DXImageList1.Items.Find("t_szurke");
+  for (int c = 2; c <= 9; ++c)
+    for (int y = 0; y < 16; ++y)
+      ASSERT_EQ(Off->LastPicture.Pixel(32 * c + 8, 16 * 18 + y), grey.Picture.Pixel(8, y)) << "column " << c;
+  // A press outside the wall paints nothing, even when the pointer then moves onto it.
+  Off->SetMouse(600, 300, true);
+  Frame();
+  Off->SetMouse(CellX(1), CellY(1), true);
+  Frame();
+  Off->SetMouse(CellX(1), CellY(1));
+  Frame();
+  EXPECT_EQ(Row(1, 1), "..............");
+}
+
+TEST_F(EditorTest, TheKeysChooseTheCodeMoveTheCursorAndPaint) {
+  WriteFileBytes("PALYAK.DAT", Quirky);
+  Open();
+  struct Case {
+    int Key;
+    char Code;
+  };
+  const Case cases[] = {{'1', '1'}, {'9', '9'}, {'F', 'F'}, {190, '.'}, {103, '7'}, {110, '.'}, {'3', '3'}};
+  for (const Case& k : cases) {
+    Press(k.Key);
+    EXPECT_EQ(E().Code, k.Code) << "key " << k.Key;
+  }
+  // From the top-left cell: right twice, down three times, and the edges hold the cursor.
+  Press(VkLeft);
+  Press(VkUp);
+  Press(VkRight);
+  Press(VkRight);
+  for (int i = 0; i < 3; ++i) Press(VkDown);
+  Press(VkSpace);
+  EXPECT_EQ(Row(1, 4), "..3...........");
+  Press('F');
+  Press(VkDown);
+  Press(VkSpace);
+  EXPECT_EQ(Row(1, 5), "..F...........");
+  Press(46);  // Delete
+  EXPECT_EQ(Row(1, 5), "..............");
+  // A held arrow key moves on by itself after a while.
+  Off->SetKey(VkRight, true);
+  for (int i = 0; i < 60; ++i) Frame();
+  Off->SetKey(VkRight, false);
+  Frame();
+  EXPECT_EQ(E().CursorColumn, 14);
+}
+
+TEST_F(EditorTest, UndoAndRedoRetraceEveryStepAcrossLevels) {
+  WriteFileBytes("PALYAK.DAT", Quirky);
+  Open();
+  const std::string original = E().Doc.Bytes();
+  ASSERT_EQ(original, Quirky) << "an unedited file comes out as it went in";
+  std::vector<std::string> states{original};
+  Press('4');
+  for (int i = 1; i <= 14; ++i) {
+    E().Paint(i, 7, '4');
+    states.push_back(E().Doc.Bytes());
+  }
+  Press(VkPageUp);
+  E().CycleEnemy();
+  states.push_back(E().Doc.Bytes());
+  Stroke({{1, 1}, {14, 1}});
+  states.push_back(E().Doc.Bytes());
+  for (size_t i = states.size() - 1; i > 0; --i) {
+    Ctrl('Z');
+    ASSERT_EQ(E().Doc.Bytes(), states[i - 1]) << "undo to state " << i - 1;
+  }
+  EXPECT_FALSE(E().Doc.Changed());
+  EXPECT_EQ(E().LevelNo, 1) << "undo shows the level it changes";
+  Ctrl('Z');
+  EXPECT_EQ(E().Doc.Bytes(), original) << "nothing more to undo";
+  for (size_t i = 1; i < states.size(); ++i) {
+    Ctrl('Y');
+    ASSERT_EQ(E().Doc.Bytes(), states[i]) << "redo to state " << i;
+  }
+  EXPECT_EQ(E().LevelNo, 2);
+  // A new edit after an undo drops what could have been redone.
+  Ctrl('Z');
+  E().Paint(5, 5, '9');
+  Ctrl('Y');
+  EXPECT_EQ(Row(2, 1), "..............");
+  EXPECT_EQ(Row(2, 5), "....9.........");
+}
+
+TEST_F(EditorTest, SavingRewritesOnlyTheEditedLevelAndKeepsThePreviousFile) {
+  WriteFileBytes("PALYAK.DAT", Quirky);
+  Open();
+  Press('5');
+  Stroke({{2, 16}});
+  // The name and the enemy: the first header field and the fields after the enemy stay.
+  Press('N');
+  for (int i = 0; i < 3; ++i) Press(VkBack);
+  for (int vk : {int{'A'}, int{'B'}, 187, int{'1'}, int{'2'}, int{'3'}, int{'4'}}) Press(vk);
+  Press(VkReturn);
+  Press('E');
+  EXPECT_EQ(E().Doc.Level(1).Name, "AB=12") << "five characters at the most";
+  Ctrl('S');
+  EXPECT_EQ(E().Status, "SAVED AS PALYAK DAT");
+  EXPECT_FALSE(E().Doc.Changed());
+
+  const std::string edited =
+      "x7,AB=12,D,extra,stuff\r\n" + Rows("..............", 1) + "11111111111111\r\n" + Rows("..............", 13) +
+      ".5............\r\n";
+  EXPECT_EQ(ReadFileBytes("PALYAK.DAT"), edited + Level2 + Level3 + Tail);
+  EXPECT_EQ(ReadFileBytes("PALYAK.DAT.bak"), Quirky);
+  EXPECT_FALSE(std::filesystem::exists("PALYAK.DAT.tmp"));
+
+  // The checker passes the saved level, and the game loads exactly the painted cells.
+  const levelcheck::FileReport report = levelcheck::CheckLevelText(ReadFileBytes("PALYAK.DAT"));
+  EXPECT_TRUE(report.levels[0].problems.empty()) << levelcheck::FormatReport(report);
+  TApplication gameApp(std::make_unique<TOffscreenBackend>(), "zolbarix");
+  TForm1 game(gameApp);
+  ASSERT_FALSE(game.StartupFailed);
+  game.LoadLevel(1);
+  EXPECT_EQ(game.LevelName, "AB=12");
+  EXPECT_EQ(game.EnemyKind, 1);
+  for (int r = 1; r <= 16; ++r)
+    for (int c = 1; c <= 14; ++c) {
+      const char code = E().Doc.Level(1).Cell(c, r);
+      const TTegla& cell = game.Bricks[c][r];
+      ASSERT_EQ(cell.State, code == '.' ? CellEmpty : CellBreakable) << c << "," << r;
+      ASSERT_EQ(cell.Hits, code == '.' ? 0 : code - '0') << c << "," << r;
+    }
+  EXPECT_EQ(game.Bricks[2][16].Sprite, "t_szurke");
+}
+
+TEST(LevelDoc, ARenamedLevelKeepsWhatItCanOfItsHeader) {
+  struct Case {
+    std::string Header, Saved;
+  };
+  const Case cases[] = {
+      {"x7,ONE,N,extra,stuff", "x7,AB,N,extra,stuff"},
+      {"x7 , ONE , D", "x7 ,AB,D"},
+      // One comma: the game takes the whole header as the enemy field, which is no enemy.
+      {"RT,N", "RT,AB,"},
+      // No comma: the whole header is the name and the enemy field; it was no header.
+      {"garbage", "1,AB,garbage"},
+      // A first field that would push the name out of the 255 characters the game reads (it
+      // sees the name "A" and no enemy here).
+      {std::string(252, 'x') + ",A,C", "1,AB,"},
+  };
+  for (const Case& k : cases) {
+    TLevelDoc doc;
+    doc.Load(k.Header + "\r\n" + Rows("..............", 15) + "11111111111111\r\n");
+    TDocLevel level = doc.Level(1);
+    level.Name = "AB";
+    doc.SetLevel(1, level);
+    const std::string saved = doc.Bytes();
+    EXPECT_EQ(saved.substr(0, saved.find('\r')), k.Saved) << k.Header.substr(0, 20);
+    TLevelDoc again;
+    again.Load(saved);
+    EXPECT_EQ(again.Level(1).Name, "AB");
+  }
+}
+
+TEST_F(EditorTest, ANewFileStartsFromTheBuiltInLevelsAndLevelsAreAddedPastTheLast) {
+  std::filesystem::remove("StartUp.Ini");  // the editor needs no settings
+  Open("MY.DAT");
+  EXPECT_EQ(E().Doc.Bytes(), RealEntry("PALYAK"));
+  EXPECT_EQ(ShownText(33, 14, 7), "NEW    ");
+  Ctrl('S');
+  EXPECT_EQ(ReadFileBytes("MY.DAT"), RealEntry("PALYAK")) << "saved unedited: the built-in levels";
+  EXPECT_FALSE(std::filesystem::exists("MY.DAT.bak")) << "no previous version to keep";
+  EXPECT_EQ(ShownText(33, 14, 7), "SAVED  ");
+
+  // A file of one level: Page Up shows a new level 2, but no level 3 until level 2 holds a brick.
+  WriteFileBytes("ONE.DAT", Level1);
+  Editor.reset();
+  Open("ONE.DAT");
+  Press(VkPageUp);
+  Press(VkPageUp);
+  EXPECT_EQ(E().LevelNo, 2);
+  EXPECT_EQ(ShownText(8, 21, 11), "A NEW LEVEL");
+  Press(107);  // keypad +
+  EXPECT_EQ(E().LevelNo, 2);
+  E().Paint(1, 16, '1');
+  Press(107);
+  EXPECT_EQ(E().LevelNo, 3);
+  Press(VkPageDown);
+  Press(109);  // keypad -
+  Press(109);
+  EXPECT_EQ(E().LevelNo, 1);
+  Ctrl('S');
+  EXPECT_EQ(ReadFileBytes("ONE.DAT"), Level1 + "2,,N\r\n" + Rows("..............", 15) + "1.............\r\n");
+}
+
+TEST_F(EditorTest, TestPlayPlaysTheLevelAsItStandsAndEscapeComesBackToItUnchanged) {
+  WriteFileBytes("PALYAK.DAT", Quirky);
+  Open();
+  E().Paint(7, 12, '9');
+  const TDocLevel before = E().Doc.Level(1);
+  const size_t steps = E().Undo.size();
+  Press('T');
+  ASSERT_TRUE(E().Testing);
+  TForm1& f = E().Form;
+  EXPECT_EQ(f.GameMode, ModePlay);
+  EXPECT_TRUE(f.UnlimitedLives);
+  EXPECT_EQ(f.Bricks[7][12].Hits, 9) << "the unsaved edit is played";
+  EXPECT_EQ(f.HitsLeft, 14 + 9);
+  for (int i = 0; i < 5; ++i) Frame();
+  // Bricks broken in play ...
+  f.HitBrick(1, 2);
+  f.HitBrick(7, 12);
+  Frame();
+  ASSERT_TRUE(E().Testing);
+  EXPECT_TRUE(ShownSprite("u_normal") || ShownSprite("u_fire") || ShownSprite("u_szeles"));
+  Press(VkEscape);
+  EXPECT_FALSE(E().Testing);
+  EXPECT_FALSE(App->Terminated()) << "the Escape of the test does not leave the editor";
+  // ... are back, and the level, its history and the file are as they were.
+  EXPECT_EQ(E().Doc.Level(1), before);
+  EXPECT_EQ(E().Undo.size(), steps);
+  EXPECT_EQ(f.Bricks[1][2].State, CellBreakable);
+  EXPECT_EQ(f.Bricks[7][12].Hits, 9);
+  EXPECT_EQ(ReadFileBytes("PALYAK.DAT"), Quirky);
+  EXPECT_EQ(ShownText(34, 1, 5), "LEVEL");
+  Frame();
+  EXPECT_FALSE(App->Terminated());
+
+  // Clearing the level ends the test too.
+  Press('T');
+  for (int c = 1; c <= 14; ++c) f.HitBrick(c, 2);
+  for (int i = 0; i < 9; ++i) f.HitBrick(7, 12);
+  Frame();
+  EXPECT_FALSE(E().Testing);
+  EXPECT_EQ(E().Status, "LEVEL CLEARED");
+  EXPECT_EQ(E().LevelNo, 1);
+}
+
+TEST_F(EditorTest, TheCheckersFindingsShowAsYouEdit) {
+  WriteFileBytes("PALYAK.DAT", "1,BAD,x\r\n" + Rows("..............", 7) + "......1.......\r\n" +
+                                   Rows("..............", 8));
+  Open();
+  EXPECT_EQ(ShownText(2, 21, 15), "CHECK 1 PROBLEM");
+  EXPECT_EQ(ShownText(2, 22, 24), "NO ENEMY LETTER  PRESS E");
+  Press('E');
+  EXPECT_EQ(ShownText(2, 21, 8), "CHECK OK");
+  // Walled in by unbreakable bricks: the finding, and the cell marked on the wall.
+  Press('F');
+  for (auto [c, r] : {std::pair{6, 8}, {8, 8}, {7, 7}, {7, 9}}) E().Paint(c, r, 'F');
+  ASSERT_EQ(E().Report.problems.size(), 1u);
+  EXPECT_EQ(E().Report.problems[0].kind, levelcheck::ProblemKind::WalledOff);
+  EXPECT_EQ(E().WalledOff, (std::vector<std::pair<int, int>>{{7, 8}}));
+  Frame();
+  EXPECT_EQ(ShownText(2, 22, 20), "1 BRICK WALLED OFF  ");
+  EXPECT_EQ(Off->LastPicture.Pixel(32 * 7 + 4, 16 * 10 + 4), 0xFF3030u);
+  Ctrl('Z');
+  EXPECT_EQ(ShownText(2, 21, 8), "CHECK OK");
+  Stroke({{7, 8}}, false);
+  EXPECT_EQ(ShownText(2, 22, 16), "NOTHING TO BREAK");
+  EXPECT_EQ(ShownText(34, 17, 5), "    0");
+}
+
+TEST_F(EditorTest, LeavingWithUnsavedChangesAsksAndTheCloseBoxKeepsThem) {
+  WriteFileBytes("PALYAK.DAT", Quirky);
+  Open();
+  E().Paint(1, 1, '2');
+  Press(VkEscape);
+  EXPECT_TRUE(E().AskingToQuit);
+  EXPECT_FALSE(App->Terminated());
+  EXPECT_EQ(ShownText(2, 20, 5), "NOT S");
+  Press('N');
+  EXPECT_FALSE(E().AskingToQuit);
+  Press(VkEscape);
+  Press('Y');
+  EXPECT_TRUE(App->Terminated());
+  E().Finish();
+  EXPECT_FALSE(std::filesystem::exists("PALYAK.DAT.unsaved")) << "the player chose to drop them";
+
+  Editor.reset();
+  Open();
+  E().Paint(1, 1, '2');
+  const std::string changed = E().Doc.Bytes();
+  Off->CloseBoxPressed = true;
+  EXPECT_FALSE(App->ProcessOnce());
+  E().Finish();
+  EXPECT_EQ(ReadFileBytes("PALYAK.DAT"), Quirky);
+  EXPECT_EQ(ReadFileBytes("PALYAK.DAT.unsaved"), changed);
+
+  // Nothing changed: Escape leaves at once.
+  Editor.reset();
+  Open();
+  Press(VkEscape);
+  EXPECT_TRUE(App->Terminated());
+}
+
+TEST_F(EditorTest, AFailedSaveNamesTheFileAndKeepsTheChanges) {
+  std::filesystem::create_directory("LOCKED");
+  WriteFileBytes("LOCKED/L.DAT", Quirky);
+  Open("LOCKED/L.DAT");
+  E().Paint(3, 3, '3');
+  std::filesystem::permissions("LOCKED", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const bool canWriteAnyway = ::access("LOCKED", W_OK) == 0;  // root writes anyway
+  if (!canWriteAnyway) {
+    Ctrl('S');
+    ASSERT_EQ(Off->BoxTexts.size(), 1u);
+    EXPECT_NE(Off->BoxTexts[0].find("Cannot save LOCKED/L.DAT: "), std::string::npos) << Off->BoxTexts[0];
+    EXPECT_TRUE(E().Doc.Changed());
+    EXPECT_EQ(ReadFileBytes("LOCKED/L.DAT"), Quirky);
+  }
+  std::filesystem::permissions("LOCKED", std::filesystem::perms::owner_all);
+  // A file that is a directory cannot be saved either, and the editor says which.
+  std::filesystem::create_directory("DIR.DAT");
+  E().FileName = "DIR.DAT";
+  EXPECT_FALSE(E().Save());
+  EXPECT_NE(Off->BoxTexts.back().find("Cannot save DIR.DAT: Is a directory"), std::string::npos);
+  EXPECT_TRUE(E().Doc.Changed());
+  E().FileName = "LOCKED/L.DAT";
+  EXPECT_TRUE(E().Save());
+  EXPECT_EQ(ReadFileBytes("LOCKED/L.DAT.bak"), Quirky);
+}
+
+TEST_F(EditorTest, AnUnreadableFileStopsTheEditorWithItsName) {
+  std::filesystem::create_directory("A.DAT");
+  auto backend = std::make_unique<TOffscreenBackend>();
+  TOffscreenBackend* off = backend.get();
+  TApplication app(std::move(backend), "zolbarix");
+  TEditor editor(app, "A.DAT");
+  EXPECT_TRUE(editor.Failed());
+  ASSERT_EQ(off->BoxTexts.size(), 1u);
+  EXPECT_EQ(off->BoxTexts[0], "Cannot read A.DAT: Is a directory.");
+}
+
+TEST(EditOption, TheFileArgumentIsOptional) {
+  struct Case {
+    std::vector<std::string> Args;
+    bool Ok;
+    std::string File;
+  };
+  const Case cases[] = {
+      {{"--edit"}, true, "PALYAK.DAT"},
+      {{"--edit", "MY.DAT"}, true, "MY.DAT"},
+      {{"--edit=MY.DAT"}, true, "MY.DAT"},
+      {{"--edit", "--help"}, true, "PALYAK.DAT"},
+      {{"--edit="}, false, ""},
+      {{"--edit", "--record", "R"}, false, ""},
+  };
+  for (const Case& k : cases) {
+    TOptions o;
+    std::string error;
+    EXPECT_EQ(ParseOptions(k.Args, o, error), k.Ok) << k.Args[0] << " " << error;
+    if (k.Ok) {
+      EXPECT_TRUE(o.Edit);
+      EXPECT_EQ(o.EditFile, k.File);
+    }
+  }
+  EXPECT_NE(UsageText().find("--edit [FILE]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zxtest
