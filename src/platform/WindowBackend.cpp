@@ -539,12 +539,19 @@ class TWindowBackend final : public TBackend {
     if (down) MouseClicked[slot] = true;
   }
 
+  // The display pixel under the window pixel (x, y); false outside the display. Mouse positions
+  // come in window pixels, whatever the scale and wherever fullscreen puts the client area.
+  bool ToDisplay(int x, int y, int& dx, int& dy) const {
+    if (x < Layout.Left || y < Layout.Top) return false;
+    dx = (x - Layout.Left) / Layout.Scale;
+    dy = (y - Layout.Top) / Layout.Scale;
+    return dx < DisplayWidth && dy < DisplayHeight;
+  }
+
   // x, y in window pixels.
   void UpdateCursor(int x, int y) {
-    const int s = Layout.Scale;
-    const bool overDisplay = x >= Layout.Left && y >= Layout.Top && x < Layout.Left + DisplayWidth * s &&
-                             y < Layout.Top + DisplayHeight * s;
-    const bool hide = HideOverDisplay && overDisplay;
+    int dx, dy;
+    const bool hide = HideOverDisplay && ToDisplay(x, y, dx, dy);
     if (hide != CursorHidden) {
       SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
       CursorHidden = hide;

@@ -96,6 +96,36 @@ TEST_F(FrameTimerTest, StandsStillWhileInactiveAndRestartsWithoutCatchingUp) {
   EXPECT_EQ(Timer.FrameRate(), 0);
 }
 
+// A backend that asks for the first frame at once, as the window does.
+struct TAtOnceBackend : TOffscreenBackend {
+  bool FramesAtOnce() const override { return true; }
+};
+
+TEST(FrameTimerAtOnce, TheFirstFrameAfterTheFocusReturnsComesAtOnceThenEveryInterval) {
+  auto* backend = new TAtOnceBackend;
+  backend->Clock = 100;
+  TApplication app(std::unique_ptr<TBackend>(backend), "zolbarix");
+  TDXTimer timer(app);
+  timer.Interval = 16;
+  std::vector<uint64_t> times;
+  timer.OnTimer = [&](int32_t lag) {
+    times.push_back(app.NowMs());
+    EXPECT_EQ(lag, 1);
+  };
+  auto runUntil = [&](uint64_t ms) {
+    while (backend->Clock <= ms) app.ProcessOnce();
+  };
+  // Focused from the start: the first pass of the loop counts as the focus arriving.
+  runUntil(140);
+  EXPECT_EQ(times, (std::vector<uint64_t>{100, 116, 132}));
+  backend->Focused = false;
+  runUntil(1000);
+  backend->Focused = true;
+  const uint64_t back = backend->Clock;
+  runUntil(back + 32);
+  EXPECT_EQ(times, (std::vector<uint64_t>{100, 116, 132, back, back + 16, back + 32}));
+}
+
 TEST_F(FrameTimerTest, WithoutActiveOnlyItRunsInTheBackground) {
   Timer.ActiveOnly = false;
   Backend->Focused = false;
