@@ -13,7 +13,7 @@ endforeach()
 set(ZX_OFFSCREEN_SOURCES ${ZX_SOURCE_ROOT}/src/platform/Offscreen.cpp)
 # The window: SDL2, the X11 shared-memory presenter, SDL's audio.
 set(ZX_WINDOW_SOURCES)
-foreach(name WindowBackend X11Present Audio)
+foreach(name WindowBackend KeyMap X11Present Audio)
   list(APPEND ZX_WINDOW_SOURCES ${ZX_SOURCE_ROOT}/src/platform/${name}.cpp)
 endforeach()
 # The game: shell, data, field and screen share the window object.

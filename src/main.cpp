@@ -1,6 +1,7 @@
 // Zolbarix for PC: read the command line, make the application, create the window object, run
 // the loop.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -205,6 +206,10 @@ int main(int argc, char** argv) {
   // SIGTERM, SIGINT and SIGHUP end the program on every screen, error boxes included, and take
   // the temporary files with them.
   InstallSignalCleanup();
+  // The game reads no text from the keyboard. In the C locale Xlib does not load the locale's
+  // compose table when the window opens its input method, which took most of the time before the
+  // window could show. Set once, for the whole program, before any part of it starts.
+  setenv("LC_ALL", "C", 1);
   if (!options.PlayFile.empty() || !options.VerifyFile.empty()) return RunReplay(options, programPath);
   if (options.Edit) return RunEditor(options, programPath);
   return RunGame(options, programPath);
