@@ -16,6 +16,10 @@ ASAN_BUILD ?= build-asan
 # The folders scripts/fuzz.sh and scripts/bench.sh build into; make clean removes them too.
 FUZZ_BUILD  = build-fuzz
 BENCH_BUILD = build-bench
+# Every script takes its folders from here: the main build, and the builds of its own.
+export ZOLBARIX_BUILD = $(abspath $(BUILD))
+export ZOLBARIX_FUZZ_BUILD = $(abspath $(FUZZ_BUILD))
+export ZOLBARIX_BENCH_BUILD = $(abspath $(BENCH_BUILD))
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 DEB_BUILD  ?= $(BUILD)/deb

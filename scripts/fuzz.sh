@@ -14,8 +14,9 @@
 # At the end one line per target gives its inputs, their rate, the coverage and the findings;
 # the same lines are kept in build-fuzz/logs/summary.txt.
 #
-# Environment: ZOLBARIX_FUZZ_CXX (default clang++), ZOLBARIX_FUZZ_BUILD (default build-fuzz),
-# ZOLBARIX_WAD (default build/run/ZOLBA_PC.WAD), ZOLBARIX_FUZZ_TARGETS (default: all of fuzz/),
+# Environment: ZOLBARIX_BUILD (the main build, default build; the Makefile passes its own),
+# ZOLBARIX_FUZZ_CXX (default clang++), ZOLBARIX_FUZZ_BUILD (default build-fuzz),
+# ZOLBARIX_WAD (default $ZOLBARIX_BUILD/run/ZOLBA_PC.WAD), ZOLBARIX_FUZZ_TARGETS (default: all of fuzz/),
 # ZOLBARIX_FUZZ_TMPDIR (where the targets make their working folders; default /dev/shm where it
 # can be written, which spares the targets that write files the cost of a disk).
 set -euo pipefail
@@ -40,7 +41,8 @@ elif [[ -n ${1:-} ]]; then
 fi
 CXX_FUZZ=${ZOLBARIX_FUZZ_CXX:-clang++}
 BUILD=${ZOLBARIX_FUZZ_BUILD:-$ROOT/build-fuzz}
-WAD=${ZOLBARIX_WAD:-$ROOT/build/run/ZOLBA_PC.WAD}
+MAIN_BUILD=${ZOLBARIX_BUILD:-$ROOT/build}
+WAD=${ZOLBARIX_WAD:-$MAIN_BUILD/run/ZOLBA_PC.WAD}
 if [[ -n ${ZOLBARIX_FUZZ_TARGETS:-} ]]; then
   read -r -a TARGETS <<<"$ZOLBARIX_FUZZ_TARGETS"
 else
@@ -65,7 +67,7 @@ cmake --build "$BUILD" -j "$(nproc)" >"$BUILD/build.log" 2>&1 || { tail -n 40 "$
 # Seeds from the real archive.
 if [[ ! -f $WAD && -z ${ZOLBARIX_WAD:-} ]]; then
   echo "fuzz: building the real archive for seeds"
-  { cmake -S "$ROOT" -B "$ROOT/build" && cmake --build "$ROOT/build" --target wad -j "$(nproc)"; } \
+  { cmake -S "$ROOT" -B "$MAIN_BUILD" && cmake --build "$MAIN_BUILD" --target wad -j "$(nproc)"; } \
     >"$BUILD/wad.log" 2>&1 || echo "fuzz: could not build the archive (see $BUILD/wad.log); going on without its seeds"
 fi
 SEEDS=$BUILD/seeds
