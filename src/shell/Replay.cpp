@@ -22,6 +22,10 @@ struct EDiverged {
   std::string Message;
 };
 
+// Thrown through the game when, during the frames, the run asks the recording for its seed or a
+// file and the recording has ended there (it was cut short): the playback stops at that point.
+struct ERecordingEnded {};
+
 }  // namespace
 
 TCheckpoint StateOf(TForm1& form, uint64_t frame) {
@@ -172,6 +176,7 @@ class TPlayer : public TJournal {
   // --- What the game asks while it runs ---
   uint32_t Seed(uint32_t) override {
     const TRecord* r = Peek();
+    EndedHere(r);
     if (!r || r->Tag != TTag::Seed) Diverge("the run takes its seed here, the recording does not");
     const uint32_t seed = r->Seed;
     Take();
@@ -180,6 +185,7 @@ class TPlayer : public TJournal {
 
   bool Exists(const std::string& name, bool (*)(const std::string&)) override {
     const TRecord* r = Peek();
+    EndedHere(r);
     if (!r || (r->Tag != TTag::Missing && r->Tag != TTag::Present) || r->Name != name)
       Diverge("the run looks for " + name + " here, the recording does not");
     const bool present = r->Tag == TTag::Present;
@@ -189,6 +195,7 @@ class TPlayer : public TJournal {
 
   std::vector<uint8_t> ReadText(const std::string& name, std::vector<uint8_t> (*)(const std::string&)) override {
     const TRecord* r = Peek();
+    EndedHere(r);
     if (!r || (r->Tag != TTag::Text && r->Tag != TTag::TextError) || r->Name != name)
       Diverge("the run reads " + name + " here, the recording does not");
     if (r->Tag == TTag::Text) {
@@ -233,7 +240,14 @@ class TPlayer : public TJournal {
         Checkpoint(true);
         // After a failed start-up the recording holds no frames, only its end.
         if (!form.StartupFailed && !app.ShowMainForm(WindowCaption)) failed = true;
-        if (!failed) Loop();
+        if (!failed) {
+          InLoop = true;
+          try {
+            Loop();
+          } catch (const ERecordingEnded&) {
+          }
+          InLoop = false;
+        }
         const TCheckpoint end = StateOf(form, Frames);
         result.EndLine = "end frame " + std::to_string(end.Frame) + " score " + std::to_string(end.Score) +
                          " lives " + std::to_string(end.Lives) + " level " + std::to_string(end.Level) +
@@ -268,6 +282,12 @@ class TPlayer : public TJournal {
     return &Cur;
   }
   void Take() { Have = false; }
+
+  // No record at all where the frames ask for one (not a run of frames still going on): the
+  // recording ends here, as at the end of the loop.
+  void EndedHere(const TRecord* r) const {
+    if (!r && InLoop && RunLeft == 0) throw ERecordingEnded{};
+  }
 
   [[noreturn]] void Diverge(const std::string& why) {
     throw EDiverged{"replay diverges at frame " + std::to_string(Frames) + ": " + why};
@@ -418,7 +438,7 @@ class TPlayer : public TJournal {
   uint32_t LevelStarts = 0;
   bool Keys[256] = {};
   int32_t JoystickX = 0;
-  bool Ended = false, Stopped = false;
+  bool Ended = false, Stopped = false, InLoop = false;
   bool HaveRecordedEnd = false;
   TCheckpoint RecordedEnd;
 

@@ -1024,8 +1024,11 @@ case_editor() {
   cmp -s "$TMP/original.dat" "$WORK/PALYAK.DAT.bak" || fail "PALYAK.DAT.bak is not the previous file"
   cmp -s <(sed -n '18,$p' "$TMP/original.dat") <(sed -n '18,$p' "$WORK/PALYAK.DAT") ||
     fail "levels 2 to 32 changed: $(diff <(sed -n '18,$p' "$TMP/original.dat" | cat -A) <(sed -n '18,$p' "$WORK/PALYAK.DAT" | cat -A) | head -5)"
+  # Row 1 holds the painted bricks; the right click emptied the first cell of row 4, which must
+  # have held a brick for the click to show anything.
+  [[ $(sed -n 5p "$TMP/original.dat") != .* ]] || fail "level 1 has no brick at column 1 of row 4 to empty"
   local expected
-  expected=$(sed -n '1,17p' "$TMP/original.dat" | sed '2s/.*/..5555........\r/; 5s/.*/.1111111111111\r/')
+  expected=$(sed -n '1,17p' "$TMP/original.dat" | sed '2s/.*/..5555........\r/; 5s/^./\./')
   [[ $(sed -n '1,17p' "$WORK/PALYAK.DAT") == "$expected" ]] ||
     fail "level 1 reads $(sed -n '1,17p' "$WORK/PALYAK.DAT" | cat -A | head -6)"
   "$levelcheck" "$WORK/PALYAK.DAT" >"$TMP/check.txt" || fail "levelcheck refuses the saved file: $(tail -3 "$TMP/check.txt")"

@@ -292,6 +292,35 @@ TEST_F(ReplayRun, CarriesThePlayersFilesAndWritesNoneOfThem) {
   EXPECT_EQ(ReadFileBytes("StartUp.Ini"), "lives 1\r\n");
 }
 
+// Cut just before a file the game reads between frames (the next level's walls): the recording
+// ends there, it does not go another way.
+TEST_F(ReplayRun, ARecordingCutShortBeforeAFileReadStillPlaysAndSaysSo) {
+  WriteFileBytes("StartUp.Ini", "level_file_name MY.DAT\r\n");
+  std::string ownLevel = "1,OWN,N\r\n..............\r\n......1.......\r\n";
+  for (int i = 0; i < 14; ++i) ownLevel += "..............\r\n";
+  WriteFileBytes("MY.DAT", ownLevel);
+  auto bytes = Record(2000, Player);
+  TReader reader;
+  ASSERT_TRUE(reader.Open(bytes));
+  TRecord r;
+  size_t at = 0, lastRead = 0;
+  int reads = 0;
+  for (;;) {
+    at = reader.Offset();
+    if (!reader.Next(r)) break;
+    if (r.Tag == TTag::Text && r.Name == "MY.DAT") {
+      lastRead = at;
+      ++reads;
+    }
+  }
+  ASSERT_GE(reads, 2) << "the level file is read at the start and again for a later level";
+  bytes.resize(lastRead);
+  const auto result = Play(bytes, true);
+  EXPECT_EQ(result.ExitCode, 0) << result.Message;
+  EXPECT_FALSE(result.RecordedEnd);
+  EXPECT_NE(result.Message.find("cut short"), std::string::npos) << result.Message;
+}
+
 TEST_F(ReplayRun, ARecordingCutShortStillPlaysAndSaysSo) {
   auto bytes = Record(1300, Player);
   bytes.resize(bytes.size() - 30);

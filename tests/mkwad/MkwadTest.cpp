@@ -139,7 +139,9 @@ TEST(Levels, ShippedSourceBecomesCrLfFileOf544Lines) {
 
 TEST(Levels, RefusesLevelsWithProblems) {
     std::string src = Asset("levels.txt");
-    src[src.find("11111111111111")] = 'x';
+    const std::size_t cell = src.find('1', src.find('\n'));  // a one-hit brick in a row of level 1
+    ASSERT_NE(cell, std::string::npos);
+    src[cell] = 'x';
     EXPECT_THROW(BuildLevelFile(src), BuildError);
     EXPECT_THROW(BuildLevelFile("1,ONLY,N\n"), BuildError);  // 31 levels missing
 }
