@@ -2,6 +2,7 @@
 // recorder, exactly as `zolbarix --record` does in the window, and writes one replay per run.
 //
 //   goldenreplays <ZOLBA_PC.WAD> <output folder>
+//   goldenreplays --hour <ZOLBA_PC.WAD> <replay file>   an hour of play, to measure playback by
 //
 // Each run checks that it showed what it is there to show (levels cleared, capsules caught, the
 // enemy met, ...) and fails loudly otherwise, so a regenerated set keeps covering what it did.
@@ -221,11 +222,30 @@ void LevelFile(const fs::path& wad, const fs::path& out) {
   r.Close(out);
 }
 
+// An hour of scripted play (225,000 frames) with unlimited lives, for measuring playback speed
+// and size; not one of the golden set.
+void Hour(const fs::path& wad, const fs::path& out) {
+  TRun r(wad, "hour");
+  Write(r.Dir / "StartUp.Ini", "unlim_lives ON\r\n");
+  r.Start();
+  r.Frames(70);
+  r.Press(VkSpace);
+  uint64_t n = 0;
+  r.Until([&] { return ++n > 225000; }, 225001, [&] { r.Steer(true); });
+  r.Press(VkEscape);
+  r.Close(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--hour") {
+    Hour(fs::absolute(argv[2]), fs::absolute(argv[3]));
+    return 0;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: goldenreplays <ZOLBA_PC.WAD> <output folder>\n");
+    std::fprintf(stderr, "usage: goldenreplays <ZOLBA_PC.WAD> <output folder>\n"
+                         "       goldenreplays --hour <ZOLBA_PC.WAD> <replay file>\n");
     return 2;
   }
   const fs::path wad = fs::absolute(argv[1]), outDir = fs::absolute(argv[2]);
