@@ -1,6 +1,9 @@
 // The replay file's writer and reader.
 #include "data/Replay.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cinttypes>
 #include <cstring>
 
@@ -82,8 +85,14 @@ TWriter::~TWriter() {
 }
 
 bool TWriter::Open(const std::string& path, uint64_t archiveDigest) {
-  F = std::fopen(path.c_str(), "wb");
-  if (!F) return false;
+  // A new file only: a replay already there (or a link of that name) is never replaced.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  F = ::fdopen(fd, "wb");
+  if (!F) {
+    ::close(fd);
+    return false;
+  }
   OpenInMemory(archiveDigest);
   InMemory = false;
   Flush();

@@ -99,7 +99,8 @@ class TWriter {
   TWriter& operator=(const TWriter&) = delete;
   ~TWriter();
 
-  // Creates the file (replacing one of that name) and writes the header. False on failure.
+  // Creates the file, which must not exist yet (nothing is ever replaced), and writes the
+  // header. False on failure, with errno telling why.
   bool Open(const std::string& path, uint64_t archiveDigest);
   // For tests: records go into Bytes() only.
   void OpenInMemory(uint64_t archiveDigest);

@@ -41,7 +41,7 @@ bool ParseScale(TOptions& o, const std::string& v, std::string& error) {
 
 const std::vector<TOptionRule>& Rules() {
   static const std::vector<TOptionRule> rules = {
-      {"--record", "FILE", "play normally and record the run into FILE",
+      {"--record", "FILE", "play normally and record the run into FILE, a new\nfile (an existing one is never replaced)",
        [](TOptions& o, const std::string& v, std::string&) { o.RecordFile = v; return true; }},
       {"--play", "FILE", "show a recorded run in the window at its recorded\npace",
        [](TOptions& o, const std::string& v, std::string&) { o.PlayFile = v; return true; }},

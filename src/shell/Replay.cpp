@@ -1,7 +1,9 @@
 // Recording a run and playing it back.
 #include "shell/Replay.h"
 
+#include <cerrno>
 #include <cinttypes>
+#include <cstring>
 #include <cstdio>
 
 #include "shell/uMain.h"
@@ -53,7 +55,10 @@ bool WorkingArchiveDigest(uint64_t& digest, std::string& error) {
 
 bool TRecorder::Open(const std::string& path, uint64_t archiveDigest, std::string& error) {
   if (Writer.Open(path, archiveDigest)) return true;
-  error = path + ": cannot create the replay file";
+  const int err = errno;
+  error = path + ": cannot create the replay file: " +
+          (err == EEXIST ? std::string("a file of that name exists, and a recording never replaces one")
+                         : std::string(std::strerror(err)));
   return false;
 }
 

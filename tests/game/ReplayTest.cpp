@@ -153,6 +153,20 @@ TEST(ReplayFile, ForeignBytesAreNoReplay) {
   EXPECT_EQ(replay::Validate(later), "replay version 2, this game reads version 1");
 }
 
+TEST(ReplayFile, ARecordingNeverReplacesAFile) {
+  TempDir dir;
+  WriteFileBytes("mine.zxr", "the player's own");
+  replay::TRecorder recorder;
+  std::string error;
+  EXPECT_FALSE(recorder.Open("mine.zxr", 0, error));
+  EXPECT_EQ(error, "mine.zxr: cannot create the replay file: a file of that name exists, and a recording never replaces one");
+  EXPECT_EQ(ReadFileBytes("mine.zxr"), "the player's own");
+  std::filesystem::create_symlink("elsewhere.txt", "link.zxr");
+  EXPECT_FALSE(recorder.Open("link.zxr", 0, error));
+  EXPECT_FALSE(std::filesystem::exists("elsewhere.txt")) << "the link was followed";
+  EXPECT_TRUE(recorder.Open("new.zxr", 0, error)) << error;
+}
+
 TEST(ReplayArchive, TheDigestSeesOnlyWhatTheGameReads) {
   WadBuilder a;
   a.Add("PALETTA", "p").Add("PALYAK", "l").Add("CHARSET", "c").Add("SPRITES", "s");
