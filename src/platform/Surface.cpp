@@ -18,12 +18,13 @@ uint64_t NextVersion() {
   return ++counter;
 }
 
-// The part of one tile that a clipped rectangle covers: pixels a..b-1 of rows c..d-1.
+// The part of one tile that a clipped rectangle covers: columns Left..Right-1 of rows
+// Top..Bottom-1, in pixels of the surface.
 struct TTilePart {
-  int32_t tx, ty;  // the tile
-  int32_t tl, tt;  // its top-left pixel
-  int32_t a, b, c, d;
-  bool whole;  // the rectangle covers the whole tile
+  int32_t TileX, TileY;        // the tile
+  int32_t TileLeft, TileTop;   // its top-left pixel
+  int32_t Left, Right, Top, Bottom;
+  bool Whole;                  // the rectangle covers the whole tile
 };
 
 // Calls visit with every tile the clipped rectangle touches, row by row.
@@ -165,17 +166,88 @@ void TSurface::FillRect(const TRect& r, TPixel p) {
   if (left >= right || top >= bottom) return;
   Touch();
   ForEachTile(left, top, right, bottom, Width_, Height_, TileSize, [&](const TTilePart& part) {
-    TTile& t = TileAt(part.tx, part.ty);
-    if (part.whole) {
+    TTile& t = TileAt(part.TileX, part.TileY);
+    if (part.Whole) {
       FillWholeTile(t, p);
       return;
     }
-    ResolveTile(part.tx, part.ty);
-    for (int32_t y = part.c; y < part.d; ++y)
-      if (FillSegment(&Pixels_[static_cast<size_t>(y) * Width_ + part.a], part.b - part.a, p)) t.Changed = true;
+    ResolveTile(part.TileX, part.TileY);
+    for (int32_t y = part.Top; y < part.Bottom; ++y)
+      if (FillSegment(&Pixels_[static_cast<size_t>(y) * Width_ + part.Left], part.Right - part.Left, p)) t.Changed = true;
     if (!HoldsOnly(t.Content, p)) t.Content = TTileContent{};
   });
 }
+
+namespace {
+
+// A copy clipped to both surfaces: source columns SourceLeft.. and rows SourceTop.. land at
+// target columns Left..Right-1 and rows Top..Bottom-1.
+struct TClippedCopy {
+  int32_t SourceLeft, SourceTop;
+  int32_t Left, Top, Right, Bottom;
+  // The source pixel under the target pixel (x, y).
+  int32_t SourceX(int32_t x) const { return SourceLeft + (x - Left); }
+  int32_t SourceY(int32_t y) const { return SourceTop + (y - Top); }
+};
+
+// Clips src (in a source of sourceWidth x sourceHeight) with its corner at (x, y) in a target of
+// width x height. False when nothing is left. In 64 bits, so that extreme coordinates cannot
+// overflow while clipping.
+bool ClipCopy(const TRect& src, int32_t x, int32_t y, int32_t sourceWidth, int32_t sourceHeight, int32_t width,
+              int32_t height, TClippedCopy& out) {
+  int64_t sl = src.Left, st = src.Top, sr = src.Right, sb = src.Bottom;
+  int64_t dx = x, dy = y;
+  // The source rectangle to the source surface, the target corner moving along.
+  if (sl < 0) {
+    dx -= sl;
+    sl = 0;
+  }
+  if (st < 0) {
+    dy -= st;
+    st = 0;
+  }
+  sr = std::min<int64_t>(sr, sourceWidth);
+  sb = std::min<int64_t>(sb, sourceHeight);
+  // The target rectangle to this surface, the source corner moving along.
+  if (dx < 0) {
+    sl -= dx;
+    dx = 0;
+  }
+  if (dy < 0) {
+    st -= dy;
+    dy = 0;
+  }
+  sr = std::min<int64_t>(sr, sl + (width - dx));
+  sb = std::min<int64_t>(sb, st + (height - dy));
+  if (sl >= sr || st >= sb) return false;
+  out = TClippedCopy{static_cast<int32_t>(sl), static_cast<int32_t>(st), static_cast<int32_t>(dx),
+                     static_cast<int32_t>(dy), static_cast<int32_t>(dx + (sr - sl)),
+                     static_cast<int32_t>(dy + (sb - st))};
+  return true;
+}
+
+// Copies n pixels of a row unless the target holds them already, leaving out key when useKey;
+// true when something changed.
+bool CopyRow(const TPixel* s, TPixel* p, int32_t n, bool useKey, TPixel key) {
+  if (!useKey) {
+    if (std::equal(s, s + n, p)) return false;
+    std::copy(s, s + n, p);
+    return true;
+  }
+  // Bitwise, not short-circuit, so that the compiler compares whole runs of pixels at once.
+  bool differs = false;
+  for (int32_t i = 0; i < n; ++i) differs |= (s[i] != key) & (p[i] != s[i]);
+  if (!differs) return false;
+  // Written as a select rather than a skipped store, so that the compiler can copy whole runs of
+  // pixels at once.
+  for (int32_t i = 0; i < n; ++i) {
+    const TPixel v = s[i];
+    p[i] = v != key ? v : p[i];
+  }
+  return true;
+}
+
+}  // namespace
 
 void TSurface::CopyRect(const TSurface& from, const TRect& src, int32_t x, int32_t y, bool useKey,
                         TPixel key) {
@@ -185,91 +257,56 @@ void TSurface::CopyRect(const TSurface& from, const TRect& src, int32_t x, int32
     CopyRect(snapshot, src, x, y, useKey, key);
     return;
   }
-  // Work in 64 bits so that extreme coordinates cannot overflow while clipping.
-  int64_t sl = src.Left, st = src.Top, sr = src.Right, sb = src.Bottom;
-  int64_t dx = x, dy = y;
-  // Clip the source rectangle to the source surface, moving the target corner along.
-  if (sl < 0) {
-    dx -= sl;
-    sl = 0;
-  }
-  if (st < 0) {
-    dy -= st;
-    st = 0;
-  }
-  sr = std::min<int64_t>(sr, from.Width_);
-  sb = std::min<int64_t>(sb, from.Height_);
-  // Clip the target rectangle to this surface, moving the source corner along.
-  if (dx < 0) {
-    sl -= dx;
-    dx = 0;
-  }
-  if (dy < 0) {
-    st -= dy;
-    dy = 0;
-  }
-  sr = std::min<int64_t>(sr, sl + (Width_ - dx));
-  sb = std::min<int64_t>(sb, st + (Height_ - dy));
-  if (sl >= sr || st >= sb) return;
-
+  TClippedCopy copy;
+  if (!ClipCopy(src, x, y, from.Width_, from.Height_, Width_, Height_, copy)) return;
   from.Resolve();
   Touch();
-  const int32_t left = static_cast<int32_t>(dx), right = static_cast<int32_t>(dx + (sr - sl));
-  const int32_t top = static_cast<int32_t>(dy), bottom = static_cast<int32_t>(dy + (sb - st));
   // Tile by tile: a tile that would come out as it already is, is left alone; elsewhere pixels
   // that already hold what is drawn are not written again.
-  ForEachTile(left, top, right, bottom, Width_, Height_, TileSize, [&](const TTilePart& part) {
-    TTile& t = TileAt(part.tx, part.ty);
+  ForEachTile(copy.Left, copy.Top, copy.Right, copy.Bottom, Width_, Height_, TileSize, [&](const TTilePart& part) {
+    TTile& t = TileAt(part.TileX, part.TileY);
     TTileContent after;  // what the tile holds after this copy, when that can be named
-    if (part.whole) {
-      const int32_t sx = static_cast<int32_t>(sl + (part.tl - dx)), sy = static_cast<int32_t>(st + (part.tt - dy));
-      TPixel u;
-      if (!useKey && part.b - part.a == TileSize && part.d - part.c == TileSize && from.UniformTile(sx, sy, u)) {
-        // A tile of one colour is drawn like a box of that colour.
-        FillWholeTile(t, u);
-        return;
-      }
-      if (!useKey) {
-        after = {.Version = from.Version_, .X = static_cast<int16_t>(sx), .Y = static_cast<int16_t>(sy),
-                 .Kind = TTileContent::Copy};
-      } else {
-        const bool overUniform = t.Pending || t.Content.Kind == TTileContent::Uniform;
-        const TPixel under = t.Pending ? t.PendingColour : t.Content.Colour;
-        if (overUniform)
-          after = {.Version = from.Version_, .Colour = under, .Key = key, .X = static_cast<int16_t>(sx),
-                   .Y = static_cast<int16_t>(sy), .Kind = TTileContent::KeyedOverUniform};
-      }
-      if (after.Kind != TTileContent::Unknown && t.Content == after) {
-        t.Pending = false;  // the pixels hold the result already
-        return;
-      }
-      if (!useKey) t.Pending = false;  // every pixel is written below
-    }
-    ResolveTile(part.tx, part.ty);
-    const int32_t n = part.b - part.a;
-    for (int32_t row = part.c; row < part.d; ++row) {
-      const TPixel* s = &from.Pixels_[static_cast<size_t>(st + (row - dy)) * from.Width_ +
-                                      static_cast<size_t>(sl + (part.a - dx))];
-      TPixel* p = &Pixels_[static_cast<size_t>(row) * Width_ + part.a];
-      if (useKey) {
-        // Bitwise, not short-circuit, so that the compiler compares whole runs of pixels at once.
-        bool differs = false;
-        for (int32_t i = 0; i < n; ++i) differs |= (s[i] != key) & (p[i] != s[i]);
-        if (!differs) continue;
-        // Written as a select rather than a skipped store, so that the compiler can copy
-        // whole runs of pixels at once.
-        for (int32_t i = 0; i < n; ++i) {
-          const TPixel v = s[i];
-          p[i] = v != key ? v : p[i];
-        }
-        t.Changed = true;
-      } else if (!std::equal(s, s + n, p)) {
-        std::copy(s, s + n, p);
-        t.Changed = true;
-      }
+    const bool fullSize = part.Right - part.Left == TileSize && part.Bottom - part.Top == TileSize;
+    if (part.Whole && CopyWholeTile(from, copy.SourceX(part.TileLeft), copy.SourceY(part.TileTop), fullSize, useKey,
+                                    key, t, after))
+      return;
+    ResolveTile(part.TileX, part.TileY);
+    for (int32_t row = part.Top; row < part.Bottom; ++row) {
+      const TPixel* s = &from.Pixels_[static_cast<size_t>(copy.SourceY(row)) * from.Width_ +
+                                      static_cast<size_t>(copy.SourceX(part.Left))];
+      TPixel* p = &Pixels_[static_cast<size_t>(row) * Width_ + part.Left];
+      if (CopyRow(s, p, part.Right - part.Left, useKey, key)) t.Changed = true;
     }
     t.Content = after;
   });
+}
+
+// A copy that covers the whole tile t from the source tile at (sx, sy). True when the tile is
+// settled without touching pixels: a full-size source tile of one colour becomes a box of that
+// colour, and
+// a tile that already holds the very result stays as it is. Otherwise after names what the
+// tile will hold once the rows are copied (or stays Unknown when that cannot be named).
+bool TSurface::CopyWholeTile(const TSurface& from, int32_t sx, int32_t sy, bool fullSize, bool useKey, TPixel key,
+                             TTile& t, TTileContent& after) const {
+  TPixel u;
+  if (!useKey && fullSize && from.UniformTile(sx, sy, u)) {
+    FillWholeTile(t, u);
+    return true;
+  }
+  if (!useKey) {
+    after = {.Version = from.Version_, .X = static_cast<int16_t>(sx), .Y = static_cast<int16_t>(sy),
+             .Kind = TTileContent::Copy};
+  } else if (t.Pending || t.Content.Kind == TTileContent::Uniform) {
+    const TPixel under = t.Pending ? t.PendingColour : t.Content.Colour;
+    after = {.Version = from.Version_, .Colour = under, .Key = key, .X = static_cast<int16_t>(sx),
+             .Y = static_cast<int16_t>(sy), .Kind = TTileContent::KeyedOverUniform};
+  }
+  if (after.Kind != TTileContent::Unknown && t.Content == after) {
+    t.Pending = false;  // the pixels hold the result already
+    return true;
+  }
+  if (!useKey) t.Pending = false;  // every pixel is written next
+  return false;
 }
 
 void TSurface::TakeChanged(std::vector<TRect>& runs) const {

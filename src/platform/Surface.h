@@ -113,6 +113,9 @@ class TSurface {
   void Resolve() const;
   void ResolveTile(int32_t tx, int32_t ty) const;
   void FillWholeTile(TTile& t, TPixel p) const;
+  // One step of CopyRect: a copy over a whole tile, settled without its rows when it can be.
+  bool CopyWholeTile(const TSurface& from, int32_t sx, int32_t sy, bool fullSize, bool useKey, TPixel key,
+                     TTile& t, TTileContent& after) const;
   // The one colour of a whole 16 x 16 tile at (x, y), when it has one.
   bool UniformTile(int32_t x, int32_t y, TPixel& colour) const;
   void Touch() const;
