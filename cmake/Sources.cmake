@@ -20,5 +20,8 @@ endforeach()
 file(GLOB ZX_GAME_SOURCES CONFIGURE_DEPENDS
   ${ZX_SOURCE_ROOT}/src/shell/*.cpp ${ZX_SOURCE_ROOT}/src/data/*.cpp
   ${ZX_SOURCE_ROOT}/src/field/*.cpp ${ZX_SOURCE_ROOT}/src/screen/*.cpp)
+# The game's string helpers stand alone: the level checker uses them too.
+set(ZX_STRINGS_SOURCES ${ZX_SOURCE_ROOT}/src/data/Strings.cpp)
+list(REMOVE_ITEM ZX_GAME_SOURCES ${ZX_STRINGS_SOURCES})
 file(GLOB ZX_EDITOR_SOURCES CONFIGURE_DEPENDS ${ZX_SOURCE_ROOT}/src/editor/*.cpp)
 set(ZX_LEVELCHECK_SOURCES ${ZX_SOURCE_ROOT}/tools/levelcheck/LevelCheck.cpp)

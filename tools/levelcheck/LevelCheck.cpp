@@ -1,5 +1,7 @@
 #include "LevelCheck.h"
 
+#include "data/Strings.h"
+
 #include <algorithm>
 #include <array>
 #include <sstream>
@@ -101,24 +103,11 @@ TextLines ReadLines(std::istream& in, std::size_t maxLines, ReadOptions options)
     return result;
 }
 
-std::string TrimBlanks(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ') ++b;
-    while (e > b && s[e - 1] == ' ') --e;
-    return std::string(s.substr(b, e - b));
-}
+// The game's own string helpers, so that the checker reads a header exactly as the game does.
+std::string TrimBlanks(std::string_view s) { return ::TrimBlanks(std::string(s)); }
 
 std::string FieldOf(std::string_view s, char delimiter, int n) {
-    // Positions count from 1, as the game counts them.
-    std::size_t count = 1, start = 0, stop = s.size() + 1;
-    for (std::size_t i = 1; i <= s.size(); ++i) {
-        if (s[i - 1] != delimiter) continue;
-        ++count;
-        if (count == static_cast<std::size_t>(n)) start = i;
-        if (count == static_cast<std::size_t>(n) + 1) stop = i;
-    }
-    if (stop <= start + 1) return {};
-    return std::string(s.substr(start, stop - start - 1));
+    return ::FieldOf(std::string(s), std::string(1, delimiter), static_cast<uint8_t>(n));
 }
 
 std::vector<std::pair<int, int>> WalledOffCells(const Grid& grid) {
