@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "screen/Font.h"
+
 constexpr int DocLevels = 32, DocLinesPerLevel = 17, DocColumns = 14, DocRows = 16;
 constexpr int DocMaxName = 5;
-constexpr const char* DocNameAlphabet = " ABCDEFGHIJKLMNOPQRSTUVWXYZ=0123456789";
+// A level name may hold what the font can show.
+constexpr const char* DocNameAlphabet = FontAlphabet;
 
 // One level as the game sees it: each row as the game reads it (blanks trimmed, at most 14
 // characters, so a short row is shorter), the trimmed name and the trimmed enemy field.

@@ -11,6 +11,7 @@
 #include "editor/Editor.h"
 #include "shell/Options.h"
 #include "platform/Offscreen.h"
+#include "screen/Font.h"
 
 namespace zxtest {
 namespace {
@@ -102,7 +103,7 @@ class EditorTest : public ::testing::Test {
   // The text shown in cells (column, row) onwards, read with the game's font: each cell is the
   // glyph whose ink all matches on a box of one colour, '?' for none.
   std::string ShownText(int column, int row, int length) {
-    static const char* Alphabet = " ABCDEFGHIJKLMNOPQRSTUVWXYZ=0123456789";
+    const char* Alphabet = FontAlphabet;
     const TSurface& font = E().Form.DxCharSet.Surface();
     std::string out;
     for (int i = 0; i < length; ++i) {
