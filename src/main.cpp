@@ -27,14 +27,20 @@ TWindowSettings WindowSettings(const TOptions& options) {
   return window;
 }
 
+// The window the options ask for. Without a display nothing could be seen: says so and gives
+// nullptr, before anything is read or written.
+std::unique_ptr<TBackend> WindowBackend(const TOptions& options) {
+  std::unique_ptr<TBackend> backend = CreateWindowBackend(WindowSettings(options));
+  const std::string unavailable = backend->Unavailable();
+  if (unavailable.empty()) return backend;
+  Complain(unavailable);
+  return nullptr;
+}
+
 int RunGame(const TOptions& options, const char* programPath) {
-  TApplication app(CreateWindowBackend(WindowSettings(options)), programPath);
-  // Without a display nothing could be seen: say so and end before anything is read or written.
-  const std::string unavailable = app.Backend().Unavailable();
-  if (!unavailable.empty()) {
-    Complain(unavailable);
-    return ExitFailed;
-  }
+  std::unique_ptr<TBackend> window = WindowBackend(options);
+  if (!window) return ExitFailed;
+  TApplication app(std::move(window), programPath);
   // Sound only in the window, and only when asked for; a headless run never opens a device.
   if (options.Sound) app.RequestSound(options.Volume);
   std::unique_ptr<replay::TRecorder> recorder;
@@ -126,12 +132,8 @@ int RunReplay(const TOptions& options, const char* programPath) {
     off->KeepPictures = false;
     made = std::move(off);
   } else {
-    made = CreateWindowBackend(WindowSettings(options));
-    const std::string unavailable = made->Unavailable();
-    if (!unavailable.empty()) {
-      Complain(unavailable);
-      return ExitFailed;
-    }
+    made = WindowBackend(options);
+    if (!made) return ExitFailed;
   }
   std::string out;
   const replay::TPlayResult result = replay::Play(
@@ -160,12 +162,9 @@ int RunReplay(const TOptions& options, const char* programPath) {
 
 // The level editor in the game's window; nothing of it runs without --edit.
 int RunEditor(const TOptions& options, const char* programPath) {
-  TApplication app(CreateWindowBackend(WindowSettings(options)), programPath);
-  const std::string unavailable = app.Backend().Unavailable();
-  if (!unavailable.empty()) {
-    Complain(unavailable);
-    return ExitFailed;
-  }
+  std::unique_ptr<TBackend> window = WindowBackend(options);
+  if (!window) return ExitFailed;
+  TApplication app(std::move(window), programPath);
   bool failed = false;
   {
     TEditor editor(app, options.EditFile);

@@ -18,13 +18,13 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
          static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
+}  // namespace
+
 std::string Hex64(uint64_t v) {
   char text[17];
   std::snprintf(text, sizeof text, "%016" PRIx64, v);
   return text;
 }
-
-}  // namespace
 
 std::string Describe(const TCheckpoint& c) {
   return "score " + std::to_string(c.Score) + " level " + std::to_string(c.Level) + " lives " +
@@ -226,33 +226,34 @@ bool TReader::Fail(size_t at, const std::string& why) {
   return false;
 }
 
-bool TReader::Open(std::vector<uint8_t> bytes) {
-  Bytes = std::move(bytes);
+bool TReader::Open(const std::vector<uint8_t>& bytes) {
+  Data = bytes.data();
+  Size = bytes.size();
   Pos = 0;
   Error_.clear();
   Truncated = false;
   Texts.clear();
   TextTotal = 0;
-  if (Bytes.size() < HeaderSize || std::memcmp(Bytes.data(), Magic, 8) != 0) {
+  if (Size < HeaderSize || std::memcmp(Data, Magic, 8) != 0) {
     Error_ = "not a replay file";
     return false;
   }
-  if (Bytes[8] != Version) {
-    Error_ = "replay version " + std::to_string(Bytes[8]) + ", this game reads version " + std::to_string(Version);
+  if (Data[8] != Version) {
+    Error_ = "replay version " + std::to_string(Data[8]) + ", this game reads version " + std::to_string(Version);
     return false;
   }
   Digest = 0;
-  for (int i = 0; i < 8; ++i) Digest |= static_cast<uint64_t>(Bytes[9 + static_cast<size_t>(i)]) << (8 * i);
+  for (int i = 0; i < 8; ++i) Digest |= static_cast<uint64_t>(Data[9 + static_cast<size_t>(i)]) << (8 * i);
   Pos = HeaderSize;
   return true;
 }
 
 bool TReader::U8(uint8_t& v) {
-  if (Pos >= Bytes.size()) {
+  if (Pos >= Size) {
     Truncated = true;
     return false;
   }
-  v = Bytes[Pos++];
+  v = Data[Pos++];
   return true;
 }
 
@@ -274,11 +275,11 @@ bool TReader::Var(uint64_t& v, uint64_t max) {
 bool TReader::Str(std::string& s) {
   uint64_t n;
   if (!Var(n, MaxName)) return false;
-  if (Bytes.size() - Pos < n) {
+  if (Size - Pos < n) {
     Truncated = true;
     return false;
   }
-  s.assign(reinterpret_cast<const char*>(Bytes.data() + Pos), n);
+  s.assign(reinterpret_cast<const char*>(Data + Pos), n);
   Pos += n;
   return true;
 }
@@ -321,11 +322,11 @@ bool TReader::Next(TRecord& r) {
         uint64_t n;
         if (!Var(n, MaxText)) return false;
         if (TextTotal + n > MaxTextTotal) return Fail(start, "the embedded files exceed " + std::to_string(MaxTextTotal) + " bytes");
-        if (Bytes.size() - Pos < n) {
+        if (Size - Pos < n) {
           Truncated = true;
           return false;
         }
-        Texts.emplace_back(Bytes.begin() + static_cast<std::ptrdiff_t>(Pos), Bytes.begin() + static_cast<std::ptrdiff_t>(Pos + n));
+        Texts.emplace_back(Data + Pos, Data + Pos + n);
         TextTotal += n;
         Pos += n;
       }

@@ -56,6 +56,8 @@ struct TCheckpoint {
   bool operator==(const TCheckpoint&) const = default;
 };
 std::string Describe(const TCheckpoint& c);
+// A picture hash or digest as 16 lower-case hex digits.
+std::string Hex64(uint64_t v);
 
 // One record as the reader hands it out.
 struct TRecord {
@@ -137,11 +139,12 @@ class TWriter {
   std::vector<std::vector<uint8_t>> Texts;  // every distinct text, by id
 };
 
-// Reads the records of a replay held in memory.
+// Reads the records of a replay held in memory. The bytes stay the caller's and must outlive the
+// reader; the embedded texts are copied out, so records may point into them for the reader's life.
 class TReader {
  public:
   // Checks the header. False with the reason in Error ("not a replay file", ...).
-  bool Open(std::vector<uint8_t> bytes);
+  bool Open(const std::vector<uint8_t>& bytes);
   uint64_t ArchiveDigest() const { return Digest; }
 
   // The next record into r. False at the end of the records (also when the last one is cut
@@ -158,7 +161,8 @@ class TReader {
   bool Str(std::string& s);
   bool Fail(size_t at, const std::string& why);
 
-  std::vector<uint8_t> Bytes;
+  const uint8_t* Data = nullptr;
+  size_t Size = 0;
   size_t Pos = 0;
   uint64_t Digest = 0;
   bool Truncated = false;

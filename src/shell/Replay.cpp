@@ -2,7 +2,6 @@
 #include "shell/Replay.h"
 
 #include <cerrno>
-#include <cinttypes>
 #include <cstring>
 #include <cstdio>
 
@@ -11,12 +10,6 @@
 namespace replay {
 
 namespace {
-
-std::string Hex64(uint64_t v) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016" PRIx64, v);
-  return text;
-}
 
 // Thrown through the game when playback finds the run going another way than the recorded one.
 // Not an std::exception: no handler wrapper may swallow it.
@@ -63,8 +56,9 @@ bool TRecorder::Open(const std::string& path, uint64_t archiveDigest, std::strin
 }
 
 uint32_t TRecorder::Seed(uint32_t clockSeed) {
-  Writer.Seed(clockSeed);
-  return clockSeed;
+  const uint32_t seed = FixedSeed.value_or(clockSeed);
+  Writer.Seed(seed);
+  return seed;
 }
 
 bool TRecorder::Exists(const std::string& name, bool (*real)(const std::string&)) {
@@ -235,6 +229,7 @@ class TPlayer : public TJournal {
     try {
       TApplication& app = makeApp();
       App = &app;
+      Start = app.NowMs();
       bool failed = false;
       {
         TForm1 form(app, this);
@@ -447,8 +442,6 @@ class TPlayer : public TJournal {
   bool HaveRecordedEnd = false;
   TCheckpoint RecordedEnd;
 
- public:
-  void SetStart(uint64_t start) { Start = start; }
 };
 
 }  // namespace
@@ -472,11 +465,7 @@ TPlayResult Play(const std::vector<uint8_t>& bytes, const std::function<TApplica
     return result;
   }
   TPlayer player(bytes, options, out);
-  return player.Run([&]() -> TApplication& {
-    TApplication& app = makeApp();
-    player.SetStart(app.NowMs());
-    return app;
-  });
+  return player.Run(makeApp);
 }
 
 }  // namespace replay

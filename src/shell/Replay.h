@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ class TRecorder : public TJournal {
   void Finish();
   bool Failed() const { return Writer.Failed(); }
 
+  // Records this seed instead of the clock's (the scripted players, so that a run comes out
+  // the same every time it is recorded).
+  void FixSeed(uint32_t seed) { FixedSeed = seed; }
+
   uint32_t Seed(uint32_t clockSeed) override;
   bool Exists(const std::string& name, bool (*real)(const std::string&)) override;
   std::vector<uint8_t> ReadText(const std::string& name,
@@ -61,6 +66,7 @@ class TRecorder : public TJournal {
   TForm1* Form = nullptr;
   bool Finished = false;
   bool InFrame = false;
+  std::optional<uint32_t> FixedSeed;
   uint64_t Frames = 0;
   uint64_t LastFrameTime = 0;
   uint32_t LevelStarts = 0;

@@ -198,6 +198,7 @@ class ReplayRun : public ::testing::Test {
     EXPECT_TRUE(replay::WorkingArchiveDigest(digest, error)) << error;
     replay::TRecorder recorder;
     recorder.OpenInMemory(digest);
+    recorder.FixSeed(12345);  // the same run every time
     zxharness::TOffscreenGame game;
     game.Start(&recorder, std::nullopt, false);
     recorder.Attach(*game.App, *game.Form);
@@ -228,6 +229,15 @@ class ReplayRun : public ::testing::Test {
         options, lines);
     if (out) *out = lines;
     return result;
+  }
+
+  // The settings name a level file of the player's, MY.DAT: one level "OWN" whose first rows
+  // are these, the rest empty.
+  static void OwnLevelFile(const std::vector<std::string>& rows) {
+    WriteFileBytes("StartUp.Ini", "level_file_name MY.DAT\r\n");
+    std::string level = "1,OWN,N\r\n";
+    for (size_t i = 0; i < 16; ++i) level += (i < rows.size() ? rows[i] : "..............") + "\r\n";
+    WriteFileBytes("MY.DAT", level);
   }
 
   // Space to start, then the paddle left and right in turns, Escape at the end.
@@ -290,10 +300,7 @@ TEST_F(ReplayRun, OneChangedInputIsReportedAsDiverging) {
 }
 
 TEST_F(ReplayRun, CarriesThePlayersFilesAndWritesNoneOfThem) {
-  WriteFileBytes("StartUp.Ini", "level_file_name MY.DAT\r\n");
-  std::string ownLevel = "1,OWN,N\r\n11111111111111\r\n";
-  for (int i = 0; i < 15; ++i) ownLevel += "..............\r\n";
-  WriteFileBytes("MY.DAT", ownLevel);
+  OwnLevelFile({"11111111111111"});
   const auto bytes = Record(300, Player);
   // The player's files change after the recording: playback still sees what the run saw.
   WriteFileBytes("StartUp.Ini", "lives 1\r\n");
@@ -309,10 +316,7 @@ TEST_F(ReplayRun, CarriesThePlayersFilesAndWritesNoneOfThem) {
 // Cut just before a file the game reads between frames (the next level's walls): the recording
 // ends there, it does not go another way.
 TEST_F(ReplayRun, ARecordingCutShortBeforeAFileReadStillPlaysAndSaysSo) {
-  WriteFileBytes("StartUp.Ini", "level_file_name MY.DAT\r\n");
-  std::string ownLevel = "1,OWN,N\r\n..............\r\n......1.......\r\n";
-  for (int i = 0; i < 14; ++i) ownLevel += "..............\r\n";
-  WriteFileBytes("MY.DAT", ownLevel);
+  OwnLevelFile({"..............", "......1......."});
   auto bytes = Record(2000, Player);
   TReader reader;
   ASSERT_TRUE(reader.Open(bytes));

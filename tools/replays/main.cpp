@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -26,11 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Write(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 [[noreturn]] void Die(const std::string& why) {
   std::fprintf(stderr, "goldenreplays: %s\n", why.c_str());
   std::exit(1);
@@ -39,9 +33,9 @@ void Write(const fs::path& p, const std::string& bytes) {
 // One scripted run: its own working folder, the recorder, the off-screen window.
 class TRun {
  public:
-  TRun(const fs::path& wad, const std::string& name) : Name(name), Work("golden-" + name), Dir(Work.Path()) {
-    fs::copy_file(wad, Dir / "ZOLBA_PC.WAD");
-    Write(Dir / "StartUp.Ini", "");
+  TRun(const fs::path& wad, const std::string& name, const std::string& settings = "")
+      : Name(name), Work("golden-" + name) {
+    zxharness::PutGameFiles(wad, settings);
   }
 
   void Start() {
@@ -49,6 +43,10 @@ class TRun {
     std::string error;
     if (!replay::WorkingArchiveDigest(digest, error)) Die(error);
     Recorder.OpenInMemory(digest);
+    // A seed of the run's own: the set comes out the same every time it is recorded.
+    uint32_t seed = 2026;
+    for (char c : Name) seed = seed * 31 + static_cast<uint8_t>(c);
+    Recorder.FixSeed(seed);
     const bool shown = Game.Start(&Recorder, std::nullopt, false);
     Off = Game.Off;
     Off->KeepPictures = false;
@@ -69,10 +67,12 @@ class TRun {
     }
     if (!done()) Die(Name + ": did not get there within " + std::to_string(maxFrames) + " frames");
   }
-  void Frames(uint64_t n) {
+  void Frames(uint64_t n, const std::function<void()>& steer = {}) {
     uint64_t left = n;
-    Until([&] { return left-- == 0; }, n + 1);
+    Until([&] { return left-- == 0; }, n + 1, steer);
   }
+  // Frames of play with the scripted player at the paddle.
+  void Play(uint64_t n, bool catchCapsules) { Frames(n, [&] { Steer(catchCapsules); }); }
   // Holds a key for a few frames, then lets it go for a few.
   void Press(int vk, uint64_t frames = 6) {
     Off->SetKey(vk, true);
@@ -97,8 +97,7 @@ class TRun {
     Game.Form.reset();
     App->CloseMainForm();
     const auto& bytes = Recorder.Bytes();
-    std::ofstream f(out, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    zxharness::WriteFileBytes(out, std::string(bytes.begin(), bytes.end()));
     std::printf("%s: %llu frames, %zu bytes, levels %zu, capsules %zu, enemy touches %d\n", out.filename().c_str(),
                 static_cast<unsigned long long>(FramesSeen), bytes.size(), Levels.size(), Caught.size(), EnemyTouches);
   }
@@ -122,7 +121,6 @@ class TRun {
 
   std::string Name;
   zxharness::TWorkDir Work;
-  fs::path Dir;
   replay::TRecorder Recorder;
   zxharness::TOffscreenGame Game;
   TOffscreenBackend* Off = nullptr;
@@ -142,8 +140,7 @@ void GameOver(const fs::path& wad, const fs::path& out) {
   r.Start();
   r.Frames(90);
   r.Press(VkSpace);
-  uint64_t played = 0;
-  r.Until([&] { return ++played > 4000; }, 4001, [&] { r.Steer(false); });
+  r.Play(4000, false);
   r.Idle();
   r.Until([&] { return r.Form->GameMode == ModeTitle; }, 20000);
   r.Frames(120);
@@ -152,8 +149,7 @@ void GameOver(const fs::path& wad, const fs::path& out) {
 
 // Unlimited lives through several levels, every capsule caught, the enemy met.
 void Capsules(const fs::path& wad, const fs::path& out) {
-  TRun r(wad, "capsules");
-  Write(r.Dir / "StartUp.Ini", "unlim_lives ON\r\n");
+  TRun r(wad, "capsules", "unlim_lives ON\r\n");
   r.Start();
   r.Frames(70);
   r.Press(VkSpace);
@@ -172,13 +168,11 @@ void Keys(const fs::path& wad, const fs::path& out) {
   r.Start();
   r.Frames(80);
   r.Press(VkSpace);
-  uint64_t n = 0;
-  r.Until([&] { return ++n > 300; }, 301, [&] { r.Steer(false); });
+  r.Play(300, false);
   r.Press(VkP);
   r.Frames(100);
   r.Press(VkP);
-  n = 0;
-  r.Until([&] { return ++n > 200; }, 201, [&] { r.Steer(false); });
+  r.Play(200, false);
   // Away for two seconds: no frames run, none are made up.
   r.Off->SetKey(VkLeft, true);
   r.Off->Focused = false;
@@ -189,8 +183,7 @@ void Keys(const fs::path& wad, const fs::path& out) {
   r.Off->SetKey(VkLeft, false);
   for (int i = 0; i < 3; ++i) r.Press(VkAdd);
   r.Press(VkSubtract);
-  n = 0;
-  r.Until([&] { return ++n > 600; }, 601, [&] { r.Steer(false); });
+  r.Play(600, false);
   r.Press(VkP);
   r.Frames(20);
   r.Press(VkEscape);
@@ -199,8 +192,7 @@ void Keys(const fs::path& wad, const fs::path& out) {
 
 // A level file of the player's, and the settings changed between games.
 void LevelFile(const fs::path& wad, const fs::path& out) {
-  TRun r(wad, "levelfile");
-  Write(r.Dir / "StartUp.Ini", "; one life on the built-in levels\r\nlives 1\r\n");
+  TRun r(wad, "levelfile", "; one life on the built-in levels\r\nlives 1\r\n");
   r.Start();
   r.Frames(70);
   r.Press(VkSpace);
@@ -208,15 +200,14 @@ void LevelFile(const fs::path& wad, const fs::path& out) {
   std::string level = "1,MINE,D\r\n";
   for (int row = 1; row <= 16; ++row)
     level += row <= 3 ? "11111111111111\r\n" : row == 4 ? "F.2.3.4.5.6..F\r\n" : "..............\r\n";
-  Write(r.Dir / "MY.DAT", level);
-  Write(r.Dir / "StartUp.Ini", "lives 2\r\nlevel_file_name MY.DAT\r\n");
+  zxharness::WriteFileBytes(r.Work.Path() / "MY.DAT", level);
+  zxharness::WriteFileBytes(r.Work.Path() / "StartUp.Ini", "lives 2\r\nlevel_file_name MY.DAT\r\n");
   r.Until([&] { return r.Form->GameMode == ModeTitle; }, 20000);
   r.Frames(30);
   r.Press(VkSpace);
-  uint64_t n = 0;
-  r.Until([&] { return ++n > 1500; }, 1501, [&] { r.Steer(true); });
+  r.Play(1500, true);
   // The next game over reads "quit": the program ends there.
-  Write(r.Dir / "StartUp.Ini", "quit\r\n");
+  zxharness::WriteFileBytes(r.Work.Path() / "StartUp.Ini", "quit\r\n");
   r.Idle();
   r.Until([&] { return r.App->Terminated(); }, 20000);
   r.Close(out);
@@ -225,13 +216,11 @@ void LevelFile(const fs::path& wad, const fs::path& out) {
 // An hour of scripted play (225,000 frames) with unlimited lives, for measuring playback speed
 // and size; not one of the golden set.
 void Hour(const fs::path& wad, const fs::path& out) {
-  TRun r(wad, "hour");
-  Write(r.Dir / "StartUp.Ini", "unlim_lives ON\r\n");
+  TRun r(wad, "hour", "unlim_lives ON\r\n");
   r.Start();
   r.Frames(70);
   r.Press(VkSpace);
-  uint64_t n = 0;
-  r.Until([&] { return ++n > 225000; }, 225001, [&] { r.Steer(true); });
+  r.Play(225000, true);
   r.Press(VkEscape);
   r.Close(out);
 }
