@@ -49,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   again.Load(saved);
   if (again.Bytes() != saved) zxfuzz::Broken("a saved file did not come out as it went in");
   if (doc.Edited(n) && !SameLevel(again.Level(n), level)) zxfuzz::Broken("the edited level did not read back");
-  for (int m = 1; m <= DocLevels; ++m)
-    if (m != n && m <= doc.LevelCount() && !(again.Level(m) == before[static_cast<size_t>(m - 1)]))
+  const int count = doc.LevelCount();
+  for (int m = 1; m <= count; ++m)
+    if (m != n && !(again.Level(m) == before[static_cast<size_t>(m - 1)]))
       zxfuzz::Broken("a level that was not edited changed");
   return 0;
 }

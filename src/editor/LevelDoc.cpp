@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -55,22 +56,21 @@ TDocLevel TDocLevel::Empty() {
 
 void TLevelDoc::Load(const std::string& bytes) {
   Lines.clear();
+  // The text ends at its first byte 26; a line ends at a CR there before.
+  const size_t end = std::min(bytes.find('\x1a'), bytes.size());
   size_t i = 0;
-  while (i < bytes.size() && Lines.size() < MaxLines) {
+  while (i < end && Lines.size() < MaxLines) {
+    const size_t cr = std::min(bytes.find('\r', i), end);
     TLine line;
-    bool ended = false;
-    while (i < bytes.size() && bytes[i] != 26) {
-      const char c = bytes[i++];
-      if (c == '\r') {
-        line.End.assign(1, '\r');
-        if (i < bytes.size() && bytes[i] == '\n') {
-          line.End += '\n';
-          ++i;
-        }
-        ended = true;
-        break;
+    line.Content.assign(bytes, i, cr - i);
+    i = cr;
+    const bool ended = i < end;
+    if (ended) {
+      line.End.assign(1, '\r');
+      if (++i < bytes.size() && bytes[i] == '\n') {
+        line.End += '\n';
+        ++i;
       }
-      line.Content += c;
     }
     if (!ended && line.Content.empty()) break;
     Lines.push_back(std::move(line));
