@@ -58,6 +58,35 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"byte 26 after a chunk", std::string(16384, 'a') + "\x1A\rz", {std::string(255, 'a')}}),
     ByWhat());
 
+// Whether the text holds a line feed the rules make part of a line (and the game warns of).
+struct LoneLineFeedCase {
+  const char* What;
+  std::string Bytes;
+  bool Lone;
+};
+
+class LevelLoneLineFeed : public ::testing::TestWithParam<LoneLineFeedCase> {};
+
+TEST_P(LevelLoneLineFeed, IsFoundOnlyWhereNoCarriageReturnComesFirst) {
+  const LoneLineFeedCase& c = GetParam();
+  EXPECT_EQ(HasLoneLineFeed(std::vector<uint8_t>(c.Bytes.begin(), c.Bytes.end())), c.Lone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LevelLoneLineFeed,
+    ::testing::Values(LoneLineFeedCase{"empty", "", false}, LoneLineFeedCase{"no line ends", "abc", false},
+                      LoneLineFeedCase{"CR LF only", "a\r\nb\r\n", false},
+                      LoneLineFeedCase{"LF first", "\nab\r\n", true}, LoneLineFeedCase{"LF alone", "\n", true},
+                      LoneLineFeedCase{"LF after CR LF", "a\r\n\nb", true},
+                      LoneLineFeedCase{"LF last", "a\r\nb\n", true},
+                      LoneLineFeedCase{"LF CR", "a\n\rb", true},
+                      LoneLineFeedCase{"LF after byte 26", std::string("a\r\n\x1A\nb\n"), false},
+                      LoneLineFeedCase{"byte 26 between CR and LF", std::string("a\r\x1A\n"), false},
+                      LoneLineFeedCase{"LF before byte 26", std::string("a\nb\x1A"), true},
+                      LoneLineFeedCase{"CR LF after many CR LF", std::string(40000, '\r') + "\n", false},
+                      LoneLineFeedCase{"LF far on", std::string(40000, 'a') + "\r\n\n", true}),
+    ByWhat());
+
 // ---------------------------------------------------------------------------------------------
 // Loading levels.
 
