@@ -57,7 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   f.CloseArchive();
   if (TemporaryFileCount() != 0) zxfuzz::Broken("a temporary file outlived its write");
   // What was written lies here under its name (or the name the settings gave); nothing else.
-  for (const std::string& n : {name, f.LevelFileName}) {
+  const std::string* const files[] = {&name, &f.LevelFileName};
+  for (const std::string* file : files) {
+    const std::string& n = *file;
+    if (file != &name && n == name) continue;  // the same file, gone already
     struct stat st {};
     if (!n.empty() && n.find('/') == std::string::npos && n.find('\0') == std::string::npos &&
         ::lstat(n.c_str(), &st) == 0 && S_ISREG(st.st_mode))
