@@ -74,17 +74,16 @@ TEST_P(LevelLoneLineFeed, IsFoundOnlyWhereNoCarriageReturnComesFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LevelLoneLineFeed,
-    ::testing::Values(LoneLineFeedCase{"empty", "", false}, LoneLineFeedCase{"no line ends", "abc", false},
-                      LoneLineFeedCase{"CR LF only", "a\r\nb\r\n", false},
-                      LoneLineFeedCase{"LF first", "\nab\r\n", true}, LoneLineFeedCase{"LF alone", "\n", true},
-                      LoneLineFeedCase{"LF after CR LF", "a\r\n\nb", true},
-                      LoneLineFeedCase{"LF last", "a\r\nb\n", true},
-                      LoneLineFeedCase{"LF CR", "a\n\rb", true},
-                      LoneLineFeedCase{"LF after byte 26", std::string("a\r\n\x1A\nb\n"), false},
-                      LoneLineFeedCase{"byte 26 between CR and LF", std::string("a\r\x1A\n"), false},
-                      LoneLineFeedCase{"LF before byte 26", std::string("a\nb\x1A"), true},
-                      LoneLineFeedCase{"CR LF after many CR LF", std::string(40000, '\r') + "\n", false},
-                      LoneLineFeedCase{"LF far on", std::string(40000, 'a') + "\r\n\n", true}),
+    ::testing::Values(
+        LoneLineFeedCase{"empty", "", false}, LoneLineFeedCase{"no line ends", "abc", false},
+        LoneLineFeedCase{"CR LF only", "a\r\nb\r\n", false}, LoneLineFeedCase{"LF first", "\nab\r\n", true},
+        LoneLineFeedCase{"LF alone", "\n", true}, LoneLineFeedCase{"LF after CR LF", "a\r\n\nb", true},
+        LoneLineFeedCase{"LF last", "a\r\nb\n", true}, LoneLineFeedCase{"LF CR", "a\n\rb", true},
+        LoneLineFeedCase{"LF after byte 26", std::string("a\r\n\x1A\nb\n"), false},
+        LoneLineFeedCase{"byte 26 between CR and LF", std::string("a\r\x1A\n"), false},
+        LoneLineFeedCase{"LF before byte 26", std::string("a\nb\x1A"), true},
+        LoneLineFeedCase{"CR LF after many CR LF", std::string(40000, '\r') + "\n", false},
+        LoneLineFeedCase{"LF far on", std::string(40000, 'a') + "\r\n\n", true}),
     ByWhat());
 
 // ---------------------------------------------------------------------------------------------
@@ -241,7 +240,8 @@ const std::string ThreeLevels = TwoLevels + LevelThree;
 INSTANTIATE_TEST_SUITE_P(
     Table, LevelNumber,
     ::testing::Values(
-        NumberCase{"the first", ThreeLevels, 1, "ONE", 1, 1}, NumberCase{"the second", ThreeLevels, 2, "TWO", 4, 3},
+        NumberCase{"the first", ThreeLevels, 1, "ONE", 1, 1},
+        NumberCase{"the second", ThreeLevels, 2, "TWO", 4, 3},
         NumberCase{"the last", ThreeLevels, 3, "THREE", 9, 0},
         NumberCase{"one past the last", ThreeLevels, 4, "", 0, 2},
         NumberCase{"level 255", ThreeLevels, 255, "", 0, 2},

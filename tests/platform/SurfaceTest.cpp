@@ -48,9 +48,15 @@ TEST(Surface, MadeAgainAtItsOwnSizeItIsAllBlack) {
   // directly, a keyed copy), re-creating the surface at the size it has leaves only black.
   const std::pair<const char*, std::function<void(TSurface&)>> cases[] = {
       {"a fill over whole tiles", [](TSurface& s) { s.Fill(5); }},
-      {"a box over part of a tile", [](TSurface& s) { s.FillRect({3, 3, 19, 18}, 6); }},
+      {"a box over part of a tile",
+       [](TSurface& s) {
+         s.FillRect({3, 3, 19, 18}, 6);
+       }},
       {"pixels written directly", [](TSurface& s) { s.Pixels()[20 * 17 + 19] = 7; }},
-      {"a keyed copy", [](TSurface& s) { s.CopyRect(Numbered(20, 18), {0, 0, 20, 18}, 0, 0, true, 3); }},
+      {"a keyed copy",
+       [](TSurface& s) {
+         s.CopyRect(Numbered(20, 18), {0, 0, 20, 18}, 0, 0, true, 3);
+       }},
   };
   const std::vector<std::string> black(18, std::string(20, '.'));
   for (const auto& [what, draw] : cases) {
