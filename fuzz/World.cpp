@@ -29,9 +29,11 @@ TWorld& World() {
 
 std::vector<uint8_t> Archive(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries) {
   zxharness::WadBuilder wad;
-  for (const auto& e : entries) wad.Add(e.first, std::string(e.second.begin(), e.second.end()));
+  for (const auto& e : entries)
+    wad.Add(e.first, std::string(reinterpret_cast<const char*>(e.second.data()), e.second.size()));
   const std::string bytes = wad.Build();
-  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+  return std::vector<uint8_t>(b, b + bytes.size());
 }
 
 void WriteInput(const std::string& name, const uint8_t* data, size_t size) {

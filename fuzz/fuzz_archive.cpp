@@ -11,9 +11,10 @@ using zxfuzz::World;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TForm1& f = *World().Form;
   if (f.ArchiveFile.IsOpen()) f.CloseArchive();
+  // Only the records the last directory claimed can have been written since they were cleared.
+  for (int32_t k = 1; k <= f.ArchiveCount; ++k) f.ArchiveDir[k] = TArchiveEntry{};
   f.ArchiveCount = 0;
   f.ArchiveDirOffset = 0;
-  for (TArchiveEntry& e : f.ArchiveDir) e = TArchiveEntry{};
 
   try {
     f.OpenArchiveBytes(std::vector<uint8_t>(data, data + size));
@@ -21,22 +22,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (f.ArchiveCount < 0 || f.ArchiveCount > ArchiveDirSlots) zxfuzz::Broken("ArchiveCount out of range");
 
-  // A look-up walks the whole directory: the first few names and the last one are enough.
-  std::vector<std::string> names;
-  for (int32_t k = 1; k <= f.ArchiveCount; ++k)
-    if (k <= 8 || k == f.ArchiveCount) names.push_back(f.ArchiveDir[k].Name);
-  for (const std::string& name : names) {
+  // A look-up walks the whole directory: the first few names and the last one are enough. A
+  // name met twice reads the same entry again (the last of the name), so it is read once.
+  struct TRead {
+    std::string Name;
+    bool Failed;
+  };
+  std::vector<TRead> reads;
+  const auto readBefore = [&reads](const std::string& name) -> const TRead* {
+    for (const TRead& r : reads)
+      if (r.Name == name) return &r;
+    return nullptr;
+  };
+  for (int32_t k = 1; k <= f.ArchiveCount; ++k) {
+    if (k > 8 && k != f.ArchiveCount) continue;
+    const std::string& name = f.ArchiveDir[k].Name;
     if (name.size() > 8) zxfuzz::Broken("an entry name longer than 8 bytes");
+    if (readBefore(name)) continue;
+    bool failed = true;
     try {
       const int32_t n = f.ReadEntry(name);
       if (n < 0 || n > ArchiveBufferSize) zxfuzz::Broken("ReadEntry size out of range");
+      failed = false;
     } catch (const std::exception&) {
     } catch (const EProgramHalt&) {
     }
+    reads.push_back({name, failed});
   }
 
-  // The loaders of start-up, each on its entry as ReadEntry leaves it in the buffer.
-  const auto entry = [&f](const char* name, auto load) {
+  // The loaders of start-up, each on its entry as ReadEntry leaves it in the buffer. An entry that
+  // failed to read above fails the same way again, and one the directory lacks ends the game the
+  // same way whichever it is: the first lacking one is looked up, the others are not.
+  bool lackingSeen = false;
+  const auto entry = [&](const char* name, auto load) {
+    const TRead* r = readBefore(name);
+    if (r && r->Failed) return;
+    bool listed = r != nullptr;
+    for (int32_t k = 1; k <= f.ArchiveCount && !listed; ++k) listed = f.ArchiveDir[k].Name == name;
+    if (!listed) {
+      if (lackingSeen) return;
+      lackingSeen = true;
+    }
     try {
       const int32_t n = f.ReadEntry(name);
       load(f.ArchiveBuffer.data(), static_cast<size_t>(n));

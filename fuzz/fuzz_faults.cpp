@@ -27,7 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t after = static_cast<size_t>(data[3] | data[4] << 8);
   const std::vector<uint8_t> payload(data + 5, data + size);
   const std::vector<uint8_t> old = {'o', 'l', 'd'};
-  WriteWholeFile("out.bin", old.data(), old.size(), true);
+  // The file this process wrote, holding "old", before every input. When the last input left it
+  // so, it is so already.
+  static bool holdsOld = false;
+  if (!holdsOld) WriteWholeFile("out.bin", old.data(), old.size(), true);
+  holdsOld = false;
 
   InjectFileFault(op, err, after);
   try {
@@ -63,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::vector<uint8_t> now = ReadWholeFile("out.bin");
   if (now != old && now != payload) zxfuzz::Broken("a failed write left a partial file");
+  holdsOld = now == old;
   if (TemporaryFileCount() != 0) zxfuzz::Broken("a temporary file outlived a failure");
   zxfuzz::ForgetBoxes();
   return 0;

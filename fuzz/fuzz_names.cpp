@@ -1,17 +1,22 @@
 // The file-name checks: the input is a file name (as "level_file_name" would give it). A name
 // the checks let through is written, extracted to and read in the working directory only; one
 // they refuse never reaches the file system.
+#include <dirent.h>
 #include <sys/stat.h>
 
-#include <filesystem>
+#include <cstring>
 #include <string>
 
 #include "World.h"
 
 namespace {
 size_t EntriesHere() {
+  DIR* dir = ::opendir(".");
+  if (!dir) zxfuzz::Broken("cannot list the working directory");
   size_t n = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(".")) ++n;
+  while (const dirent* e = ::readdir(dir))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) ++n;
+  ::closedir(dir);
   return n;
 }
 }  // namespace
@@ -36,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   f.LevelFileName = DefaultLevelFile;
   f.ParseLine("level_file_name " + name);
 
-  static const std::vector<uint8_t> levels(17, '\r');
+  static const std::vector<uint8_t> archive = zxfuzz::Archive({{"PALYAK", std::vector<uint8_t>(17, '\r')}});
   if (f.ArchiveFile.IsOpen()) f.CloseArchive();
-  f.OpenArchiveBytes(zxfuzz::Archive({{"PALYAK", levels}}));
+  f.OpenArchiveBytes(archive);
   const uint8_t bytes[] = {'1', '\r'};
   for (int step = 0; step < 3; ++step) {
     try {
@@ -52,7 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   f.CloseArchive();
   if (TemporaryFileCount() != 0) zxfuzz::Broken("a temporary file outlived its write");
   // What was written lies here under its name (or the name the settings gave); nothing else.
-  for (const std::string& n : {name, f.LevelFileName}) {
+  const std::string* const files[] = {&name, &f.LevelFileName};
+  for (const std::string* file : files) {
+    const std::string& n = *file;
+    if (file != &name && n == name) continue;  // the same file, gone already
     struct stat st {};
     if (!n.empty() && n.find('/') == std::string::npos && n.find('\0') == std::string::npos &&
         ::lstat(n.c_str(), &st) == 0 && S_ISREG(st.st_mode))

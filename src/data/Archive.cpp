@@ -76,11 +76,13 @@ void TForm1::ReadRecords() {
 }
 
 int32_t TForm1::ReadEntry(const std::string& name) {
+  // The last entry of the name is the one read.
   int32_t offset = 0, size = 0;
-  for (int32_t k = 1; k <= ArchiveCount; ++k) {
+  for (int32_t k = ArchiveCount; k >= 1; --k) {
     if (ArchiveDir[k].Name == name) {
       offset = ArchiveDir[k].Offset;
       size = ArchiveDir[k].Size;
+      break;
     }
   }
   if (offset == 0 && size == 0) MissingEntry(name);

@@ -243,20 +243,28 @@ std::vector<uint8_t> ReadWholeFile(const std::string& name, size_t maxSize) {
                     name, "holds " + std::to_string(st.st_size) + " bytes; the game reads at most " +
                               std::to_string(maxSize));
   }
+  constexpr size_t Step = 65536;
   std::vector<uint8_t> data(static_cast<size_t>(st.st_size));
   size_t got = 0;
-  // The file may grow while it is read: never more than maxSize bytes.
+  // The file may grow while it is read: never more than maxSize bytes. Once the bytes it had
+  // are in, the next step is read into a scratch buffer first: nearly always it finds the end,
+  // and the data never grows by a step that only gets cut off again.
+  thread_local std::vector<uint8_t> scratchBuffer(Step);
+  uint8_t* const scratch = scratchBuffer.data();
   for (;;) {
-    if (got == data.size()) {
+    size_t want = data.size() - got;
+    uint8_t* to = data.data() + got;
+    if (want == 0) {
       if (data.size() >= maxSize) break;
-      data.resize(std::min(maxSize, data.size() + 65536));
+      want = std::min(maxSize, data.size() + Step) - data.size();
+      to = scratch;
     }
     if (Faulted(TFileOp::Read)) {
       const int err = errno;
       ::close(fd);
       RaiseSystemError(err, name);
     }
-    const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+    const ssize_t n = ::read(fd, to, want);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
@@ -264,6 +272,11 @@ std::vector<uint8_t> ReadWholeFile(const std::string& name, size_t maxSize) {
       RaiseSystemError(err, name);
     }
     if (n == 0) break;
+    if (to == scratch) {
+      // The file grew: the data takes the step and what was read into it.
+      data.resize(data.size() + want);
+      std::memcpy(data.data() + got, scratch, static_cast<size_t>(n));
+    }
     got += static_cast<size_t>(n);
   }
   ::close(fd);
@@ -451,15 +464,22 @@ bool TTextReader::Eof() {
 std::string TTextReader::ReadLine() {
   if (!IsOpen) RaiseInOutError(103);
   std::string line;
-  for (;;) {
-    int c = Next();
-    if (c < 0) break;
-    if (c == '\r') {
-      if (Peek() == '\n') Next();
-      break;
-    }
-    if (line.size() < MaxLine) line.push_back(static_cast<char>(c));
+  if (Pos >= Text.size()) return line;
+  // The line runs to its CR, or to a byte 26 or the end of the text, which end the text too.
+  const uint8_t* const from = Text.data() + Pos;
+  size_t length = Text.size() - Pos;
+  if (const auto* cr = static_cast<const uint8_t*>(std::memchr(from, '\r', length)))
+    length = static_cast<size_t>(cr - from);
+  const auto* end = static_cast<const uint8_t*>(std::memchr(from, 26, length));
+  if (end) length = static_cast<size_t>(end - from);
+  line.assign(reinterpret_cast<const char*>(from), std::min(length, MaxLine));
+  Pos += length;
+  if (end || Pos >= Text.size()) {
+    Pos = Text.size();
+    return line;
   }
+  ++Pos;  // the CR
+  if (Peek() == '\n') Next();
   return line;
 }
 
@@ -470,8 +490,16 @@ void TTextReader::Close() {
 }
 
 bool HasLoneLineFeed(const std::vector<uint8_t>& text) {
-  for (size_t i = 0; i < text.size() && text[i] != 26; ++i)
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return true;
+  if (text.empty()) return false;
+  // Nothing after the first byte 26 is ever read.
+  const uint8_t* const begin = text.data();
+  const auto* end = static_cast<const uint8_t*>(std::memchr(begin, 26, text.size()));
+  if (!end) end = begin + text.size();
+  for (const uint8_t* p = begin; p < end; ++p) {
+    p = static_cast<const uint8_t*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    if (!p) return false;
+    if (p == begin || p[-1] != '\r') return true;
+  }
   return false;
 }
 

@@ -36,8 +36,9 @@ void TForm1::LoadLevel(uint8_t n) {
 void TForm1::ReadLevel(uint8_t n, std::vector<uint8_t> text) {
   TTextReader f;
   f.Open(std::move(text));
+  // The levels before this one; once the text has ended, every line is empty.
   if (n > 1)
-    for (int i = 0; i < (n - 1) * 17; ++i) f.ReadLine();
+    for (int i = 0; i < (n - 1) * 17 && !f.Eof(); ++i) f.ReadLine();
 
   const std::string header = f.ReadLine();
   LevelName = TrimBlanks(FieldOf(header, ",", 2));

@@ -1,4 +1,5 @@
 // "StartUp.Ini": one setting per line, words separated by single blanks.
+#include <algorithm>
 #include <climits>
 
 #include "data/Strings.h"
@@ -75,14 +76,19 @@ void TForm1::ParseLine(const std::string& text) {
   if (line.empty() || line[0] == ';' || line[0] == '"') return;
   for (std::string& t : Tokens) t.clear();
   TokenCount = 1;
-  for (const char c : line) {
-    if (c == '"') continue;
-    if (c == ' ') {
-      if (TokenCount == 10) return;  // more than ten words: the line does nothing
-      ++TokenCount;
-      continue;
+  // Every blank starts the next word (two blanks make an empty one); quotes are left out.
+  for (size_t at = 0;;) {
+    const size_t blank = std::min(line.find(' ', at), line.size());
+    std::string& token = Tokens[TokenCount];
+    for (size_t from = at; from < blank;) {
+      const size_t quote = std::min(line.find('"', from), blank);
+      token.append(line, from, quote - from);
+      from = quote + 1;
     }
-    Tokens[TokenCount].push_back(c);
+    if (blank == line.size()) break;
+    if (TokenCount == 10) return;  // more than ten words: the line does nothing
+    ++TokenCount;
+    at = blank + 1;
   }
   Tokens[1] = TrimBlanks(LowerCaseAscii(Tokens[1]));
   ApplyCommand();

@@ -11,8 +11,9 @@ std::string FieldOf(const std::string& s, const std::string& delimiter, uint8_t 
   // Positions count from 1, in 8 bits: a longer string is taken by its first 255 characters.
   const size_t len = s.size() < 255 ? s.size() : 255;
   size_t count = 1, start = 0, stop = len + 1;
-  for (size_t i = 1; i <= len; ++i) {
-    if (delimiter.size() != 1 || s[i - 1] != delimiter[0]) continue;
+  // Only a delimiter of one character is ever found. i is the position of each, from 1.
+  for (size_t i = 0; delimiter.size() == 1 && (i = s.find(delimiter[0], i)) < len;) {
+    ++i;
     ++count;
     if (count == n) start = i;
     if (count == static_cast<size_t>(n) + 1) stop = i;

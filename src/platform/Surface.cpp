@@ -2,6 +2,7 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -65,7 +66,10 @@ TSurface::TSurface(int32_t width, int32_t height) { SetSize(width, height); }
 void TSurface::SetSize(int32_t width, int32_t height) {
   Width_ = ClampSide(width);
   Height_ = ClampSide(height);
-  Pixels_.assign(static_cast<size_t>(Width_) * static_cast<size_t>(Height_), 0);
+  const size_t pixels = static_cast<size_t>(Width_) * static_cast<size_t>(Height_);
+  // A surface made again at the size it has (the font's, at every load) is cleared in one go.
+  if (pixels > 0 && Pixels_.size() == pixels) std::memset(Pixels_.data(), 0, pixels * sizeof(TPixel));
+  else Pixels_.assign(pixels, 0);
   TilesX_ = (Width_ + TileSize - 1) / TileSize;
   TilesY_ = (Height_ + TileSize - 1) / TileSize;
   TTile black;

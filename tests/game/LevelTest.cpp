@@ -58,6 +58,34 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"byte 26 after a chunk", std::string(16384, 'a') + "\x1A\rz", {std::string(255, 'a')}}),
     ByWhat());
 
+// Whether the text holds a line feed the rules make part of a line (and the game warns of).
+struct LoneLineFeedCase {
+  const char* What;
+  std::string Bytes;
+  bool Lone;
+};
+
+class LevelLoneLineFeed : public ::testing::TestWithParam<LoneLineFeedCase> {};
+
+TEST_P(LevelLoneLineFeed, IsFoundOnlyWhereNoCarriageReturnComesFirst) {
+  const LoneLineFeedCase& c = GetParam();
+  EXPECT_EQ(HasLoneLineFeed(std::vector<uint8_t>(c.Bytes.begin(), c.Bytes.end())), c.Lone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LevelLoneLineFeed,
+    ::testing::Values(
+        LoneLineFeedCase{"empty", "", false}, LoneLineFeedCase{"no line ends", "abc", false},
+        LoneLineFeedCase{"CR LF only", "a\r\nb\r\n", false}, LoneLineFeedCase{"LF first", "\nab\r\n", true},
+        LoneLineFeedCase{"LF alone", "\n", true}, LoneLineFeedCase{"LF after CR LF", "a\r\n\nb", true},
+        LoneLineFeedCase{"LF last", "a\r\nb\n", true}, LoneLineFeedCase{"LF CR", "a\n\rb", true},
+        LoneLineFeedCase{"LF after byte 26", std::string("a\r\n\x1A\nb\n"), false},
+        LoneLineFeedCase{"byte 26 between CR and LF", std::string("a\r\x1A\n"), false},
+        LoneLineFeedCase{"LF before byte 26", std::string("a\nb\x1A"), true},
+        LoneLineFeedCase{"CR LF after many CR LF", std::string(40000, '\r') + "\n", false},
+        LoneLineFeedCase{"LF far on", std::string(40000, 'a') + "\r\n\n", true}),
+    ByWhat());
+
 // ---------------------------------------------------------------------------------------------
 // Loading levels.
 
@@ -179,6 +207,51 @@ TEST_F(LevelTest, HeaderFieldsBeyondTheFirst255CharactersAreNotSeen) {
   EXPECT_EQ(F().LevelName, "SECOND");
   EXPECT_EQ(F().EnemyKind, 2);
 }
+
+// --- Level numbers ------------------------------------------------------------------------
+
+struct NumberCase {
+  const char* What;
+  std::string Text;
+  int N;
+  std::string Name;
+  int HitsLeft;
+  int Enemy;  // with EnemyKind 2 before the load
+};
+
+class LevelNumber : public LevelTest, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(LevelNumber, StartsAtLine17TimesNMinus16AndPastTheTextIsEmpty) {
+  const NumberCase& c = GetParam();
+  // A full wall first: a level past the text must not keep any of it.
+  Load(Join(LevelLines("1,NINES,N", std::vector<std::string>(16, "99999999999999"))));
+  F().EnemyKind = 2;
+  Load(c.Text, c.N);
+  EXPECT_EQ(F().LevelName, c.Name);
+  EXPECT_EQ(F().HitsLeft, c.HitsLeft);
+  EXPECT_EQ(F().EnemyKind, c.Enemy);
+  ExpectSoundWall();
+}
+
+const std::string TwoLevels = Join(LevelLines("1,ONE,D", {"1"})) + Join(LevelLines("2,TWO,T", {"22"}));
+const std::string LevelThree = Join(LevelLines("3,THREE,N", {"", "333"}));
+const std::string ThreeLevels = TwoLevels + LevelThree;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LevelNumber,
+    ::testing::Values(
+        NumberCase{"the first", ThreeLevels, 1, "ONE", 1, 1},
+        NumberCase{"the second", ThreeLevels, 2, "TWO", 4, 3},
+        NumberCase{"the last", ThreeLevels, 3, "THREE", 9, 0},
+        NumberCase{"one past the last", ThreeLevels, 4, "", 0, 2},
+        NumberCase{"level 255", ThreeLevels, 255, "", 0, 2},
+        NumberCase{"the last without its final line end", ThreeLevels.substr(0, ThreeLevels.size() - 2), 3,
+                   "THREE", 9, 0},
+        NumberCase{"after a byte 26 in the level before", std::string("1,ONE,D\x1A\r\n") + ThreeLevels, 2, "",
+                   0, 2},
+        NumberCase{"byte 26 right after the levels before", TwoLevels + "\x1A" + LevelThree, 3, "", 0, 2},
+        NumberCase{"lone line feeds run the levels together", "1,A,D\n1\n2,B,T\n22\n", 2, "", 0, 2}),
+    ByWhat());
 
 // --- Cell codes ---------------------------------------------------------------------------
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -39,6 +41,36 @@ TEST(Surface, StartsBlackAndReadsZeroOutside) {
   s.SetSize(-5, 3);
   EXPECT_EQ(s.Width(), 0);
   s.Fill(1);  // nothing to fill, nothing touched
+}
+
+TEST(Surface, MadeAgainAtItsOwnSizeItIsAllBlack) {
+  // Whatever was drawn, and however the tiles hold it (a fill not yet written, pixels written
+  // directly, a keyed copy), re-creating the surface at the size it has leaves only black.
+  const std::pair<const char*, std::function<void(TSurface&)>> cases[] = {
+      {"a fill over whole tiles", [](TSurface& s) { s.Fill(5); }},
+      {"a box over part of a tile",
+       [](TSurface& s) {
+         s.FillRect({3, 3, 19, 18}, 6);
+       }},
+      {"pixels written directly", [](TSurface& s) { s.Pixels()[20 * 17 + 19] = 7; }},
+      {"a keyed copy",
+       [](TSurface& s) {
+         s.CopyRect(Numbered(20, 18), {0, 0, 20, 18}, 0, 0, true, 3);
+       }},
+  };
+  const std::vector<std::string> black(18, std::string(20, '.'));
+  for (const auto& [what, draw] : cases) {
+    SCOPED_TRACE(what);
+    TSurface s(20, 18);
+    draw(s);
+    EXPECT_NE(Picture(s), black);
+    s.SetSize(20, 18);
+    EXPECT_EQ(s.Width(), 20);
+    EXPECT_EQ(s.Height(), 18);
+    EXPECT_EQ(Picture(s), black);
+    for (int32_t y : {0, 17})
+      for (int32_t x : {0, 15, 16, 19}) EXPECT_EQ(s.Pixel(x, y), 0u) << x << "," << y;
+  }
 }
 
 TEST(Surface, FillRectIsClippedToTheSurface) {
