@@ -22,7 +22,9 @@ constexpr size_t GameLineLength = 255;
 const std::string CrLf = "\r\n";
 
 std::string RowOfLine(const std::string& content) {
-  return TrimBlanks(content.substr(0, GameLineLength)).substr(0, DocColumns);
+  std::string row = TrimBlanks(content.size() <= GameLineLength ? content : content.substr(0, GameLineLength));
+  if (row.size() > DocColumns) row.resize(DocColumns);
+  return row;
 }
 
 // A row as 14 proper codes: what the game shows as empty becomes ".".
@@ -56,6 +58,9 @@ TDocLevel TDocLevel::Empty() {
 
 void TLevelDoc::Load(const std::string& bytes) {
   Lines.clear();
+  size_t ends = 0;
+  for (size_t at = bytes.find('\r'); at != std::string::npos && ends < MaxLines; at = bytes.find('\r', at + 1)) ++ends;
+  Lines.reserve(std::min(MaxLines, ends + 1));
   // The text ends at its first byte 26; a line ends at a CR there before.
   const size_t end = std::min(bytes.find('\x1a'), bytes.size());
   size_t i = 0;
@@ -79,15 +84,18 @@ void TLevelDoc::Load(const std::string& bytes) {
   Tail = bytes.substr(i);
   FileLevels_ = static_cast<int>((Lines.size() + DocLinesPerLevel - 1) / DocLinesPerLevel);
 
+  static const std::string NoLine;
+  static const TDocLevel EmptyLevel = TDocLevel::Empty();
   for (int n = 1; n <= DocLevels; ++n) {
     TDocLevel& level = Original[static_cast<size_t>(n - 1)];
+    Differs[static_cast<size_t>(n - 1)] = false;
     if (n > FileLevels_) {
-      level = TDocLevel::Empty();
+      level = EmptyLevel;
       continue;
     }
     const size_t first = static_cast<size_t>(n - 1) * DocLinesPerLevel;
-    auto content = [&](size_t k) -> std::string {
-      return first + k < Lines.size() ? Lines[first + k].Content : std::string();
+    auto content = [&](size_t k) -> const std::string& {
+      return first + k < Lines.size() ? Lines[first + k].Content : NoLine;
     };
     const std::string header = content(0).substr(0, GameLineLength);
     level.Name = TrimBlanks(FieldOf(header, ",", 2));
@@ -97,6 +105,12 @@ void TLevelDoc::Load(const std::string& bytes) {
   Current = Original;
 }
 
+void TLevelDoc::SetLevel(int n, const TDocLevel& level) {
+  const size_t i = static_cast<size_t>(n - 1);
+  Current[i] = level;
+  Differs[i] = Current[i] != Original[i];
+}
+
 int TLevelDoc::LevelCount() const {
   int count = FileLevels_;
   for (int n = FileLevels_ + 1; n <= DocLevels; ++n)
@@ -104,10 +118,13 @@ int TLevelDoc::LevelCount() const {
   return count;
 }
 
-bool TLevelDoc::Changed() const { return Current != Original; }
+bool TLevelDoc::Changed() const { return std::find(Differs.begin(), Differs.end(), true) != Differs.end(); }
 
 std::string TLevelDoc::Bytes() const {
   std::string out;
+  size_t size = Tail.size() + 2;
+  for (const TLine& line : Lines) size += line.Content.size() + 2;
+  out.reserve(size);
   bool open = false;  // the last line written has no end yet
   auto put = [&](const std::string& content, const std::string& end) {
     if (open) out += CrLf;

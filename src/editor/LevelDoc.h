@@ -44,9 +44,9 @@ class TLevelDoc {
   // The levels the file had when it was read.
   int FileLevels() const { return FileLevels_; }
   const TDocLevel& Level(int n) const { return Current[static_cast<size_t>(n - 1)]; }
-  void SetLevel(int n, const TDocLevel& level) { Current[static_cast<size_t>(n - 1)] = level; }
+  void SetLevel(int n, const TDocLevel& level);
   // Whether level n differs from what was read.
-  bool Edited(int n) const { return Current[static_cast<size_t>(n - 1)] != Original[static_cast<size_t>(n - 1)]; }
+  bool Edited(int n) const { return Differs[static_cast<size_t>(n - 1)]; }
   bool Changed() const;
   // The whole file as it is to be saved.
   std::string Bytes() const;
@@ -60,6 +60,9 @@ class TLevelDoc {
   std::string Tail;          // every byte after them, or from a byte 26 on
   int FileLevels_ = 0;
   std::array<TDocLevel, DocLevels> Original, Current;
+  // Whether each level differs from what was read: kept up by Load and SetLevel, so that
+  // asking compares no strings.
+  std::array<bool, DocLevels> Differs{};
 };
 
 // Writes bytes to the file whole or not at all: into a temporary file beside it, which then
