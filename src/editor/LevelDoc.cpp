@@ -85,14 +85,13 @@ void TLevelDoc::Load(const std::string& bytes) {
   FileLevels_ = static_cast<int>((Lines.size() + DocLinesPerLevel - 1) / DocLinesPerLevel);
 
   static const std::string NoLine;
-  static const TDocLevel EmptyLevel = TDocLevel::Empty();
   for (int n = 1; n <= DocLevels; ++n) {
-    TDocLevel& level = Original[static_cast<size_t>(n - 1)];
-    Differs[static_cast<size_t>(n - 1)] = false;
-    if (n > FileLevels_) {
-      level = EmptyLevel;
-      continue;
-    }
+    const size_t i = static_cast<size_t>(n - 1);
+    TDocLevel& level = Current[i];
+    Differs[i] = Kept[i] = false;
+    // A level beyond the file's is the empty level, filled in when it is asked for.
+    Unfilled[i] = n > FileLevels_;
+    if (Unfilled[i]) continue;
     const size_t first = static_cast<size_t>(n - 1) * DocLinesPerLevel;
     auto content = [&](size_t k) -> const std::string& {
       return first + k < Lines.size() ? Lines[first + k].Content : NoLine;
@@ -102,12 +101,27 @@ void TLevelDoc::Load(const std::string& bytes) {
     level.Enemy = TrimBlanks(FieldOf(header, ",", 3));
     for (int r = 1; r <= DocRows; ++r) level.Rows[static_cast<size_t>(r - 1)] = RowOfLine(content(static_cast<size_t>(r)));
   }
-  Current = Original;
+}
+
+const TDocLevel& TLevelDoc::Level(int n) const {
+  const size_t i = static_cast<size_t>(n - 1);
+  if (Unfilled[i]) {
+    static const TDocLevel EmptyLevel = TDocLevel::Empty();
+    Current[i] = EmptyLevel;
+    Unfilled[i] = false;
+  }
+  return Current[i];
 }
 
 void TLevelDoc::SetLevel(int n, const TDocLevel& level) {
   const size_t i = static_cast<size_t>(n - 1);
+  if (&level == &Current[i]) return;
+  if (!Kept[i]) {
+    Original[i] = Level(n);
+    Kept[i] = true;
+  }
   Current[i] = level;
+  Unfilled[i] = false;
   Differs[i] = Current[i] != Original[i];
 }
 
@@ -146,7 +160,7 @@ std::string TLevelDoc::Bytes() const {
       continue;
     }
     const TDocLevel& now = Level(n);
-    const TDocLevel& was = Original[static_cast<size_t>(n - 1)];
+    const TDocLevel& was = Kept[static_cast<size_t>(n - 1)] ? Original[static_cast<size_t>(n - 1)] : now;
     const std::string header = inFile && first < Lines.size() ? Lines[first].Content : std::string();
     if (inFile && now.Name == was.Name && now.Enemy == was.Enemy) {
       put(header, CrLf);
