@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -403,6 +404,26 @@ FileReport CheckLevelText(std::string_view text, ReadOptions options) {
     return CheckLines(ReadLines(text, static_cast<std::size_t>(kLevels) * kLinesPerLevel, options));
 }
 
+namespace {
+
+// A short piece of the report put together on the stack, so that it goes into the report in
+// one append rather than one for each of its parts.
+class Chars {
+public:
+    void Add(std::string_view s) {
+        std::memcpy(buf_.data() + size_, s.data(), s.size());
+        size_ += s.size();
+    }
+    void Add(int n) { size_ = static_cast<std::size_t>(std::to_chars(buf_.data() + size_, buf_.data() + buf_.size(), n).ptr - buf_.data()); }
+    void AppendTo(std::string& out) const { out.append(buf_.data(), size_); }
+
+private:
+    std::array<char, 64> buf_;  // the longest piece is some 40 characters
+    std::size_t size_ = 0;
+};
+
+}  // namespace
+
 std::string FormatReport(const FileReport& report) {
     // The length of the report is known closely enough beforehand to take its room at once.
     std::size_t size = 64;
@@ -414,26 +435,32 @@ std::string FormatReport(const FileReport& report) {
     std::string out;
     out.reserve(size);
     for (const auto& level : report.levels) {
-        out += "level ";
-        if (level.number < 10) out += ' ';
-        out += std::to_string(level.number);
-        out += ": name ";
+        Chars head;
+        head.Add("level ");
+        if (level.number < 10) head.Add(" ");
+        head.Add(level.number);
+        head.Add(": name ");
+        head.AppendTo(out);
         out += Quoted(level.name);
         out += ", enemy ";
         out += Quoted(level.enemy);
-        out += ", ";
-        out += std::to_string(level.bricks);
-        out += " breakable bricks, ";
-        out += std::to_string(level.hits);
-        out += " hits\n";
+        Chars counts;
+        counts.Add(", ");
+        counts.Add(level.bricks);
+        counts.Add(" breakable bricks, ");
+        counts.Add(level.hits);
+        counts.Add(" hits\n");
+        counts.AppendTo(out);
         for (const auto& p : level.problems) {
-            out += "  problem";
+            Chars problem;
+            problem.Add("  problem");
             if (p.line) {
-                out += " (line ";
-                out += std::to_string(p.line);
-                out += ')';
+                problem.Add(" (line ");
+                problem.Add(p.line);
+                problem.Add(")");
             }
-            out += ": ";
+            problem.Add(": ");
+            problem.AppendTo(out);
             out += p.message;
             out += '\n';
         }
