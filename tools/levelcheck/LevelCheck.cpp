@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -13,17 +14,54 @@
 namespace levelcheck {
 namespace {
 
-std::string Printable(unsigned char c) {
-    static const char* kHex = "0123456789ABCDEF";
-    if (c >= 33 && c < 127) {
-        if (c == '\'') return "\"'\"";
-        return std::string("'") + static_cast<char>(c) + "'";
+// A short piece of text put together on the stack, so that it goes into a string in one
+// append rather than one for each of its parts.
+class Chars {
+public:
+    void Add(std::string_view s) {
+        std::memcpy(buf_.data() + size_, s.data(), s.size());
+        size_ += s.size();
     }
-    if (c == ' ') return "blank";
-    if (c == '\t') return "tab";
-    std::string s = "byte 0x";
-    s += kHex[c >> 4];
-    s += kHex[c & 15];
+    void Add(char c) { buf_[size_++] = c; }
+    template <std::integral N>
+    void Add(N n) {
+        size_ = static_cast<std::size_t>(std::to_chars(buf_.data() + size_, buf_.data() + buf_.size(), n).ptr - buf_.data());
+    }
+    std::string_view View() const { return {buf_.data(), size_}; }
+    void AppendTo(std::string& out) const { out.append(buf_.data(), size_); }
+
+private:
+    std::array<char, 64> buf_;  // the longest piece is some 40 characters
+    std::size_t size_ = 0;
+};
+
+template <std::integral N>
+Chars Number(N n) {
+    Chars s;
+    s.Add(n);
+    return s;
+}
+
+Chars Printable(unsigned char c) {
+    static const char* kHex = "0123456789ABCDEF";
+    Chars s;
+    if (c >= 33 && c < 127) {
+        if (c == '\'') {
+            s.Add("\"'\"");
+        } else {
+            s.Add('\'');
+            s.Add(static_cast<char>(c));
+            s.Add('\'');
+        }
+    } else if (c == ' ') {
+        s.Add("blank");
+    } else if (c == '\t') {
+        s.Add("tab");
+    } else {
+        s.Add("byte 0x");
+        s.Add(kHex[c >> 4]);
+        s.Add(kHex[c & 15]);
+    }
     return s;
 }
 
@@ -285,7 +323,7 @@ LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t l
         }
         if (l.length > kMaxLineLength)
             add(ProblemKind::LongLine, k,
-                Cat({"is ", std::to_string(l.length), " characters long; lines may hold at most 255"}));
+                Cat({"is ", Number(l.length).View(), " characters long; lines may hold at most 255"}));
     }
 
     const std::string_view header = Seen(lineAt(0));
@@ -304,7 +342,7 @@ LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t l
         for (unsigned char c : rep.name)
             if (kFontAlphabet.find(static_cast<char>(c)) == std::string_view::npos) {
                 if (!bad.empty()) bad += ", ";
-                bad += Printable(c);
+                Printable(c).AppendTo(bad);
             }
         if (!bad.empty())
             add(ProblemKind::BadName, 0,
@@ -322,15 +360,20 @@ LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t l
         const std::string_view seen = Seen(line);
         const std::string_view row = Trimmed(seen);
         const std::size_t length = line.length > seen.size() ? row.size() + (line.length - seen.size()) : row.size();
-        auto where = [r] { return "row " + std::to_string(r); };
-        if (length > kColumns)
-            add(ProblemKind::LongRow, r,
-                Cat({where(), " has ", std::to_string(length),
-                     " characters after trimming; the game reads only the first 14"}));
-        else if (length < kColumns)
-            add(ProblemKind::ShortRow, r,
-                Cat({where(), " has ", std::to_string(length),
-                     " cells; 14 are needed (the game leaves the missing cells undefined)"}));
+        Chars where;
+        where.Add("row ");
+        where.Add(r);
+        if (length != kColumns) {
+            Chars has = where;
+            has.Add(" has ");
+            has.Add(length);
+            if (length > kColumns)
+                add(ProblemKind::LongRow, r,
+                    Cat({has.View(), " characters after trimming; the game reads only the first 14"}));
+            else
+                add(ProblemKind::ShortRow, r,
+                    Cat({has.View(), " cells; 14 are needed (the game leaves the missing cells undefined)"}));
+        }
         const std::string_view cells = row.substr(0, kColumns);
         std::string bad;
         std::uint32_t openRow = 0, breakableRow = 0;
@@ -346,10 +389,15 @@ LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t l
                 openRow |= bit;
             } else if (ch != 'F') {
                 if (!bad.empty()) bad += ", ";
-                bad += Cat({"column ", std::to_string(c + 1), " ", Printable(static_cast<unsigned char>(ch))});
+                Chars cell;
+                cell.Add("column ");
+                cell.Add(c + 1);
+                cell.Add(' ');
+                cell.Add(Printable(static_cast<unsigned char>(ch)).View());
+                cell.AppendTo(bad);
             }
         }
-        if (!bad.empty()) add(ProblemKind::BadCell, r, Cat({where(), ": no cell code at ", bad, " (use F . 1-9)"}));
+        if (!bad.empty()) add(ProblemKind::BadCell, r, Cat({where.View(), ": no cell code at ", bad, " (use F . 1-9)"}));
         open[static_cast<std::size_t>(r - 1)] = openRow;
         breakable[static_cast<std::size_t>(r - 1)] = breakableRow;
     }
@@ -403,26 +451,6 @@ FileReport CheckLevels(std::istream& in, ReadOptions options) {
 FileReport CheckLevelText(std::string_view text, ReadOptions options) {
     return CheckLines(ReadLines(text, static_cast<std::size_t>(kLevels) * kLinesPerLevel, options));
 }
-
-namespace {
-
-// A short piece of the report put together on the stack, so that it goes into the report in
-// one append rather than one for each of its parts.
-class Chars {
-public:
-    void Add(std::string_view s) {
-        std::memcpy(buf_.data() + size_, s.data(), s.size());
-        size_ += s.size();
-    }
-    void Add(int n) { size_ = static_cast<std::size_t>(std::to_chars(buf_.data() + size_, buf_.data() + buf_.size(), n).ptr - buf_.data()); }
-    void AppendTo(std::string& out) const { out.append(buf_.data(), size_); }
-
-private:
-    std::array<char, 64> buf_;  // the longest piece is some 40 characters
-    std::size_t size_ = 0;
-};
-
-}  // namespace
 
 std::string FormatReport(const FileReport& report) {
     // The length of the report is known closely enough beforehand to take its room at once.
