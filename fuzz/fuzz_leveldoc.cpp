@@ -15,9 +15,11 @@ bool SameLevel(const TDocLevel& a, const TDocLevel& b) {
   // cut, as the game sees them; the others come back whole.
   const bool fits = a.Name.size() + a.Enemy.size() + 8 <= 255;
   if (fits && (a.Name != b.Name || enemy(a.Enemy) != enemy(b.Enemy))) return false;
-  for (int r = 1; r <= DocRows; ++r)
+  for (int r = 1; r <= DocRows; ++r) {
+    if (a.Rows[static_cast<size_t>(r - 1)] == b.Rows[static_cast<size_t>(r - 1)]) continue;  // plays the same, cell by cell
     for (int c = 1; c <= DocColumns; ++c)
       if (play(a.Cell(c, r)) != play(b.Cell(c, r))) return false;
+  }
   return true;
 }
 }  // namespace

@@ -66,19 +66,21 @@ void TLevelDoc::Load(const std::string& bytes) {
   size_t i = 0;
   while (i < end && Lines.size() < MaxLines) {
     const size_t cr = std::min(bytes.find('\r', i), end);
-    TLine line;
+    TLine& line = Lines.emplace_back();
     line.Content.assign(bytes, i, cr - i);
     i = cr;
     const bool ended = i < end;
     if (ended) {
-      line.End.assign(1, '\r');
+      line.End = "\r";
       if (++i < bytes.size() && bytes[i] == '\n') {
-        line.End += '\n';
+        line.End = "\r\n";
         ++i;
       }
     }
-    if (!ended && line.Content.empty()) break;
-    Lines.push_back(std::move(line));
+    if (!ended && line.Content.empty()) {
+      Lines.pop_back();
+      break;
+    }
     if (!ended) break;
   }
   Tail = bytes.substr(i);
@@ -140,7 +142,7 @@ std::string TLevelDoc::Bytes() const {
   for (const TLine& line : Lines) size += line.Content.size() + 2;
   out.reserve(size);
   bool open = false;  // the last line written has no end yet
-  auto put = [&](const std::string& content, const std::string& end) {
+  auto put = [&](const std::string& content, std::string_view end) {
     if (open) out += CrLf;
     out += content;
     out += end;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screen/Font.h"
@@ -54,7 +55,7 @@ class TLevelDoc {
  private:
   struct TLine {
     std::string Content;
-    std::string End;  // "\r\n", "\r", or "" for a last line without an end
+    std::string_view End;  // "\r\n", "\r", or "" for a last line without an end (literals)
   };
   std::vector<TLine> Lines;  // the lines the game reads (at most 32 levels' worth)
   std::string Tail;          // every byte after them, or from a byte 26 on
