@@ -70,18 +70,25 @@ std::string Quoted(std::string_view s) {
     constexpr std::size_t kShown = 24;
     const bool cut = s.size() > kShown;
     if (cut) s = s.substr(0, kShown);
-    std::string out = "\"";
+    // At most 4 characters for each one shown, and the quotes.
+    std::array<char, 4 * kShown + 8> buf;
+    std::size_t n = 0;
+    buf[n++] = '"';
     for (unsigned char c : s) {
         if (c >= 32 && c < 127 && c != '"' && c != '\\') {
-            out += static_cast<char>(c);
+            buf[n++] = static_cast<char>(c);
         } else {
             static const char* kHex = "0123456789ABCDEF";
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
+            buf[n++] = '\\';
+            buf[n++] = 'x';
+            buf[n++] = kHex[c >> 4];
+            buf[n++] = kHex[c & 15];
         }
     }
-    return out + (cut ? "\"..." : "\"");
+    buf[n++] = '"';
+    if (cut)
+        for (int i = 0; i < 3; ++i) buf[n++] = '.';
+    return std::string(buf.data(), n);
 }
 
 bool IsBreakable(char c) { return c >= '1' && c <= '9'; }
