@@ -11,12 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TForm1& f = *zxfuzz::World().Form;
   // The first byte picks the level the game loads; the checker reads them all, as it does.
   const int n = 1 + data[0] % levelcheck::kLevels;
-  const std::vector<uint8_t> text(data + 1, data + size);
   const levelcheck::FileReport report =
       levelcheck::CheckLevelText(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
   const levelcheck::LevelReport& level = report.levels[static_cast<size_t>(n - 1)];
   f.EnemyKind = 99;
-  f.ReadLevel(static_cast<uint8_t>(n), text);
+  f.ReadLevel(static_cast<uint8_t>(n), std::vector<uint8_t>(data + 1, data + size));
   int bricks = 0;
   for (int c = 1; c <= WallColumns; ++c)
     for (int r = 1; r <= WallRows; ++r) bricks += f.Bricks[c][r].State == CellBreakable;

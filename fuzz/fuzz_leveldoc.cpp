@@ -15,9 +15,11 @@ bool SameLevel(const TDocLevel& a, const TDocLevel& b) {
   // cut, as the game sees them; the others come back whole.
   const bool fits = a.Name.size() + a.Enemy.size() + 8 <= 255;
   if (fits && (a.Name != b.Name || enemy(a.Enemy) != enemy(b.Enemy))) return false;
-  for (int r = 1; r <= DocRows; ++r)
+  for (int r = 1; r <= DocRows; ++r) {
+    if (a.Rows[static_cast<size_t>(r - 1)] == b.Rows[static_cast<size_t>(r - 1)]) continue;  // plays the same, cell by cell
     for (int c = 1; c <= DocColumns; ++c)
       if (play(a.Cell(c, r)) != play(b.Cell(c, r))) return false;
+  }
   return true;
 }
 }  // namespace
@@ -41,9 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < (data[3] >> 4) % (DocMaxName + 1); ++i)
       level.Name += DocNameAlphabet[1 + (data[3] + 7 * i) % (std::strlen(DocNameAlphabet) - 1)];
   }
-  std::array<TDocLevel, DocLevels> before;
-  for (int m = 1; m <= DocLevels; ++m) before[static_cast<size_t>(m - 1)] = doc.Level(m);
   doc.SetLevel(n, level);
+  // No copy of the 32 levels from before the edit: a level the edit did not touch must still
+  // count as unedited, read back as the document holds it, and, beyond the file's levels, be
+  // the empty level it was. A level changed behind the edit's back fails one of them.
+  for (int m = 1; m <= DocLevels; ++m)
+    if (m != n && doc.Edited(m)) zxfuzz::Broken("a level that was not edited counts as edited");
   const std::string saved = doc.Bytes();
   TLevelDoc again;
   again.Load(saved);
@@ -51,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (doc.Edited(n) && !SameLevel(again.Level(n), level)) zxfuzz::Broken("the edited level did not read back");
   const int count = doc.LevelCount();
   for (int m = 1; m <= count; ++m)
-    if (m != n && !(again.Level(m) == before[static_cast<size_t>(m - 1)]))
+    if (m != n && (!(again.Level(m) == doc.Level(m)) ||
+                   (m > doc.FileLevels() && !(doc.Level(m) == TDocLevel::Empty()))))
       zxfuzz::Broken("a level that was not edited changed");
   return 0;
 }

@@ -22,7 +22,9 @@ constexpr size_t GameLineLength = 255;
 const std::string CrLf = "\r\n";
 
 std::string RowOfLine(const std::string& content) {
-  return TrimBlanks(content.substr(0, GameLineLength)).substr(0, DocColumns);
+  std::string row = TrimBlanks(content.size() <= GameLineLength ? content : content.substr(0, GameLineLength));
+  if (row.size() > DocColumns) row.resize(DocColumns);
+  return row;
 }
 
 // A row as 14 proper codes: what the game shows as empty becomes ".".
@@ -56,45 +58,73 @@ TDocLevel TDocLevel::Empty() {
 
 void TLevelDoc::Load(const std::string& bytes) {
   Lines.clear();
+  size_t ends = 0;
+  for (size_t at = bytes.find('\r'); at != std::string::npos && ends < MaxLines; at = bytes.find('\r', at + 1)) ++ends;
+  Lines.reserve(std::min(MaxLines, ends + 1));
   // The text ends at its first byte 26; a line ends at a CR there before.
   const size_t end = std::min(bytes.find('\x1a'), bytes.size());
   size_t i = 0;
   while (i < end && Lines.size() < MaxLines) {
     const size_t cr = std::min(bytes.find('\r', i), end);
-    TLine line;
+    TLine& line = Lines.emplace_back();
     line.Content.assign(bytes, i, cr - i);
     i = cr;
     const bool ended = i < end;
     if (ended) {
-      line.End.assign(1, '\r');
+      line.End = "\r";
       if (++i < bytes.size() && bytes[i] == '\n') {
-        line.End += '\n';
+        line.End = "\r\n";
         ++i;
       }
     }
-    if (!ended && line.Content.empty()) break;
-    Lines.push_back(std::move(line));
+    if (!ended && line.Content.empty()) {
+      Lines.pop_back();
+      break;
+    }
     if (!ended) break;
   }
   Tail = bytes.substr(i);
   FileLevels_ = static_cast<int>((Lines.size() + DocLinesPerLevel - 1) / DocLinesPerLevel);
 
+  static const std::string NoLine;
   for (int n = 1; n <= DocLevels; ++n) {
-    TDocLevel& level = Original[static_cast<size_t>(n - 1)];
-    if (n > FileLevels_) {
-      level = TDocLevel::Empty();
-      continue;
-    }
+    const size_t i = static_cast<size_t>(n - 1);
+    TDocLevel& level = Current[i];
+    Differs[i] = Kept[i] = false;
+    // A level beyond the file's is the empty level, filled in when it is asked for.
+    Unfilled[i] = n > FileLevels_;
+    if (Unfilled[i]) continue;
     const size_t first = static_cast<size_t>(n - 1) * DocLinesPerLevel;
-    auto content = [&](size_t k) -> std::string {
-      return first + k < Lines.size() ? Lines[first + k].Content : std::string();
+    auto content = [&](size_t k) -> const std::string& {
+      return first + k < Lines.size() ? Lines[first + k].Content : NoLine;
     };
     const std::string header = content(0).substr(0, GameLineLength);
     level.Name = TrimBlanks(FieldOf(header, ",", 2));
     level.Enemy = TrimBlanks(FieldOf(header, ",", 3));
     for (int r = 1; r <= DocRows; ++r) level.Rows[static_cast<size_t>(r - 1)] = RowOfLine(content(static_cast<size_t>(r)));
   }
-  Current = Original;
+}
+
+const TDocLevel& TLevelDoc::Level(int n) const {
+  const size_t i = static_cast<size_t>(n - 1);
+  if (Unfilled[i]) {
+    static const TDocLevel EmptyLevel = TDocLevel::Empty();
+    Current[i] = EmptyLevel;
+    Unfilled[i] = false;
+  }
+  return Current[i];
+}
+
+void TLevelDoc::SetLevel(int n, const TDocLevel& level) {
+  const size_t i = static_cast<size_t>(n - 1);
+  if (&level == &Current[i]) return;
+  if (!Kept[i]) {
+    Original[i] = Level(n);
+    Kept[i] = true;
+  }
+  Current[i] = level;
+  Unfilled[i] = false;
+  Differs[i] = Current[i] != Original[i];
 }
 
 int TLevelDoc::LevelCount() const {
@@ -104,12 +134,15 @@ int TLevelDoc::LevelCount() const {
   return count;
 }
 
-bool TLevelDoc::Changed() const { return Current != Original; }
+bool TLevelDoc::Changed() const { return std::find(Differs.begin(), Differs.end(), true) != Differs.end(); }
 
 std::string TLevelDoc::Bytes() const {
   std::string out;
+  size_t size = Tail.size() + 2;
+  for (const TLine& line : Lines) size += line.Content.size() + 2;
+  out.reserve(size);
   bool open = false;  // the last line written has no end yet
-  auto put = [&](const std::string& content, const std::string& end) {
+  auto put = [&](const std::string& content, std::string_view end) {
     if (open) out += CrLf;
     out += content;
     out += end;
@@ -129,7 +162,7 @@ std::string TLevelDoc::Bytes() const {
       continue;
     }
     const TDocLevel& now = Level(n);
-    const TDocLevel& was = Original[static_cast<size_t>(n - 1)];
+    const TDocLevel& was = Kept[static_cast<size_t>(n - 1)] ? Original[static_cast<size_t>(n - 1)] : now;
     const std::string header = inFile && first < Lines.size() ? Lines[first].Content : std::string();
     if (inFile && now.Name == was.Name && now.Enemy == was.Enemy) {
       put(header, CrLf);

@@ -72,6 +72,106 @@ TEST(LevelCheckLines, StopAfterTheLinesTheGameReads) {
     EXPECT_TRUE(t.moreAfter);
 }
 
+namespace {
+
+// A stream that hands out its text a byte at a time, as a pipe might: every line end, CR LF
+// pair and byte 26 then falls on the edge of what the reader has been given.
+class TrickleBuf : public std::streambuf {
+public:
+    explicit TrickleBuf(std::string text) : text_(std::move(text)) {}
+
+protected:
+    int_type underflow() override {
+        if (gptr() != egptr()) return traits_type::to_int_type(*gptr());
+        if (at_ == text_.size()) return traits_type::eof();
+        char* p = &text_[at_++];
+        setg(p, p, p + 1);
+        return traits_type::to_int_type(*p);
+    }
+
+private:
+    std::string text_;
+    std::size_t at_ = 0;
+};
+
+// The game's line rules read a byte at a time, the plainest way there is.
+TextLines ByteByByte(const std::string& text, std::size_t maxLines, bool lf) {
+    TextLines t;
+    Line current;
+    bool pendingCr = false, open = false;
+    auto finish = [&] {
+        t.lines.push_back(current);
+        current = Line{};
+        open = false;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == 26) {
+            t.endMarker = i + 1 < text.size();
+            break;
+        }
+        if (pendingCr) {
+            pendingCr = false;
+            if (c == '\n') continue;
+        }
+        if (t.lines.size() >= maxLines) {
+            t.moreAfter = true;
+            break;
+        }
+        if (c == '\r' || (c == '\n' && lf)) {
+            finish();
+            pendingCr = c == '\r';
+            continue;
+        }
+        if (c == '\n') current.loneLineFeed = true;
+        open = true;
+        if (current.text.size() < kStoredLineLength) current.text += c;
+        ++current.length;
+    }
+    if (open && t.lines.size() < maxLines) finish();
+    t.linesInFile = t.lines.size();
+    return t;
+}
+
+std::string Describe(const TextLines& t) {
+    std::string s = std::to_string(t.linesInFile) + (t.moreAfter ? " more" : "") + (t.endMarker ? " marker" : "");
+    for (const auto& l : t.lines)
+        s += " [" + l.text + "|" + std::to_string(l.length) + (l.loneLineFeed ? "|LF]" : "]");
+    return s;
+}
+
+}  // namespace
+
+TEST(LevelCheckLines, EveryWayOfReadingAgrees) {
+    // Texts that end, break and stop in every way the rules know, then random ones of the same
+    // bytes; each read with room for few lines and for all.
+    std::vector<std::string> texts = {
+        "", "\r", "\n", "\x1a", "\x1a\x1a", "A\x1a", "A\r\x1a", "A\r\x1a\n", "A\r\n\x1a", "\r\n\r\n",
+        "A\r\r\nB", "A\n\rB\n", "A\r\nB\r", "A\r\nB\rC", "\n\n\r\n\n", "AB  \r\n  CD\nEF\r",
+        std::string(1030, 'x') + "\r" + std::string(1024, 'y') + "\n\r", std::string(3000, '\n'),
+    };
+    std::mt19937 rng(99);
+    const char alphabet[] = {'\r', '\n', 26, 'A', ' ', '1'};
+    for (int round = 0; round < 300; ++round) {
+        std::string t(rng() % 40, ' ');
+        for (char& c : t) c = alphabet[rng() % sizeof alphabet];
+        texts.push_back(t);
+    }
+    for (const std::string& text : texts)
+        for (bool lf : {false, true})
+            for (std::size_t maxLines : {0u, 1u, 2u, 3u, 544u}) {
+                const std::string want = Describe(ByteByByte(text, maxLines, lf));
+                const std::string shown = "text of " + std::to_string(text.size()) + " bytes, lf " +
+                                          std::to_string(lf) + ", at most " + std::to_string(maxLines);
+                EXPECT_EQ(Describe(ReadLines(std::string_view(text), maxLines, {lf})), want) << shown;
+                std::istringstream whole(text);
+                EXPECT_EQ(Describe(ReadLines(whole, maxLines, {lf})), want) << shown;
+                TrickleBuf trickle(text);
+                std::istream bytes(&trickle);
+                EXPECT_EQ(Describe(ReadLines(bytes, maxLines, {lf})), want) << shown;
+            }
+}
+
 TEST(LevelCheckStrings, TrimAndFieldsAsTheGameDoes) {
     EXPECT_EQ(TrimBlanks("  A B  "), "A B");
     EXPECT_EQ(TrimBlanks("\tA "), "\tA");  // only code 32 is a blank

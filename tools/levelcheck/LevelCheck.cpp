@@ -4,22 +4,64 @@
 
 #include <algorithm>
 #include <array>
-#include <sstream>
+#include <bit>
+#include <charconv>
+#include <concepts>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
 
 namespace levelcheck {
 namespace {
 
-std::string Printable(unsigned char c) {
-    static const char* kHex = "0123456789ABCDEF";
-    if (c >= 33 && c < 127) {
-        if (c == '\'') return "\"'\"";
-        return std::string("'") + static_cast<char>(c) + "'";
+// A short piece of text put together on the stack, so that it goes into a string in one
+// append rather than one for each of its parts.
+class Chars {
+public:
+    void Add(std::string_view s) {
+        std::memcpy(buf_.data() + size_, s.data(), s.size());
+        size_ += s.size();
     }
-    if (c == ' ') return "blank";
-    if (c == '\t') return "tab";
-    std::string s = "byte 0x";
-    s += kHex[c >> 4];
-    s += kHex[c & 15];
+    void Add(char c) { buf_[size_++] = c; }
+    template <std::integral N>
+    void Add(N n) {
+        size_ = static_cast<std::size_t>(std::to_chars(buf_.data() + size_, buf_.data() + buf_.size(), n).ptr - buf_.data());
+    }
+    std::string_view View() const { return {buf_.data(), size_}; }
+    void AppendTo(std::string& out) const { out.append(buf_.data(), size_); }
+
+private:
+    std::array<char, 64> buf_;  // the longest piece is some 40 characters
+    std::size_t size_ = 0;
+};
+
+template <std::integral N>
+Chars Number(N n) {
+    Chars s;
+    s.Add(n);
+    return s;
+}
+
+Chars Printable(unsigned char c) {
+    static const char* kHex = "0123456789ABCDEF";
+    Chars s;
+    if (c >= 33 && c < 127) {
+        if (c == '\'') {
+            s.Add("\"'\"");
+        } else {
+            s.Add('\'');
+            s.Add(static_cast<char>(c));
+            s.Add('\'');
+        }
+    } else if (c == ' ') {
+        s.Add("blank");
+    } else if (c == '\t') {
+        s.Add("tab");
+    } else {
+        s.Add("byte 0x");
+        s.Add(kHex[c >> 4]);
+        s.Add(kHex[c & 15]);
+    }
     return s;
 }
 
@@ -28,22 +70,28 @@ std::string Quoted(std::string_view s) {
     constexpr std::size_t kShown = 24;
     const bool cut = s.size() > kShown;
     if (cut) s = s.substr(0, kShown);
-    std::string out = "\"";
+    // At most 4 characters for each one shown, and the quotes.
+    std::array<char, 4 * kShown + 8> buf;
+    std::size_t n = 0;
+    buf[n++] = '"';
     for (unsigned char c : s) {
         if (c >= 32 && c < 127 && c != '"' && c != '\\') {
-            out += static_cast<char>(c);
+            buf[n++] = static_cast<char>(c);
         } else {
             static const char* kHex = "0123456789ABCDEF";
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
+            buf[n++] = '\\';
+            buf[n++] = 'x';
+            buf[n++] = kHex[c >> 4];
+            buf[n++] = kHex[c & 15];
         }
     }
-    return out + (cut ? "\"..." : "\"");
+    buf[n++] = '"';
+    if (cut)
+        for (int i = 0; i < 3; ++i) buf[n++] = '.';
+    return std::string(buf.data(), n);
 }
 
 bool IsBreakable(char c) { return c >= '1' && c <= '9'; }
-bool IsCellCode(char c) { return c == 'F' || c == '.' || IsBreakable(c); }
 bool IsOpen(char c) { return c == '.' || IsBreakable(c); }
 
 }  // namespace
@@ -54,53 +102,124 @@ std::size_t FileReport::ProblemCount() const {
     return n;
 }
 
-TextLines ReadLines(std::istream& in, std::size_t maxLines, ReadOptions options) {
-    TextLines result;
-    std::streambuf* buf = in.rdbuf();
-    Line current;
-    bool pendingCr = false;   // the previous byte ended a line at CR
-    bool lineOpen = false;    // bytes of an unfinished line were read
-    auto finishLine = [&] {
-        result.lines.push_back(std::move(current));
-        current = Line{};
-        lineOpen = false;
-    };
-    if (buf == nullptr) return result;
-    while (true) {
-        int ci = buf->sbumpc();
-        if (ci == std::char_traits<char>::eof()) break;
-        auto c = static_cast<unsigned char>(ci);
-        if (c == 26) {
-            if (buf->sgetc() != std::char_traits<char>::eof()) result.endMarker = true;
-            break;
-        }
-        if (pendingCr) {
-            pendingCr = false;
-            if (c == '\n') continue;  // CR LF is one line end
-        }
-        if (result.lines.size() >= maxLines) {
-            result.moreAfter = true;
-            break;
-        }
-        if (c == '\r') {
-            finishLine();
-            pendingCr = true;
-            continue;
-        }
-        if (c == '\n') {
-            if (options.lfEndsLine) {
-                finishLine();
-                continue;
+namespace {
+
+// Splits a text into lines with the game's rules, a piece at a time: a stream comes in the
+// pieces its buffer holds, a text in memory in one. Each line is found with memchr rather than
+// byte by byte.
+class LineSplitter {
+public:
+    LineSplitter(std::size_t maxLines, ReadOptions options) : maxLines_(maxLines), lf_(options.lfEndsLine) {}
+
+    // Reads the next piece; false once reading has stopped (at a byte 26, or at a byte past the
+    // last line the game reads). A byte 26 that is the last of its piece leaves the caller to
+    // tell whether bytes follow it (MarkerEndsPiece, then Finish).
+    bool Feed(std::string_view piece) {
+        const char* p = piece.data();
+        const std::size_t n = piece.size();
+        if (n == 0) return true;
+        const void* marker = std::memchr(p, 26, n);
+        const std::size_t stop = marker ? static_cast<std::size_t>(static_cast<const char*>(marker) - p) : n;
+        std::size_t i = 0;
+        while (i < stop) {
+            if (pendingCr_) {
+                pendingCr_ = false;
+                if (p[i] == '\n') {  // CR LF is one line end
+                    ++i;
+                    continue;
+                }
             }
-            current.loneLineFeed = true;
+            if (result_.lines.size() >= maxLines_) {
+                result_.moreAfter = true;
+                return false;
+            }
+            // The line goes on to the next CR (or LF, when that ends lines too), or past this piece.
+            std::size_t e = Find(p, i, stop, '\r');
+            if (lf_) e = Find(p, i, e, '\n');
+            else if (Find(p, i, e, '\n') < e) current_.loneLineFeed = true;
+            if (e > i) {
+                lineOpen_ = true;
+                const std::size_t room = kStoredLineLength - std::min(kStoredLineLength, current_.text.size());
+                current_.text.append(p + i, std::min(room, e - i));
+                current_.length += e - i;
+            }
+            if (e == stop) break;
+            pendingCr_ = p[e] == '\r';
+            i = e + 1;
+            FinishLine();
         }
-        lineOpen = true;
-        if (current.text.size() < kStoredLineLength) current.text += static_cast<char>(c);
-        ++current.length;
+        if (!marker) return true;
+        markerEndsPiece_ = stop + 1 == n;
+        result_.endMarker = stop + 1 < n;
+        return false;
     }
-    if (lineOpen && result.lines.size() < maxLines) finishLine();
-    result.linesInFile = result.lines.size();
-    return result;
+
+    bool MarkerEndsPiece() const { return markerEndsPiece_; }
+    void Reserve(std::size_t lines) { result_.lines.reserve(lines); }
+
+    // The lines read; bytesAfterMarker tells of bytes after a byte 26 that ended the last piece.
+    TextLines Finish(bool bytesAfterMarker) {
+        if (markerEndsPiece_ && bytesAfterMarker) result_.endMarker = true;
+        if (lineOpen_ && result_.lines.size() < maxLines_) FinishLine();
+        result_.linesInFile = result_.lines.size();
+        return std::move(result_);
+    }
+
+private:
+    // The first c in p[from, to), or to.
+    static std::size_t Find(const char* p, std::size_t from, std::size_t to, char c) {
+        const void* at = std::memchr(p + from, c, to - from);
+        return at ? static_cast<std::size_t>(static_cast<const char*>(at) - p) : to;
+    }
+
+    void FinishLine() {
+        result_.lines.push_back(std::move(current_));
+        current_ = Line{};
+        lineOpen_ = false;
+    }
+
+    std::size_t maxLines_;
+    bool lf_;
+    TextLines result_;
+    Line current_;
+    bool pendingCr_ = false;        // the previous piece ended a line at CR
+    bool lineOpen_ = false;         // bytes of an unfinished line were read
+    bool markerEndsPiece_ = false;  // reading stopped at a byte 26 that ended its piece
+};
+
+}  // namespace
+
+TextLines ReadLines(std::istream& in, std::size_t maxLines, ReadOptions options) {
+    LineSplitter splitter(maxLines, options);
+    std::streambuf* buf = in.rdbuf();
+    if (buf == nullptr) return splitter.Finish(false);
+    constexpr auto eof = std::char_traits<char>::eof();
+    std::array<char, 4096> piece;
+    // What the buffer already holds, so that no read waits for more than a byte at a time would.
+    while (buf->sgetc() != eof) {
+        const std::streamsize held = std::min<std::streamsize>(buf->in_avail(), piece.size());
+        const std::streamsize got = buf->sgetn(piece.data(), std::max<std::streamsize>(held, 1));
+        if (got <= 0) break;
+        if (!splitter.Feed(std::string_view(piece.data(), static_cast<std::size_t>(got))))
+            return splitter.Finish(splitter.MarkerEndsPiece() && buf->sgetc() != eof);
+    }
+    return splitter.Finish(false);
+}
+
+TextLines ReadLines(std::string_view text, std::size_t maxLines, ReadOptions options) {
+    LineSplitter splitter(maxLines, options);
+    // Room for the lines at once: at most one more than there are line ends.
+    std::size_t ends = 0;
+    for (const char* p = text.data(), *end = p + text.size(); ends < maxLines && p != end; ++ends) {
+        const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(end - p));
+        const void* lf = std::memchr(p, '\n', static_cast<std::size_t>((cr ? static_cast<const char*>(cr) : end) - p));
+        const char* at = lf ? static_cast<const char*>(lf) : static_cast<const char*>(cr);
+        if (!at) break;
+        p = at + 1;
+    }
+    splitter.Reserve(std::min(maxLines, ends + 1));
+    splitter.Feed(text);
+    return splitter.Finish(false);
 }
 
 // The game's own string helpers, so that the checker reads a header exactly as the game does.
@@ -110,48 +229,74 @@ std::string FieldOf(std::string_view s, char delimiter, int n) {
     return ::FieldOf(std::string(s), std::string(1, delimiter), static_cast<uint8_t>(n));
 }
 
-std::vector<std::pair<int, int>> WalledOffCells(const Grid& grid) {
-    auto cell = [&](int c, int r) -> char {
-        const std::string& row = grid[static_cast<std::size_t>(r - 1)];
-        return static_cast<std::size_t>(c) <= row.size() ? row[static_cast<std::size_t>(c - 1)] : '\0';
-    };
-    std::array<std::array<bool, kColumns + 1>, kRows + 1> seen{};
-    std::vector<std::pair<int, int>> stack;
+namespace {
+
+// A level's rows as bit masks, row 1 first: bit c stands for column c (1..14).
+using RowMasks = std::array<std::uint32_t, kRows>;
+
+// The breakable cells that the ball cannot reach, given the cells it can pass through (empty
+// or breakable) and the breakable ones.
+std::vector<std::pair<int, int>> WalledOff(const RowMasks& open, const RowMasks& breakable) {
+    // reach[r] for rows 1..16, with a closed row on either side.
+    std::array<std::uint32_t, kRows + 2> reach{};
     // The ball enters the grid from the open field below row 16. The gap between the top wall
     // and row 1 is open field too, but the ball gets there only through the grid: once any
     // cell of row 1 is reached, the whole of row 1 is reachable across the gap.
-    auto visit = [&](int c, int r) {
-        if (seen[r][c] || !IsOpen(cell(c, r))) return;
-        seen[r][c] = true;
-        stack.emplace_back(c, r);
-    };
-    for (int c = 1; c <= kColumns; ++c) visit(c, kRows);
-    bool gapReached = false;
-    while (!stack.empty()) {
-        auto [c, r] = stack.back();
-        stack.pop_back();
-        if (r == 1 && !gapReached) {
-            gapReached = true;
-            for (int gc = 1; gc <= kColumns; ++gc) visit(gc, 1);
-        }
-        const int dc[] = {1, -1, 0, 0}, dr[] = {0, 0, 1, -1};
-        for (int k = 0; k < 4; ++k) {
-            int nc = c + dc[k], nr = r + dr[k];
-            if (nc < 1 || nc > kColumns || nr < 1 || nr > kRows) continue;
-            visit(nc, nr);
+    reach[kRows] = open[kRows - 1];
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (int r = 1; r <= kRows; ++r) {
+            const std::uint32_t row = open[static_cast<std::size_t>(r - 1)];
+            std::uint32_t x = reach[r] | ((reach[r - 1] | reach[r + 1]) & row);
+            if (r == 1 && x != 0) x = row;
+            // Along the row, as far as it is open.
+            for (std::uint32_t wider; (wider = (x | x << 1 | x >> 1) & row) != x;) x = wider;
+            if (x != reach[r]) {
+                reach[r] = x;
+                grew = true;
+            }
         }
     }
     std::vector<std::pair<int, int>> out;
     for (int r = 1; r <= kRows; ++r)
-        for (int c = 1; c <= kColumns; ++c)
-            if (IsBreakable(cell(c, r)) && !seen[r][c]) out.emplace_back(c, r);
+        for (std::uint32_t left = breakable[static_cast<std::size_t>(r - 1)] & ~reach[r]; left != 0; left &= left - 1)
+            out.emplace_back(std::countr_zero(left), r);
     return out;
+}
+
+}  // namespace
+
+std::vector<std::pair<int, int>> WalledOffCells(const Grid& grid) {
+    RowMasks open{}, breakable{};
+    for (std::size_t r = 0; r < open.size() && r < grid.size(); ++r)
+        for (std::size_t c = 0; c < grid[r].size() && c < static_cast<std::size_t>(kColumns); ++c) {
+            if (IsOpen(grid[r][c])) open[r] |= 1u << (c + 1);
+            if (IsBreakable(grid[r][c])) breakable[r] |= 1u << (c + 1);
+        }
+    return WalledOff(open, breakable);
 }
 
 namespace {
 
 // The part of a line the game sees: its first 255 characters.
-std::string Seen(const Line& l) { return l.text.substr(0, std::min(l.text.size(), kMaxLineLength)); }
+std::string_view Seen(const Line& l) { return std::string_view(l.text).substr(0, kMaxLineLength); }
+
+// What the game's TrimBlanks leaves of s: no blanks (code 32) at either end.
+std::string_view Trimmed(std::string_view s) {
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// The parts joined, in one allocation.
+std::string Cat(std::initializer_list<std::string_view> parts) {
+    std::size_t size = 0;
+    for (std::string_view part : parts) size += part.size();
+    std::string out;
+    out.reserve(size);
+    for (std::string_view part : parts) out += part;
+    return out;
+}
 
 LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t linesInFile, bool& lineFeedTold) {
     LevelReport rep;
@@ -171,6 +316,8 @@ LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t l
             "the file ends before this level: the game finds no name, no enemy and no bricks");
         return rep;
     }
+    // Room for a problem with every line and a few more, rather than growing one by one.
+    rep.problems.reserve(kLinesPerLevel + 4);
 
     for (int k = 0; k < kLinesPerLevel; ++k) {
         const Line& l = lineAt(k);
@@ -183,71 +330,91 @@ LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t l
         }
         if (l.length > kMaxLineLength)
             add(ProblemKind::LongLine, k,
-                "is " + std::to_string(l.length) + " characters long; lines may hold at most 255");
+                Cat({"is ", Number(l.length).View(), " characters long; lines may hold at most 255"}));
     }
 
-    const std::string header = Seen(lineAt(0));
-    if (TrimBlanks(header).empty()) {
+    const std::string_view header = Seen(lineAt(0));
+    if (Trimmed(header).empty()) {
         add(ProblemKind::MissingHeader, 0, "header line is empty: expected <number>,<NAME>,<enemy>");
     } else {
-        rep.name = TrimBlanks(FieldOf(header, ',', 2));
-        rep.enemy = TrimBlanks(FieldOf(header, ',', 3));
+        // The game's own helpers, so that the checker reads a header exactly as the game does.
+        static const std::string kComma = ",";
+        const std::string text(header);
+        rep.name = ::TrimBlanks(::FieldOf(text, kComma, 2));
+        rep.enemy = ::TrimBlanks(::FieldOf(text, kComma, 3));
         if (rep.enemy != "D" && rep.enemy != "C" && rep.enemy != "T" && rep.enemy != "N")
             add(ProblemKind::BadEnemy, 0,
-                "enemy " + Quoted(rep.enemy) +
-                    " is none of D, C, T, N (the game then keeps the previous level's enemy)");
+                Cat({"enemy ", Quoted(rep.enemy), " is none of D, C, T, N (the game then keeps the previous level's enemy)"}));
         std::string bad;
         for (unsigned char c : rep.name)
             if (kFontAlphabet.find(static_cast<char>(c)) == std::string_view::npos) {
                 if (!bad.empty()) bad += ", ";
-                bad += Printable(c);
+                Printable(c).AppendTo(bad);
             }
         if (!bad.empty())
             add(ProblemKind::BadName, 0,
-                "name " + Quoted(rep.name) + " has characters the font cannot show: " + bad +
-                    " (use capitals, digits, '=' and blanks)");
+                Cat({"name ", Quoted(rep.name), " has characters the font cannot show: ", bad,
+                     " (use capitals, digits, '=' and blanks)"}));
         if (rep.name.size() > kMaxNameLength)
             add(ProblemKind::LongName, 0,
-                "name " + Quoted(rep.name) + " is " + std::to_string(rep.name.size()) +
-                    " characters long; the panel has room for 5");
+                Cat({"name ", Quoted(rep.name), " is ", std::to_string(rep.name.size()),
+                     " characters long; the panel has room for 5"}));
     }
 
-    Grid grid;
+    RowMasks open{}, breakable{};
     for (int r = 1; r <= kRows; ++r) {
-        const std::string seen = Seen(lineAt(r));
-        std::string row = TrimBlanks(seen);
-        const std::size_t length = lineAt(r).length > seen.size()
-                                       ? row.size() + (lineAt(r).length - seen.size())
-                                       : row.size();
-        const std::string where = "row " + std::to_string(r);
-        if (length > kColumns)
-            add(ProblemKind::LongRow, r,
-                where + " has " + std::to_string(length) +
-                    " characters after trimming; the game reads only the first 14");
-        else if (length < kColumns)
-            add(ProblemKind::ShortRow, r,
-                where + " has " + std::to_string(length) +
-                    " cells; 14 are needed (the game leaves the missing cells undefined)");
-        std::string cells = row.substr(0, std::min<std::size_t>(row.size(), kColumns));
-        std::string bad;
-        for (std::size_t c = 0; c < cells.size(); ++c) {
-            if (IsCellCode(cells[c])) continue;
-            if (!bad.empty()) bad += ", ";
-            bad += "column " + std::to_string(c + 1) + " " + Printable(static_cast<unsigned char>(cells[c]));
+        const Line& line = lineAt(r);
+        const std::string_view seen = Seen(line);
+        const std::string_view row = Trimmed(seen);
+        const std::size_t length = line.length > seen.size() ? row.size() + (line.length - seen.size()) : row.size();
+        Chars where;
+        where.Add("row ");
+        where.Add(r);
+        if (length != kColumns) {
+            Chars has = where;
+            has.Add(" has ");
+            has.Add(length);
+            if (length > kColumns)
+                add(ProblemKind::LongRow, r,
+                    Cat({has.View(), " characters after trimming; the game reads only the first 14"}));
+            else
+                add(ProblemKind::ShortRow, r,
+                    Cat({has.View(), " cells; 14 are needed (the game leaves the missing cells undefined)"}));
         }
-        if (!bad.empty())
-            add(ProblemKind::BadCell, r, where + ": no cell code at " + bad + " (use F . 1-9)");
-        for (char ch : cells)
+        const std::string_view cells = row.substr(0, kColumns);
+        std::string bad;
+        std::uint32_t openRow = 0, breakableRow = 0;
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const char ch = cells[c];
+            const std::uint32_t bit = 1u << (c + 1);
             if (IsBreakable(ch)) {
                 ++rep.bricks;
                 rep.hits += ch - '0';
+                openRow |= bit;
+                breakableRow |= bit;
+            } else if (ch == '.') {
+                openRow |= bit;
+            } else if (ch != 'F') {
+                if (!bad.empty()) bad += ", ";
+                Chars cell;
+                cell.Add("column ");
+                cell.Add(c + 1);
+                cell.Add(' ');
+                cell.Add(Printable(static_cast<unsigned char>(ch)).View());
+                cell.AppendTo(bad);
             }
-        grid.push_back(cells);
+        }
+        if (!bad.empty()) add(ProblemKind::BadCell, r, Cat({where.View(), ": no cell code at ", bad, " (use F . 1-9)"}));
+        open[static_cast<std::size_t>(r - 1)] = openRow;
+        breakable[static_cast<std::size_t>(r - 1)] = breakableRow;
     }
 
-    if (rep.bricks == 0)
+    if (rep.bricks == 0) {
+        // No brick, so none walled off either.
         add(ProblemKind::NothingToBreak, -1, "has no breakable brick, so it can never be cleared");
-    auto walled = WalledOffCells(grid);
+        return rep;
+    }
+    const auto walled = WalledOff(open, breakable);
     if (!walled.empty()) {
         std::string cells;
         for (std::size_t i = 0; i < walled.size(); ++i) {
@@ -263,18 +430,15 @@ LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t l
             cells += ')';
         }
         add(ProblemKind::WalledOff, -1,
-            std::to_string(walled.size()) +
-                " brick(s) walled off by unbreakable ones, the ball can never reach them: column,row " +
-                cells);
+            Cat({std::to_string(walled.size()),
+                 " brick(s) walled off by unbreakable ones, the ball can never reach them: column,row ", cells}));
     }
     return rep;
 }
 
-}  // namespace
-
-FileReport CheckLevels(std::istream& in, ReadOptions options) {
+FileReport CheckLines(const TextLines& text) {
     FileReport report;
-    TextLines text = ReadLines(in, static_cast<std::size_t>(kLevels) * kLinesPerLevel, options);
+    report.levels.reserve(kLevels);
     bool lineFeedTold = false;
     for (int n = 1; n <= kLevels; ++n)
         report.levels.push_back(CheckLevel(n, text.lines, text.linesInFile, lineFeedTold));
@@ -285,28 +449,68 @@ FileReport CheckLevels(std::istream& in, ReadOptions options) {
     return report;
 }
 
+}  // namespace
+
+FileReport CheckLevels(std::istream& in, ReadOptions options) {
+    return CheckLines(ReadLines(in, static_cast<std::size_t>(kLevels) * kLinesPerLevel, options));
+}
+
 FileReport CheckLevelText(std::string_view text, ReadOptions options) {
-    std::istringstream in{std::string(text)};
-    return CheckLevels(in, options);
+    return CheckLines(ReadLines(text, static_cast<std::size_t>(kLevels) * kLinesPerLevel, options));
 }
 
 std::string FormatReport(const FileReport& report) {
-    std::ostringstream out;
+    // The length of the report is known closely enough beforehand to take its room at once.
+    std::size_t size = 64;
     for (const auto& level : report.levels) {
-        out << "level " << (level.number < 10 ? " " : "") << level.number << ": name "
-            << Quoted(level.name) << ", enemy " << Quoted(level.enemy) << ", " << level.bricks
-            << " breakable bricks, " << level.hits << " hits\n";
+        size += 128 + level.name.size() * 4 + level.enemy.size() * 4;
+        for (const auto& p : level.problems) size += 32 + p.message.size();
+    }
+    for (const auto& n : report.notes) size += 8 + n.size();
+    std::string out;
+    out.reserve(size);
+    for (const auto& level : report.levels) {
+        Chars head;
+        head.Add("level ");
+        if (level.number < 10) head.Add(" ");
+        head.Add(level.number);
+        head.Add(": name ");
+        head.AppendTo(out);
+        out += Quoted(level.name);
+        out += ", enemy ";
+        out += Quoted(level.enemy);
+        Chars counts;
+        counts.Add(", ");
+        counts.Add(level.bricks);
+        counts.Add(" breakable bricks, ");
+        counts.Add(level.hits);
+        counts.Add(" hits\n");
+        counts.AppendTo(out);
         for (const auto& p : level.problems) {
-            out << "  problem";
-            if (p.line) out << " (line " << p.line << ")";
-            out << ": " << p.message << "\n";
+            Chars problem;
+            problem.Add("  problem");
+            if (p.line) {
+                problem.Add(" (line ");
+                problem.Add(p.line);
+                problem.Add(")");
+            }
+            problem.Add(": ");
+            problem.AppendTo(out);
+            out += p.message;
+            out += '\n';
         }
     }
-    for (const auto& n : report.notes) out << "note: " << n << "\n";
+    for (const auto& n : report.notes) {
+        out += "note: ";
+        out += n;
+        out += '\n';
+    }
     const std::size_t count = report.ProblemCount();
-    out << report.levels.size() << " levels checked, " << count << (count == 1 ? " problem" : " problems")
-        << "\n";
-    return out.str();
+    out += std::to_string(report.levels.size());
+    out += " levels checked, ";
+    out += std::to_string(count);
+    out += count == 1 ? " problem\n" : " problems\n";
+    return out;
 }
 
 }  // namespace levelcheck

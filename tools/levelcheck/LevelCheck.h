@@ -46,6 +46,8 @@ struct TextLines {
 // Splits the stream into lines with the game's rules, reading no further
 // than `maxLines` lines (plus a peek to tell whether more follows).
 TextLines ReadLines(std::istream& in, std::size_t maxLines, ReadOptions options);
+// The same for a text in memory.
+TextLines ReadLines(std::string_view text, std::size_t maxLines, ReadOptions options);
 
 // The game's string helpers.
 std::string TrimBlanks(std::string_view s);
