@@ -44,9 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       level.Name += DocNameAlphabet[1 + (data[3] + 7 * i) % (std::strlen(DocNameAlphabet) - 1)];
   }
   doc.SetLevel(n, level);
-  // No copy of the 32 levels from before the edit: a level the edit did not touch must still
-  // count as unedited, read back as the document holds it, and, beyond the file's levels, be
-  // the empty level it was. A level changed behind the edit's back fails one of them.
+  // A level the edit did not touch must still count as unedited and read back as the file had
+  // it, compared with a document of its own read from the same bytes.
   for (int m = 1; m <= DocLevels; ++m)
     if (m != n && doc.Edited(m)) zxfuzz::Broken("a level that was not edited counts as edited");
   const std::string saved = doc.Bytes();
@@ -54,10 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   again.Load(saved);
   if (again.Bytes() != saved) zxfuzz::Broken("a saved file did not come out as it went in");
   if (doc.Edited(n) && !SameLevel(again.Level(n), level)) zxfuzz::Broken("the edited level did not read back");
+  TLevelDoc original;
+  original.Load(file);
   const int count = doc.LevelCount();
   for (int m = 1; m <= count; ++m)
-    if (m != n && (!(again.Level(m) == doc.Level(m)) ||
-                   (m > doc.FileLevels() && !(doc.Level(m) == TDocLevel::Empty()))))
-      zxfuzz::Broken("a level that was not edited changed");
+    if (m != n && !(again.Level(m) == original.Level(m))) zxfuzz::Broken("a level that was not edited changed");
   return 0;
 }
