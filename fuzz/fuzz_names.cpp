@@ -57,15 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   f.CloseArchive();
   if (TemporaryFileCount() != 0) zxfuzz::Broken("a temporary file outlived its write");
   // What was written lies here under its name (or the name the settings gave); nothing else.
-  const std::string* const files[] = {&name, &f.LevelFileName};
-  for (const std::string* file : files) {
-    const std::string& n = *file;
-    if (file != &name && n == name) continue;  // the same file, gone already
+  const auto removeWritten = [](const std::string& n) {
     struct stat st {};
     if (!n.empty() && n.find('/') == std::string::npos && n.find('\0') == std::string::npos &&
         ::lstat(n.c_str(), &st) == 0 && S_ISREG(st.st_mode))
       DeleteFile(n);
-  }
+  };
+  removeWritten(name);
+  if (f.LevelFileName != name) removeWritten(f.LevelFileName);
   if (EntriesHere() != baseline) zxfuzz::Broken("a file was left in the working directory under another name");
   zxfuzz::ForgetBoxes();
   return 0;

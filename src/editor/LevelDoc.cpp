@@ -58,9 +58,6 @@ TDocLevel TDocLevel::Empty() {
 
 void TLevelDoc::Load(const std::string& bytes) {
   Lines.clear();
-  size_t ends = 0;
-  for (size_t at = bytes.find('\r'); at != std::string::npos && ends < MaxLines; at = bytes.find('\r', at + 1)) ++ends;
-  Lines.reserve(std::min(MaxLines, ends + 1));
   // The text ends at its first byte 26; a line ends at a CR there before.
   const size_t end = std::min(bytes.find('\x1a'), bytes.size());
   size_t i = 0;
@@ -87,13 +84,15 @@ void TLevelDoc::Load(const std::string& bytes) {
   FileLevels_ = static_cast<int>((Lines.size() + DocLinesPerLevel - 1) / DocLinesPerLevel);
 
   static const std::string NoLine;
+  static const TDocLevel EmptyLevel = TDocLevel::Empty();
   for (int n = 1; n <= DocLevels; ++n) {
     const size_t i = static_cast<size_t>(n - 1);
     TDocLevel& level = Current[i];
-    Differs[i] = Kept[i] = false;
-    // A level beyond the file's is the empty level, filled in when it is asked for.
-    Unfilled[i] = n > FileLevels_;
-    if (Unfilled[i]) continue;
+    Original[i].reset();
+    if (n > FileLevels_) {
+      level = EmptyLevel;
+      continue;
+    }
     const size_t first = static_cast<size_t>(n - 1) * DocLinesPerLevel;
     auto content = [&](size_t k) -> const std::string& {
       return first + k < Lines.size() ? Lines[first + k].Content : NoLine;
@@ -105,26 +104,15 @@ void TLevelDoc::Load(const std::string& bytes) {
   }
 }
 
-const TDocLevel& TLevelDoc::Level(int n) const {
-  const size_t i = static_cast<size_t>(n - 1);
-  if (Unfilled[i]) {
-    static const TDocLevel EmptyLevel = TDocLevel::Empty();
-    Current[i] = EmptyLevel;
-    Unfilled[i] = false;
-  }
-  return Current[i];
-}
-
 void TLevelDoc::SetLevel(int n, const TDocLevel& level) {
   const size_t i = static_cast<size_t>(n - 1);
-  if (&level == &Current[i]) return;
-  if (!Kept[i]) {
-    Original[i] = Level(n);
-    Kept[i] = true;
-  }
+  if (!Original[i]) Original[i] = Current[i];
   Current[i] = level;
-  Unfilled[i] = false;
-  Differs[i] = Current[i] != Original[i];
+}
+
+bool TLevelDoc::Edited(int n) const {
+  const size_t i = static_cast<size_t>(n - 1);
+  return Original[i] && *Original[i] != Current[i];
 }
 
 int TLevelDoc::LevelCount() const {
@@ -134,7 +122,11 @@ int TLevelDoc::LevelCount() const {
   return count;
 }
 
-bool TLevelDoc::Changed() const { return std::find(Differs.begin(), Differs.end(), true) != Differs.end(); }
+bool TLevelDoc::Changed() const {
+  for (int n = 1; n <= DocLevels; ++n)
+    if (Edited(n)) return true;
+  return false;
+}
 
 std::string TLevelDoc::Bytes() const {
   std::string out;
@@ -162,7 +154,8 @@ std::string TLevelDoc::Bytes() const {
       continue;
     }
     const TDocLevel& now = Level(n);
-    const TDocLevel& was = Kept[static_cast<size_t>(n - 1)] ? Original[static_cast<size_t>(n - 1)] : now;
+    const std::optional<TDocLevel>& read = Original[static_cast<size_t>(n - 1)];
+    const TDocLevel& was = read ? *read : now;
     const std::string header = inFile && first < Lines.size() ? Lines[first].Content : std::string();
     if (inFile && now.Name == was.Name && now.Enemy == was.Enemy) {
       put(header, CrLf);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,10 +45,10 @@ class TLevelDoc {
   int LevelCount() const;
   // The levels the file had when it was read.
   int FileLevels() const { return FileLevels_; }
-  const TDocLevel& Level(int n) const;
+  const TDocLevel& Level(int n) const { return Current[static_cast<size_t>(n - 1)]; }
   void SetLevel(int n, const TDocLevel& level);
   // Whether level n differs from what was read.
-  bool Edited(int n) const { return Differs[static_cast<size_t>(n - 1)]; }
+  bool Edited(int n) const;
   bool Changed() const;
   // The whole file as it is to be saved.
   std::string Bytes() const;
@@ -60,18 +61,11 @@ class TLevelDoc {
   std::vector<TLine> Lines;  // the lines the game reads (at most 32 levels' worth)
   std::string Tail;          // every byte after them, or from a byte 26 on
   int FileLevels_ = 0;
-  // The levels as they are now. A level beyond the file's is filled in as the empty level only
-  // when it is first asked for (until then Unfilled), and a level as it was read is kept aside
-  // only once it is edited (the first SetLevel puts it into Original; until then it is the
-  // level itself), so that reading a file copies no level.
-  mutable std::array<TDocLevel, DocLevels> Current;
-  mutable std::array<bool, DocLevels> Unfilled{};
-  std::array<TDocLevel, DocLevels> Original;
-  // Whether each level differs from what was read: kept up by Load and SetLevel, so that
-  // asking compares no strings.
-  std::array<bool, DocLevels> Differs{};
-  // Whether Original holds level n as it was read.
-  std::array<bool, DocLevels> Kept{};
+  // The levels as they are now, and each as it was read, kept aside by its first SetLevel (a
+  // level never set is as it was read, so reading a file copies no level and asking whether an
+  // untouched level was edited compares nothing).
+  std::array<TDocLevel, DocLevels> Current;
+  std::array<std::optional<TDocLevel>, DocLevels> Original;
 };
 
 // Writes bytes to the file whole or not at all: into a temporary file beside it, which then

@@ -214,6 +214,27 @@ class ReplayRun : public ::testing::Test {
     return recorder.Bytes();
   }
 
+  // Every record of a replay, with the offset it starts at and the frames up to its end.
+  struct TPlaced {
+    size_t Offset;
+    uint64_t FramesTo;
+    TRecord Record;
+  };
+  static std::vector<TPlaced> Records(const std::vector<uint8_t>& bytes) {
+    std::vector<TPlaced> out;
+    TReader reader;
+    EXPECT_TRUE(reader.Open(bytes));
+    uint64_t frames = 0;
+    for (;;) {
+      const size_t at = reader.Offset();
+      TRecord r;
+      if (!reader.Next(r)) break;
+      frames += r.Frames;
+      out.push_back({at, frames, std::move(r)});
+    }
+    return out;
+  }
+
   replay::TPlayResult Play(const std::vector<uint8_t>& bytes, bool verify, std::string* out = nullptr) {
     std::unique_ptr<TApplication> app;
     replay::TPlayOptions options;
@@ -272,22 +293,18 @@ TEST_F(ReplayRun, PlaysBackToTheStateAndPictureTheRunShowed) {
 TEST_F(ReplayRun, OneChangedInputIsReportedAsDiverging) {
   auto bytes = Record(2000, Player);
   // The first press of the left arrow becomes a press of a key the game does not use.
-  TReader reader;
-  ASSERT_TRUE(reader.Open(bytes));
-  TRecord r;
-  size_t at = 0, key = 0;
-  uint64_t frames = 0;
-  for (;;) {
-    at = reader.Offset();
-    ASSERT_TRUE(reader.Next(r));
-    frames += r.Frames;
+  size_t key = 0;
+  uint64_t changedAt = 0;
+  for (const TPlaced& p : Records(bytes)) {
+    const TRecord& r = p.Record;
     if (r.Tag != TTag::Keys) continue;
     const auto left = std::find(r.KeysChanged.begin(), r.KeysChanged.end(), 37);
     if (left == r.KeysChanged.end()) continue;
-    key = at + 3 + static_cast<size_t>(left - r.KeysChanged.begin());
+    key = p.Offset + 3 + static_cast<size_t>(left - r.KeysChanged.begin());
+    changedAt = p.FramesTo;
     break;
   }
-  const uint64_t changedAt = frames;
+  ASSERT_NE(key, 0u) << "the player presses the left arrow";
   ASSERT_EQ(bytes[key], 37);
   bytes[key] = 'A';
   const auto result = Play(bytes, true);
@@ -318,19 +335,13 @@ TEST_F(ReplayRun, CarriesThePlayersFilesAndWritesNoneOfThem) {
 TEST_F(ReplayRun, ARecordingCutShortBeforeAFileReadStillPlaysAndSaysSo) {
   OwnLevelFile({"..............", "......1......."});
   auto bytes = Record(2000, Player);
-  TReader reader;
-  ASSERT_TRUE(reader.Open(bytes));
-  TRecord r;
-  size_t at = 0, lastRead = 0;
+  size_t lastRead = 0;
   int reads = 0;
-  for (;;) {
-    at = reader.Offset();
-    if (!reader.Next(r)) break;
-    if (r.Tag == TTag::Text && r.Name == "MY.DAT") {
-      lastRead = at;
+  for (const TPlaced& p : Records(bytes))
+    if (p.Record.Tag == TTag::Text && p.Record.Name == "MY.DAT") {
+      lastRead = p.Offset;
       ++reads;
     }
-  }
   ASSERT_GE(reads, 2) << "the level file is read at the start and again for a later level";
   bytes.resize(lastRead);
   const auto result = Play(bytes, true);

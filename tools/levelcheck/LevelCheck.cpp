@@ -5,63 +5,23 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
-#include <concepts>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 
 namespace levelcheck {
 namespace {
 
-// A short piece of text put together on the stack, so that it goes into a string in one
-// append rather than one for each of its parts.
-class Chars {
-public:
-    void Add(std::string_view s) {
-        std::memcpy(buf_.data() + size_, s.data(), s.size());
-        size_ += s.size();
-    }
-    void Add(char c) { buf_[size_++] = c; }
-    template <std::integral N>
-    void Add(N n) {
-        size_ = static_cast<std::size_t>(std::to_chars(buf_.data() + size_, buf_.data() + buf_.size(), n).ptr - buf_.data());
-    }
-    std::string_view View() const { return {buf_.data(), size_}; }
-    void AppendTo(std::string& out) const { out.append(buf_.data(), size_); }
-
-private:
-    std::array<char, 64> buf_;  // the longest piece is some 40 characters
-    std::size_t size_ = 0;
-};
-
-template <std::integral N>
-Chars Number(N n) {
-    Chars s;
-    s.Add(n);
-    return s;
-}
-
-Chars Printable(unsigned char c) {
+std::string Printable(unsigned char c) {
     static const char* kHex = "0123456789ABCDEF";
-    Chars s;
     if (c >= 33 && c < 127) {
-        if (c == '\'') {
-            s.Add("\"'\"");
-        } else {
-            s.Add('\'');
-            s.Add(static_cast<char>(c));
-            s.Add('\'');
-        }
-    } else if (c == ' ') {
-        s.Add("blank");
-    } else if (c == '\t') {
-        s.Add("tab");
-    } else {
-        s.Add("byte 0x");
-        s.Add(kHex[c >> 4]);
-        s.Add(kHex[c & 15]);
+        if (c == '\'') return "\"'\"";
+        return std::string("'") + static_cast<char>(c) + "'";
     }
+    if (c == ' ') return "blank";
+    if (c == '\t') return "tab";
+    std::string s = "byte 0x";
+    s += kHex[c >> 4];
+    s += kHex[c & 15];
     return s;
 }
 
@@ -70,25 +30,18 @@ std::string Quoted(std::string_view s) {
     constexpr std::size_t kShown = 24;
     const bool cut = s.size() > kShown;
     if (cut) s = s.substr(0, kShown);
-    // At most 4 characters for each one shown, and the quotes.
-    std::array<char, 4 * kShown + 8> buf;
-    std::size_t n = 0;
-    buf[n++] = '"';
+    std::string out = "\"";
     for (unsigned char c : s) {
         if (c >= 32 && c < 127 && c != '"' && c != '\\') {
-            buf[n++] = static_cast<char>(c);
+            out += static_cast<char>(c);
         } else {
             static const char* kHex = "0123456789ABCDEF";
-            buf[n++] = '\\';
-            buf[n++] = 'x';
-            buf[n++] = kHex[c >> 4];
-            buf[n++] = kHex[c & 15];
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
         }
     }
-    buf[n++] = '"';
-    if (cut)
-        for (int i = 0; i < 3; ++i) buf[n++] = '.';
-    return std::string(buf.data(), n);
+    return out + (cut ? "\"..." : "\"");
 }
 
 bool IsBreakable(char c) { return c >= '1' && c <= '9'; }
@@ -155,7 +108,6 @@ public:
     }
 
     bool MarkerEndsPiece() const { return markerEndsPiece_; }
-    void Reserve(std::size_t lines) { result_.lines.reserve(lines); }
 
     // The lines read; bytesAfterMarker tells of bytes after a byte 26 that ended the last piece.
     TextLines Finish(bool bytesAfterMarker) {
@@ -208,16 +160,6 @@ TextLines ReadLines(std::istream& in, std::size_t maxLines, ReadOptions options)
 
 TextLines ReadLines(std::string_view text, std::size_t maxLines, ReadOptions options) {
     LineSplitter splitter(maxLines, options);
-    // Room for the lines at once: at most one more than there are line ends.
-    std::size_t ends = 0;
-    for (const char* p = text.data(), *end = p + text.size(); ends < maxLines && p != end; ++ends) {
-        const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(end - p));
-        const void* lf = std::memchr(p, '\n', static_cast<std::size_t>((cr ? static_cast<const char*>(cr) : end) - p));
-        const char* at = lf ? static_cast<const char*>(lf) : static_cast<const char*>(cr);
-        if (!at) break;
-        p = at + 1;
-    }
-    splitter.Reserve(std::min(maxLines, ends + 1));
     splitter.Feed(text);
     return splitter.Finish(false);
 }
@@ -281,23 +223,6 @@ namespace {
 // The part of a line the game sees: its first 255 characters.
 std::string_view Seen(const Line& l) { return std::string_view(l.text).substr(0, kMaxLineLength); }
 
-// What the game's TrimBlanks leaves of s: no blanks (code 32) at either end.
-std::string_view Trimmed(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-// The parts joined, in one allocation.
-std::string Cat(std::initializer_list<std::string_view> parts) {
-    std::size_t size = 0;
-    for (std::string_view part : parts) size += part.size();
-    std::string out;
-    out.reserve(size);
-    for (std::string_view part : parts) out += part;
-    return out;
-}
-
 LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t linesInFile, bool& lineFeedTold) {
     LevelReport rep;
     rep.number = number;
@@ -316,8 +241,6 @@ LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t l
             "the file ends before this level: the game finds no name, no enemy and no bricks");
         return rep;
     }
-    // Room for a problem with every line and a few more, rather than growing one by one.
-    rep.problems.reserve(kLinesPerLevel + 4);
 
     for (int k = 0; k < kLinesPerLevel; ++k) {
         const Line& l = lineAt(k);
@@ -330,58 +253,51 @@ LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t l
         }
         if (l.length > kMaxLineLength)
             add(ProblemKind::LongLine, k,
-                Cat({"is ", Number(l.length).View(), " characters long; lines may hold at most 255"}));
+                "is " + std::to_string(l.length) + " characters long; lines may hold at most 255");
     }
 
     const std::string_view header = Seen(lineAt(0));
-    if (Trimmed(header).empty()) {
+    if (TrimBlanks(header).empty()) {
         add(ProblemKind::MissingHeader, 0, "header line is empty: expected <number>,<NAME>,<enemy>");
     } else {
-        // The game's own helpers, so that the checker reads a header exactly as the game does.
-        static const std::string kComma = ",";
-        const std::string text(header);
-        rep.name = ::TrimBlanks(::FieldOf(text, kComma, 2));
-        rep.enemy = ::TrimBlanks(::FieldOf(text, kComma, 3));
+        rep.name = TrimBlanks(FieldOf(header, ',', 2));
+        rep.enemy = TrimBlanks(FieldOf(header, ',', 3));
         if (rep.enemy != "D" && rep.enemy != "C" && rep.enemy != "T" && rep.enemy != "N")
             add(ProblemKind::BadEnemy, 0,
-                Cat({"enemy ", Quoted(rep.enemy), " is none of D, C, T, N (the game then keeps the previous level's enemy)"}));
+                "enemy " + Quoted(rep.enemy) +
+                    " is none of D, C, T, N (the game then keeps the previous level's enemy)");
         std::string bad;
         for (unsigned char c : rep.name)
             if (kFontAlphabet.find(static_cast<char>(c)) == std::string_view::npos) {
                 if (!bad.empty()) bad += ", ";
-                Printable(c).AppendTo(bad);
+                bad += Printable(c);
             }
         if (!bad.empty())
             add(ProblemKind::BadName, 0,
-                Cat({"name ", Quoted(rep.name), " has characters the font cannot show: ", bad,
-                     " (use capitals, digits, '=' and blanks)"}));
+                "name " + Quoted(rep.name) + " has characters the font cannot show: " + bad +
+                    " (use capitals, digits, '=' and blanks)");
         if (rep.name.size() > kMaxNameLength)
             add(ProblemKind::LongName, 0,
-                Cat({"name ", Quoted(rep.name), " is ", std::to_string(rep.name.size()),
-                     " characters long; the panel has room for 5"}));
+                "name " + Quoted(rep.name) + " is " + std::to_string(rep.name.size()) +
+                    " characters long; the panel has room for 5");
     }
 
     RowMasks open{}, breakable{};
     for (int r = 1; r <= kRows; ++r) {
         const Line& line = lineAt(r);
         const std::string_view seen = Seen(line);
-        const std::string_view row = Trimmed(seen);
+        const std::string row = TrimBlanks(seen);
         const std::size_t length = line.length > seen.size() ? row.size() + (line.length - seen.size()) : row.size();
-        Chars where;
-        where.Add("row ");
-        where.Add(r);
-        if (length != kColumns) {
-            Chars has = where;
-            has.Add(" has ");
-            has.Add(length);
-            if (length > kColumns)
-                add(ProblemKind::LongRow, r,
-                    Cat({has.View(), " characters after trimming; the game reads only the first 14"}));
-            else
-                add(ProblemKind::ShortRow, r,
-                    Cat({has.View(), " cells; 14 are needed (the game leaves the missing cells undefined)"}));
-        }
-        const std::string_view cells = row.substr(0, kColumns);
+        const std::string where = "row " + std::to_string(r);
+        if (length > kColumns)
+            add(ProblemKind::LongRow, r,
+                where + " has " + std::to_string(length) +
+                    " characters after trimming; the game reads only the first 14");
+        else if (length < kColumns)
+            add(ProblemKind::ShortRow, r,
+                where + " has " + std::to_string(length) +
+                    " cells; 14 are needed (the game leaves the missing cells undefined)");
+        const std::string_view cells = std::string_view(row).substr(0, kColumns);
         std::string bad;
         std::uint32_t openRow = 0, breakableRow = 0;
         for (std::size_t c = 0; c < cells.size(); ++c) {
@@ -396,15 +312,10 @@ LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t l
                 openRow |= bit;
             } else if (ch != 'F') {
                 if (!bad.empty()) bad += ", ";
-                Chars cell;
-                cell.Add("column ");
-                cell.Add(c + 1);
-                cell.Add(' ');
-                cell.Add(Printable(static_cast<unsigned char>(ch)).View());
-                cell.AppendTo(bad);
+                bad += "column " + std::to_string(c + 1) + " " + Printable(static_cast<unsigned char>(ch));
             }
         }
-        if (!bad.empty()) add(ProblemKind::BadCell, r, Cat({where.View(), ": no cell code at ", bad, " (use F . 1-9)"}));
+        if (!bad.empty()) add(ProblemKind::BadCell, r, where + ": no cell code at " + bad + " (use F . 1-9)");
         open[static_cast<std::size_t>(r - 1)] = openRow;
         breakable[static_cast<std::size_t>(r - 1)] = breakableRow;
     }
@@ -430,8 +341,8 @@ LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t l
             cells += ')';
         }
         add(ProblemKind::WalledOff, -1,
-            Cat({std::to_string(walled.size()),
-                 " brick(s) walled off by unbreakable ones, the ball can never reach them: column,row ", cells}));
+            std::to_string(walled.size()) +
+                " brick(s) walled off by unbreakable ones, the ball can never reach them: column,row " + cells);
     }
     return rep;
 }
@@ -460,56 +371,22 @@ FileReport CheckLevelText(std::string_view text, ReadOptions options) {
 }
 
 std::string FormatReport(const FileReport& report) {
-    // The length of the report is known closely enough beforehand to take its room at once.
-    std::size_t size = 64;
-    for (const auto& level : report.levels) {
-        size += 128 + level.name.size() * 4 + level.enemy.size() * 4;
-        for (const auto& p : level.problems) size += 32 + p.message.size();
-    }
-    for (const auto& n : report.notes) size += 8 + n.size();
     std::string out;
-    out.reserve(size);
     for (const auto& level : report.levels) {
-        Chars head;
-        head.Add("level ");
-        if (level.number < 10) head.Add(" ");
-        head.Add(level.number);
-        head.Add(": name ");
-        head.AppendTo(out);
-        out += Quoted(level.name);
-        out += ", enemy ";
-        out += Quoted(level.enemy);
-        Chars counts;
-        counts.Add(", ");
-        counts.Add(level.bricks);
-        counts.Add(" breakable bricks, ");
-        counts.Add(level.hits);
-        counts.Add(" hits\n");
-        counts.AppendTo(out);
+        out += "level ";
+        if (level.number < 10) out += ' ';
+        out += std::to_string(level.number) + ": name " + Quoted(level.name) + ", enemy " + Quoted(level.enemy) +
+               ", " + std::to_string(level.bricks) + " breakable bricks, " + std::to_string(level.hits) + " hits\n";
         for (const auto& p : level.problems) {
-            Chars problem;
-            problem.Add("  problem");
-            if (p.line) {
-                problem.Add(" (line ");
-                problem.Add(p.line);
-                problem.Add(")");
-            }
-            problem.Add(": ");
-            problem.AppendTo(out);
-            out += p.message;
-            out += '\n';
+            out += "  problem";
+            if (p.line) out += " (line " + std::to_string(p.line) + ")";
+            out += ": " + p.message + "\n";
         }
     }
-    for (const auto& n : report.notes) {
-        out += "note: ";
-        out += n;
-        out += '\n';
-    }
+    for (const auto& n : report.notes) out += "note: " + n + "\n";
     const std::size_t count = report.ProblemCount();
-    out += std::to_string(report.levels.size());
-    out += " levels checked, ";
-    out += std::to_string(count);
-    out += count == 1 ? " problem\n" : " problems\n";
+    out += std::to_string(report.levels.size()) + " levels checked, " + std::to_string(count) +
+           (count == 1 ? " problem\n" : " problems\n");
     return out;
 }
 
