@@ -1,10 +1,11 @@
 #include "data/Strings.h"
 
-std::string TrimBlanks(const std::string& s) {
-  size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  size_t last = s.find_last_not_of(' ');
-  return s.substr(first, last - first + 1);
+std::string TrimBlanks(const std::string& s) { return std::string(TrimBlanksView(s)); }
+
+std::string_view TrimBlanksView(std::string_view s) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
 std::string FieldOf(const std::string& s, const std::string& delimiter, uint8_t n) {

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 namespace levelcheck {
 namespace {
@@ -165,7 +166,7 @@ TextLines ReadLines(std::string_view text, std::size_t maxLines, ReadOptions opt
 }
 
 // The game's own string helpers, so that the checker reads a header exactly as the game does.
-std::string TrimBlanks(std::string_view s) { return ::TrimBlanks(std::string(s)); }
+std::string TrimBlanks(std::string_view s) { return std::string(::TrimBlanksView(s)); }
 
 std::string FieldOf(std::string_view s, char delimiter, int n) {
     return ::FieldOf(std::string(s), std::string(1, delimiter), static_cast<uint8_t>(n));
@@ -223,6 +224,16 @@ namespace {
 // The part of a line the game sees: its first 255 characters.
 std::string_view Seen(const Line& l) { return std::string_view(l.text).substr(0, kMaxLineLength); }
 
+// The parts joined, in one allocation.
+std::string Cat(std::initializer_list<std::string_view> parts) {
+    std::size_t size = 0;
+    for (std::string_view part : parts) size += part.size();
+    std::string out;
+    out.reserve(size);
+    for (std::string_view part : parts) out += part;
+    return out;
+}
+
 LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t linesInFile, bool& lineFeedTold) {
     LevelReport rep;
     rep.number = number;
@@ -253,11 +264,11 @@ LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t l
         }
         if (l.length > kMaxLineLength)
             add(ProblemKind::LongLine, k,
-                "is " + std::to_string(l.length) + " characters long; lines may hold at most 255");
+                Cat({"is ", std::to_string(l.length), " characters long; lines may hold at most 255"}));
     }
 
     const std::string_view header = Seen(lineAt(0));
-    if (TrimBlanks(header).empty()) {
+    if (::TrimBlanksView(header).empty()) {
         add(ProblemKind::MissingHeader, 0, "header line is empty: expected <number>,<NAME>,<enemy>");
     } else {
         rep.name = TrimBlanks(FieldOf(header, ',', 2));
@@ -286,18 +297,18 @@ LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t l
     for (int r = 1; r <= kRows; ++r) {
         const Line& line = lineAt(r);
         const std::string_view seen = Seen(line);
-        const std::string row = TrimBlanks(seen);
+        const std::string_view row = ::TrimBlanksView(seen);
         const std::size_t length = line.length > seen.size() ? row.size() + (line.length - seen.size()) : row.size();
         const std::string where = "row " + std::to_string(r);
         if (length > kColumns)
             add(ProblemKind::LongRow, r,
-                where + " has " + std::to_string(length) +
-                    " characters after trimming; the game reads only the first 14");
+                Cat({where, " has ", std::to_string(length),
+                     " characters after trimming; the game reads only the first 14"}));
         else if (length < kColumns)
             add(ProblemKind::ShortRow, r,
-                where + " has " + std::to_string(length) +
-                    " cells; 14 are needed (the game leaves the missing cells undefined)");
-        const std::string_view cells = std::string_view(row).substr(0, kColumns);
+                Cat({where, " has ", std::to_string(length),
+                     " cells; 14 are needed (the game leaves the missing cells undefined)"}));
+        const std::string_view cells = row.substr(0, kColumns);
         std::string bad;
         std::uint32_t openRow = 0, breakableRow = 0;
         for (std::size_t c = 0; c < cells.size(); ++c) {
@@ -312,10 +323,10 @@ LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t l
                 openRow |= bit;
             } else if (ch != 'F') {
                 if (!bad.empty()) bad += ", ";
-                bad += "column " + std::to_string(c + 1) + " " + Printable(static_cast<unsigned char>(ch));
+                bad += Cat({"column ", std::to_string(c + 1), " ", Printable(static_cast<unsigned char>(ch))});
             }
         }
-        if (!bad.empty()) add(ProblemKind::BadCell, r, where + ": no cell code at " + bad + " (use F . 1-9)");
+        if (!bad.empty()) add(ProblemKind::BadCell, r, Cat({where, ": no cell code at ", bad, " (use F . 1-9)"}));
         open[static_cast<std::size_t>(r - 1)] = openRow;
         breakable[static_cast<std::size_t>(r - 1)] = breakableRow;
     }
@@ -375,15 +386,15 @@ std::string FormatReport(const FileReport& report) {
     for (const auto& level : report.levels) {
         out += "level ";
         if (level.number < 10) out += ' ';
-        out += std::to_string(level.number) + ": name " + Quoted(level.name) + ", enemy " + Quoted(level.enemy) +
-               ", " + std::to_string(level.bricks) + " breakable bricks, " + std::to_string(level.hits) + " hits\n";
+        out += Cat({std::to_string(level.number), ": name ", Quoted(level.name), ", enemy ", Quoted(level.enemy), ", ",
+                    std::to_string(level.bricks), " breakable bricks, ", std::to_string(level.hits), " hits\n"});
         for (const auto& p : level.problems) {
             out += "  problem";
-            if (p.line) out += " (line " + std::to_string(p.line) + ")";
-            out += ": " + p.message + "\n";
+            if (p.line) out += Cat({" (line ", std::to_string(p.line), ")"});
+            out += Cat({": ", p.message, "\n"});
         }
     }
-    for (const auto& n : report.notes) out += "note: " + n + "\n";
+    for (const auto& n : report.notes) out += Cat({"note: ", n, "\n"});
     const std::size_t count = report.ProblemCount();
     out += std::to_string(report.levels.size()) + " levels checked, " + std::to_string(count) +
            (count == 1 ? " problem\n" : " problems\n");
