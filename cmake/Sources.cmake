@@ -11,11 +11,14 @@ endforeach()
 # The off-screen platform, a library of its own for the tests, the fuzz targets, the benchmarks,
 # the off-screen tools and headless playback.
 set(ZX_OFFSCREEN_SOURCES ${ZX_SOURCE_ROOT}/src/platform/Offscreen.cpp)
-# The window: SDL2, the X11 shared-memory presenter, SDL's audio.
+# The window: SDL2 and SDL's audio; on X11 the shared-memory presenter, on Windows the system's
+# message box and no X11 at all.
 set(ZX_WINDOW_SOURCES)
-foreach(name WindowBackend KeyMap X11Present Audio)
+foreach(name WindowBackend KeyMap Audio)
   list(APPEND ZX_WINDOW_SOURCES ${ZX_SOURCE_ROOT}/src/platform/${name}.cpp)
 endforeach()
+set(ZX_WINDOW_X11_SOURCES ${ZX_SOURCE_ROOT}/src/platform/X11Present.cpp)
+set(ZX_WINDOW_WIN32_SOURCES ${ZX_SOURCE_ROOT}/src/platform/WindowsBox.cpp ${ZX_SOURCE_ROOT}/src/platform/NoX11.cpp)
 # The game: shell, data, field and screen share the window object.
 file(GLOB ZX_GAME_SOURCES CONFIGURE_DEPENDS
   ${ZX_SOURCE_ROOT}/src/shell/*.cpp ${ZX_SOURCE_ROOT}/src/data/*.cpp

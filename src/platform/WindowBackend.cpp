@@ -15,12 +15,50 @@
 #include "platform/Screen.h"
 #include "platform/X11Present.h"
 
-// Last: it brings the X11 headers and their macros along.
+// Last: it brings the X11 (or Windows) headers and their macros along.
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_WINDOWS)
+#include "platform/WindowsBox.h"
+#endif
 
 namespace {
 
 constexpr int WindowLeft = 69, WindowTop = 22;
+
+// The video systems that show a window to somebody; SDL's others (offscreen, dummy) do not.
+bool ShowsWindows(const char* driver) {
+  for (const char* shown : {"x11", "wayland", "windows"})
+    if (std::strcmp(driver, shown) == 0) return true;
+  return false;
+}
+
+// The X11 display and window of an SDL window; false on any other video system.
+bool X11Handles(SDL_Window* window, void*& display, unsigned long& x11Window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  display = info.info.x11.display;
+  x11Window = info.info.x11.window;
+  return true;
+#else
+  (void)window, (void)display, (void)x11Window;
+  return false;
+#endif
+}
+
+// The error box: on Windows the system's own message box, elsewhere SDL's.
+void ErrorBox(SDL_Window* window, const std::string& caption, const std::string& text) {
+#if defined(SDL_VIDEO_DRIVER_WINDOWS)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  void* owner = window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WINDOWS
+                    ? static_cast<void*>(info.info.win.window)
+                    : nullptr;
+  if (ShowWindowsErrorBox(owner, caption, text)) return;
+#endif
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), window);
+}
 
 // Whether the machine has a graphics device that could draw for us. Without one every
 // "accelerated" renderer is a software rasteriser that costs far more than our own copy.
@@ -70,7 +108,7 @@ class TWindowBackend final : public TBackend {
     // unseen for ever. Such a driver is used only when SDL_VIDEODRIVER asks for it.
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (!asked || !*asked) && std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0) {
+    if (driver && (!asked || !*asked) && !ShowsWindows(driver)) {
       const char* display = std::getenv("DISPLAY");
       InitError = std::string("no display: ") +
                   (display && *display ? "DISPLAY=" + std::string(display) + " names no X server that answers"
@@ -254,7 +292,7 @@ class TWindowBackend final : public TBackend {
 
   void ShowErrorBox(const std::string& caption, const std::string& text) override {
     // The text is on standard error already: if no box can be shown, the program just goes on.
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), Window);
+    ErrorBox(Window, caption, text);
     // Keys released while the box had the focus never reached the window.
     ReleaseAll();
   }
@@ -292,12 +330,12 @@ class TWindowBackend final : public TBackend {
   bool Relayout() {
     int w = 0, h = 0;
     SDL_GetWindowSize(Window, &w, &h);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    const bool x11 = !Renderer && SDL_GetWindowWMInfo(Window, &info) && info.subsystem == SDL_SYSWM_X11;
+    void* display = nullptr;
+    unsigned long x11Window = 0;
+    const bool x11 = !Renderer && X11Handles(Window, display, x11Window);
     // The size the server gives the window, which may differ from SDL's idea of it while no
     // window manager carries out the switch to fullscreen.
-    if (x11) X11WindowSize(info.info.x11.display, info.info.x11.window, w, h);
+    if (x11) X11WindowSize(display, x11Window, w, h);
     if (w <= 0 || h <= 0) return false;
     if (X11 && Layout.Width == w && Layout.Height == h) {
       Redraw();
@@ -316,7 +354,7 @@ class TWindowBackend final : public TBackend {
       ImageLayout = CentredLayout(std::min(DisplayWidth * Layout.Scale, w - Layout.Left),
                                   std::min(DisplayHeight * Layout.Scale, h - Layout.Top), Layout.Scale);
       ImageLayout.Left = ImageLayout.Top = 0;
-      X11 = TX11Presenter::Create(info.info.x11.display, info.info.x11.window, ImageLayout.Width,
+      X11 = TX11Presenter::Create(display, x11Window, ImageLayout.Width,
                                   ImageLayout.Height, Layout.Left, Layout.Top);
       if (X11) {
         X11->Target();
@@ -404,18 +442,16 @@ class TWindowBackend final : public TBackend {
   // gives it back) itself, without SDL's wait for a manager to answer. Either way the new size
   // arrives as a size event like any other.
   void SetFullscreen(bool on) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    const bool x11 = SDL_GetWindowWMInfo(Window, &info) && info.subsystem == SDL_SYSWM_X11;
-    if (x11 && X11Unmanaged(info.info.x11.display, info.info.x11.window)) {
-      void* dpy = info.info.x11.display;
+    void* dpy = nullptr;
+    unsigned long x11Window = 0;
+    if (X11Handles(Window, dpy, x11Window) && X11Unmanaged(dpy, x11Window)) {
       SDL_Rect want{WindowLeft, WindowTop, ClientWidth * Scale, ClientHeight * Scale};
       if (on) {
         want.x = want.y = 0;
         if (!X11ScreenSize(dpy, want.w, want.h)) return;
       }
       Fullscreen = on;
-      X11MoveResize(dpy, info.info.x11.window, want.x, want.y, want.w, want.h);
+      X11MoveResize(dpy, x11Window, want.x, want.y, want.w, want.h);
       return;
     }
     if (SDL_SetWindowFullscreen(Window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
