@@ -11,10 +11,10 @@ endforeach()
 # The off-screen platform, a library of its own for the tests, the fuzz targets, the benchmarks,
 # the off-screen tools and headless playback.
 set(ZX_OFFSCREEN_SOURCES ${ZX_SOURCE_ROOT}/src/platform/Offscreen.cpp)
-# The window: SDL2 and SDL's audio; on X11 the shared-memory presenter, on Windows the system's
-# message box and no X11 at all.
+# The window: SDL2 (the window and its events, its presenters, its input) and SDL's audio; on X11
+# the shared-memory presenter, on Windows the system's message box and no X11 at all.
 set(ZX_WINDOW_SOURCES)
-foreach(name WindowBackend KeyMap Audio)
+foreach(name WindowBackend Presenters WindowInput KeyMap Audio)
   list(APPEND ZX_WINDOW_SOURCES ${ZX_SOURCE_ROOT}/src/platform/${name}.cpp)
 endforeach()
 set(ZX_WINDOW_X11_SOURCES ${ZX_SOURCE_ROOT}/src/platform/X11Present.cpp)
