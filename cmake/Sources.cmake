@@ -26,5 +26,11 @@ file(GLOB ZX_GAME_SOURCES CONFIGURE_DEPENDS
 # The game's string helpers stand alone: the level checker uses them too.
 set(ZX_STRINGS_SOURCES ${ZX_SOURCE_ROOT}/src/data/Strings.cpp)
 list(REMOVE_ITEM ZX_GAME_SOURCES ${ZX_STRINGS_SOURCES})
+# The files' system calls: one source for each kind of system.
+if(WIN32)
+  list(REMOVE_ITEM ZX_GAME_SOURCES ${ZX_SOURCE_ROOT}/src/data/FilesPosix.cpp)
+else()
+  list(REMOVE_ITEM ZX_GAME_SOURCES ${ZX_SOURCE_ROOT}/src/data/FilesWindows.cpp)
+endif()
 file(GLOB ZX_EDITOR_SOURCES CONFIGURE_DEPENDS ${ZX_SOURCE_ROOT}/src/editor/*.cpp)
 set(ZX_LEVELCHECK_SOURCES ${ZX_SOURCE_ROOT}/tools/levelcheck/LevelCheck.cpp)

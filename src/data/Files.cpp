@@ -1,17 +1,13 @@
 #include "data/Files.h"
 
-#include <fcntl.h>
-#include <pthread.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <map>
 #include <utility>
+
+#include "data/FileSystem.h"
 
 namespace {
 
@@ -58,65 +54,53 @@ void UnregisterTemp(const std::string& name) {
 }
 
 void RemoveTemp(const std::string& name) {
-  ::unlink(name.c_str());
+  fsys::Remove(name);
   UnregisterTemp(name);
 }
 
-extern "C" void CleanUpAndDie(int sig) {
+// Called when the program is ended from outside: only removes files.
+void RemoveAllTemps() {
   for (int i = 0; i < TempSlots; ++i)
-    if (TempUsed[i]) ::unlink(TempNames[i]);
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
+    if (TempUsed[i]) fsys::Remove(TempNames[i]);
 }
 
 // The files this process wrote, by name, with the file each name then had.
-struct TWrittenFile {
-  dev_t Dev;
-  ino_t Ino;
-  timespec Changed;
-  bool Is(const struct stat& st) const {
-    return S_ISREG(st.st_mode) && st.st_dev == Dev && st.st_ino == Ino && st.st_ctim.tv_sec == Changed.tv_sec &&
-           st.st_ctim.tv_nsec == Changed.tv_nsec;
-  }
-};
-std::map<std::string, TWrittenFile>& Written() {
-  static std::map<std::string, TWrittenFile> written;
+std::map<std::string, fsys::TInfo>& Written() {
+  static std::map<std::string, fsys::TInfo> written;
   return written;
 }
 
-std::string KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
+std::string KindOf(fsys::TKind kind) {
+  switch (kind) {
+    case fsys::TKind::Directory: return "a directory";
+    case fsys::TKind::Fifo: return "a FIFO";
+    case fsys::TKind::CharDevice: return "a character device";
+    case fsys::TKind::BlockDevice: return "a block device";
+    case fsys::TKind::Socket: return "a socket";
+    default: return "not a regular file";
+  }
 }
 
 // Opens a regular file for reading; anything else is refused before it is opened, so that a
 // FIFO or a device never blocks the game.
-int OpenRegular(const std::string& name, struct stat& st) {
+fsys::THandle OpenRegular(const std::string& name, fsys::TInfo& info) {
   CheckName(name);
   if (Faulted(TFileOp::Open)) RaiseSystemError(errno, name);
-  if (::stat(name.c_str(), &st) != 0) RaiseSystemError(errno, name);
-  auto refuse = [&](mode_t mode) {
-    RaiseInOutError(5, name, "is " + KindOf(mode) + ", not a regular file; the game reads only regular files");
+  if (const int err = fsys::Stat(name, true, info)) RaiseSystemError(err, name);
+  auto refuse = [&](fsys::TKind kind) {
+    RaiseInOutError(5, name, "is " + KindOf(kind) + ", not a regular file; the game reads only regular files");
   };
-  if (!S_ISREG(st.st_mode)) refuse(st.st_mode);
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) RaiseSystemError(errno, name);
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int err = errno;
-    const mode_t mode = st.st_mode;
-    ::close(fd);
-    if (!S_ISREG(mode)) refuse(mode);
-    RaiseSystemError(err, name);
-  }
-  return fd;
+  if (info.Kind != fsys::TKind::Regular) refuse(info.Kind);
+  fsys::THandle handle = fsys::NoHandle;
+  const int err = fsys::OpenRead(name, handle, info);
+  if (err == 0 && info.Kind == fsys::TKind::Regular) return handle;
+  if (handle != fsys::NoHandle) fsys::Close(handle);
+  if (err == 0) refuse(info.Kind);
+  RaiseSystemError(err, name);
 }
 
 // Writes all the bytes; false with errno set when the system or an injected fault refuses.
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
+bool WriteAll(fsys::THandle handle, const uint8_t* data, size_t size) {
   while (size > 0) {
     size_t n = size;
     if (Fault.Armed && Fault.Op == TFileOp::Write) {
@@ -124,40 +108,39 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
       n = std::min(n, Fault.After);
       Fault.After -= n;
     }
-    const ssize_t w = ::write(fd, data, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
+    size_t put = 0;
+    if (const int err = fsys::Write(handle, data, n, put)) {
+      if (err == EINTR) continue;
+      errno = err;
       return false;
     }
-    data += w;
-    size -= static_cast<size_t>(w);
+    data += put;
+    size -= put;
   }
   return true;
 }
 
 // A fresh private file in the working directory holding the bytes; registered as temporary.
 // shownName names what it stands for in the messages.
-std::string MakeTemp(const std::string& shownName, const uint8_t* data, size_t size, struct stat* st) {
+std::string MakeTemp(const std::string& shownName, const uint8_t* data, size_t size) {
   for (int attempt = 0;; ++attempt) {
     const std::string name =
-        ".zolbarix-" + std::to_string(::getpid()) + "-" + std::to_string(++TempCounter) + ".tmp";
+        ".zolbarix-" + std::to_string(fsys::ProcessId()) + "-" + std::to_string(++TempCounter) + ".tmp";
     if (RegisterTemp(name) < 0) RaiseInOutError(4, shownName, "too many temporary files at once");
     if (Faulted(TFileOp::Open)) {
       const int err = errno;
       UnregisterTemp(name);
       RaiseSystemError(err, shownName);
     }
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      const int err = errno;
+    fsys::THandle handle = fsys::NoHandle;
+    if (const int err = fsys::CreateNew(name, handle)) {
       UnregisterTemp(name);
       if (err == EEXIST && attempt < 100) continue;  // a left-over of an earlier run
       RaiseSystemError(err, shownName);
     }
-    bool ok = WriteAll(fd, data, size);
+    bool ok = WriteAll(handle, data, size);
     int err = errno;
-    if (ok && st && ::fstat(fd, st) != 0) ok = false, err = errno;
-    if (::close(fd) != 0 && ok) ok = false, err = errno;
+    if (const int closed = fsys::Close(handle); closed != 0 && ok) ok = false, err = closed;
     if (!ok) {
       RemoveTemp(name);
       RaiseSystemError(err, shownName);
@@ -217,34 +200,36 @@ void RaiseSystemError(int err, const std::string& file) {
 void CheckName(const std::string& name) {
   if (name.empty() || name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
     RaiseInOutError(3, name, "Invalid filename: every file of the game lies in the working directory");
+  const std::string problem = fsys::NameProblem(name);
+  if (!problem.empty()) RaiseInOutError(3, name, "Invalid filename: " + problem);
 }
 
 bool FileExists(const std::string& name) {
-  struct stat st {};
-  return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  fsys::TInfo info;
+  return !name.empty() && fsys::Stat(name, true, info) == 0 && info.Kind == fsys::TKind::Regular;
 }
 
 bool NameInUse(const std::string& name) {
-  struct stat st {};
-  return !name.empty() && ::stat(name.c_str(), &st) == 0;
+  fsys::TInfo info;
+  return !name.empty() && fsys::Stat(name, true, info) == 0;
 }
 
 bool DeleteFile(const std::string& name) {
   Written().erase(name);
-  return !name.empty() && ::unlink(name.c_str()) == 0;
+  return !name.empty() && fsys::Remove(name) == 0;
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& name, size_t maxSize) {
-  struct stat st {};
-  const int fd = OpenRegular(name, st);
-  if (static_cast<uint64_t>(st.st_size) > maxSize) {
-    ::close(fd);
+  fsys::TInfo info;
+  const fsys::THandle fd = OpenRegular(name, info);
+  if (info.Size > maxSize) {
+    fsys::Close(fd);
     throw Exception(name + " is larger than the " + std::to_string(maxSize >> 20) + " MB a file of the game may hold",
-                    name, "holds " + std::to_string(st.st_size) + " bytes; the game reads at most " +
+                    name, "holds " + std::to_string(info.Size) + " bytes; the game reads at most " +
                               std::to_string(maxSize));
   }
   constexpr size_t Step = 65536;
-  std::vector<uint8_t> data(static_cast<size_t>(st.st_size));
+  std::vector<uint8_t> data(static_cast<size_t>(info.Size));
   size_t got = 0;
   // The file may grow while it is read: never more than maxSize bytes. Once the bytes it had
   // are in, the next step is read into a scratch buffer first: nearly always it finds the end,
@@ -261,14 +246,13 @@ std::vector<uint8_t> ReadWholeFile(const std::string& name, size_t maxSize) {
     }
     if (Faulted(TFileOp::Read)) {
       const int err = errno;
-      ::close(fd);
+      fsys::Close(fd);
       RaiseSystemError(err, name);
     }
-    const ssize_t n = ::read(fd, to, want);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
+    size_t n = 0;
+    if (const int err = fsys::Read(fd, to, want, n)) {
+      if (err == EINTR) continue;
+      fsys::Close(fd);
       RaiseSystemError(err, name);
     }
     if (n == 0) break;
@@ -277,74 +261,52 @@ std::vector<uint8_t> ReadWholeFile(const std::string& name, size_t maxSize) {
       data.resize(data.size() + want);
       std::memcpy(data.data() + got, scratch, static_cast<size_t>(n));
     }
-    got += static_cast<size_t>(n);
+    got += n;
   }
-  ::close(fd);
+  fsys::Close(fd);
   data.resize(got);
   return data;
 }
 
 void WriteWholeFile(const std::string& name, const uint8_t* data, size_t size, bool mayReplace) {
   CheckName(name);
-  const std::string temp = MakeTemp(name, data, size, nullptr);
-  struct stat there {};
-  const bool exists = ::lstat(name.c_str(), &there) == 0;
+  const std::string temp = MakeTemp(name, data, size);
+  fsys::TInfo there;
+  const bool exists = fsys::Stat(name, false, there) == 0;
   bool ours = false;
   if (exists) {
     auto it = Written().find(name);
-    ours = it != Written().end() && it->second.Is(there);
+    ours = it != Written().end() && there.Kind == fsys::TKind::Regular && it->second.SameFile(there);
   }
-  int rc;
+  int err;
   if (Faulted(TFileOp::Rename)) {
-    rc = -1;
+    err = errno;
   } else if (mayReplace || ours) {
     // A link of the name is replaced, not followed.
-    rc = ::rename(temp.c_str(), name.c_str());
+    err = fsys::Replace(temp, name);
   } else if (exists) {
-    rc = -1;
-    errno = EEXIST;
+    err = EEXIST;
   } else {
     // Takes the name only while no file has it, so a file made meanwhile is never replaced.
-    rc = ::link(temp.c_str(), name.c_str());
+    err = fsys::LinkNew(temp, name);
   }
-  const int err = errno;
   RemoveTemp(temp);
-  if (rc != 0) {
+  if (err != 0) {
     if (err == EEXIST)
       RaiseInOutError(5, name,
                       "a file or link of this name exists already, and the game replaces no file it did not write");
     RaiseSystemError(err, name);
   }
-  struct stat now {};
-  if (::lstat(name.c_str(), &now) == 0) Written()[name] = {now.st_dev, now.st_ino, now.st_ctim};
+  fsys::TInfo now;
+  if (fsys::Stat(name, false, now) == 0) Written()[name] = now;
 }
 
 TTempCopy::TTempCopy(const std::string& shownName, const uint8_t* data, size_t size)
-    : Path_(MakeTemp(shownName, data, size, nullptr)) {}
+    : Path_(MakeTemp(shownName, data, size)) {}
 
 TTempCopy::~TTempCopy() { RemoveTemp(Path_); }
 
-// A process forked from the game (the window system's error box runs in one) ends with it, so
-// that a signal which ends the game takes its box along.
-namespace {
-pid_t ForkingGame = 0;
-extern "C" void NoteForkingGame() { ForkingGame = ::getpid(); }
-extern "C" void EndWithTheGame() {
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (::getppid() != ForkingGame) ::_exit(1);  // the game ended before the line above
-}
-
-}  // namespace
-
-void InstallSignalCleanup() {
-  static const bool once = ::pthread_atfork(NoteForkingGame, nullptr, EndWithTheGame) == 0;
-  (void)once;
-  struct sigaction sa {};
-  sa.sa_handler = CleanUpAndDie;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESETHAND;
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
-}
+void InstallSignalCleanup() { fsys::OnOutsideEnd(RemoveAllTemps); }
 
 size_t TemporaryFileCount() {
   size_t n = 0;
@@ -361,15 +323,15 @@ TBinaryFile::~TBinaryFile() {
 
 void TBinaryFile::ResetReadOnly(const std::string& name) {
   if (IsOpen()) Close();
-  struct stat st {};
-  const int fd = OpenRegular(name, st);
-  F = ::fdopen(fd, "rb");
+  fsys::TInfo info;
+  const fsys::THandle fd = OpenRegular(name, info);
+  F = fsys::Stream(fd);
   if (!F) {
     const int err = errno;
-    ::close(fd);
+    fsys::Close(fd);
     RaiseSystemError(err, name);
   }
-  Size_ = st.st_size;
+  Size_ = static_cast<int64_t>(info.Size);
   Name_ = name;
 }
 

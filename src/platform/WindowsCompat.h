@@ -16,3 +16,14 @@
 #endif
 // The file's data on the disk before the call returns.
 #define fsync _commit
+// Windows knows no disk quota error of its own: a number no other error has.
+#include <errno.h>
+#ifndef EDQUOT
+#define EDQUOT 200
+#endif
+// setenv as POSIX has it, on the runtime's _putenv_s.
+#include <stdlib.h>
+static inline int setenv(const char* name, const char* value, int overwrite) {
+  if (!overwrite && getenv(name)) return 0;
+  return _putenv_s(name, value) == 0 ? 0 : -1;
+}
