@@ -212,7 +212,11 @@ int Close(THandle file) { return Result(CloseHandle(Handle(file))); }
 
 int Rename(const std::string& from, const std::string& to) {
   // A link of the name is replaced, as a rename does; the call returns once the move is on disk.
-  return Result(MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+  const int err = LastError();
+  // Windows denies a move onto a folder where POSIX systems say what the name is.
+  TInfo there;
+  return err == EACCES && Info(to, false, there) == 0 && there.Directory ? EISDIR : err;
 }
 
 int Link(const std::string& from, const std::string& to) {

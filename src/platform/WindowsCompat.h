@@ -15,3 +15,22 @@ static inline int setenv(const char* name, const char* value, int overwrite) {
   if (!overwrite && getenv(name)) return 0;
   return _putenv_s(name, value) == 0 ? 0 : -1;
 }
+
+// mkdtemp as POSIX has it (the test harness's working folders), on _mktemp_s and _mkdir.
+#include <direct.h>
+#include <io.h>
+#include <string.h>
+static inline char* mkdtemp(char* templ) {
+  const size_t n = strlen(templ);
+  if (n < 6 || strcmp(templ + n - 6, "XXXXXX") != 0) {
+    errno = EINVAL;
+    return NULL;
+  }
+  for (int attempt = 0; attempt < 26; ++attempt) {
+    memcpy(templ + n - 6, "XXXXXX", 6);
+    if (_mktemp_s(templ, n + 1) != 0) return NULL;
+    if (_mkdir(templ) == 0) return templ;
+    if (errno != EEXIST) return NULL;
+  }
+  return NULL;
+}

@@ -18,8 +18,9 @@ class ArchiveTest : public GameTest {
   }
   void StartOnRealArchive() {
     Form.reset();
-    std::filesystem::copy_file(ZX_WAD_PATH, Dir.Path() / "ZOLBA_PC.WAD",
-                               std::filesystem::copy_options::overwrite_existing);
+    // Removed first: Windows' runtime takes any two files for the same one when asked to overwrite.
+    std::filesystem::remove(Dir.Path() / "ZOLBA_PC.WAD");
+    std::filesystem::copy_file(ZX_WAD_PATH, Dir.Path() / "ZOLBA_PC.WAD");
     Start(false);
   }
   // The message of the error an action raises, or "" when it raises none.
@@ -98,8 +99,12 @@ TEST_F(ArchiveTest, ExtractionNeverReplacesOrFollowsWhatThePlayerHas) {
   fs::create_directory(outside);
   WriteFileBytes(Dir.Path() / "mine.bin", "the player's own");
   WriteFileBytes(outside / "target", "kept");
-  fs::create_symlink(outside / "target", Dir.Path() / "link.bin");
-  fs::create_symlink(outside / "none", Dir.Path() / "broken.bin");
+  std::error_code noLinks;
+  fs::create_symlink(outside / "target", Dir.Path() / "link.bin", noLinks);
+  if (!noLinks) fs::create_symlink(outside / "none", Dir.Path() / "broken.bin", noLinks);
+  // Where the runtime makes no links (Windows'), files of the player's take the names.
+  if (noLinks)
+    for (const char* name : {"link.bin", "broken.bin"}) WriteFileBytes(Dir.Path() / name, "the player's own");
   for (const char* name : {"mine.bin", "link.bin", "broken.bin"}) {
     SCOPED_TRACE(name);
     try {

@@ -161,9 +161,13 @@ TEST(ReplayFile, ARecordingNeverReplacesAFile) {
   EXPECT_FALSE(recorder.Open("mine.zxr", 0, error));
   EXPECT_EQ(error, "mine.zxr: cannot create the replay file: a file of that name exists, and a recording never replaces one");
   EXPECT_EQ(ReadFileBytes("mine.zxr"), "the player's own");
-  std::filesystem::create_symlink("elsewhere.txt", "link.zxr");
-  EXPECT_FALSE(recorder.Open("link.zxr", 0, error));
-  EXPECT_FALSE(std::filesystem::exists("elsewhere.txt")) << "the link was followed";
+  std::error_code noLinks;
+  std::filesystem::create_symlink("elsewhere.txt", "link.zxr", noLinks);
+  // Where the runtime makes no links (Windows') there is no link to follow.
+  if (!noLinks) {
+    EXPECT_FALSE(recorder.Open("link.zxr", 0, error));
+    EXPECT_FALSE(std::filesystem::exists("elsewhere.txt")) << "the link was followed";
+  }
   EXPECT_TRUE(recorder.Open("new.zxr", 0, error)) << error;
 }
 

@@ -46,7 +46,7 @@ class ScreenshotGameTest : public GameTest {
         run.Files.push_back(file);
         TSurface saved;
         // The picture shown when the pass took the key, before the pass drew its own frame.
-        if (ReadPngFile(file, saved) && FirstDifference(saved, shown).empty()) ++run.Matched;
+        if (ReadPngFile(file.string(), saved) && FirstDifference(saved, shown).empty()) ++run.Matched;
       }
       const TSurface& p = Off->LastPicture;
       uint64_t hash = 1469598103934665603ull;

@@ -10,7 +10,9 @@
 namespace zxharness {
 
 void PutGameFiles(const std::filesystem::path& wad, const std::string& settings) {
-  std::filesystem::copy_file(wad, ArchiveFileName, std::filesystem::copy_options::overwrite_existing);
+  // Removed first: Windows' runtime takes any two files for the same one when asked to overwrite.
+  std::filesystem::remove(ArchiveFileName);
+  std::filesystem::copy_file(wad, ArchiveFileName);
   WriteFileBytes(StartupFileName, settings);
 }
 

@@ -97,7 +97,10 @@ TEST_F(ScreenshotTest, NeverReplacesOrFollowsWhatTheNameHolds) {
   const fs::path outside = Work.Path().parent_path() / ("zolbarix-outside-" + std::to_string(::getpid()));
   std::ofstream(outside) << "keep";
   std::ofstream(First) << "mine";
-  fs::create_symlink(outside, ScreenshotName(FixedTime(), 2));
+  std::error_code noLinks;
+  fs::create_symlink(outside, ScreenshotName(FixedTime(), 2), noLinks);
+  // Where the runtime makes no links (Windows'), a file of the game's kind takes the name.
+  if (noLinks) std::ofstream(ScreenshotName(FixedTime(), 2)) << "taken";
   fs::create_directory(ScreenshotName(FixedTime(), 3));
   Backend->ScreenshotPresses = 2;  // two presses in one pass: two files
   testing::internal::CaptureStderr();
@@ -110,12 +113,15 @@ TEST_F(ScreenshotTest, NeverReplacesOrFollowsWhatTheNameHolds) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mine), {}), "mine");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
   EXPECT_EQ(FirstDifference(Saved(ScreenshotName(FixedTime(), 5)), Backend->LastPicture), "");
+  kept.close();  // Windows removes no file that is open
   fs::remove(outside);
 }
 
 TEST_F(ScreenshotTest, AFolderThatCannotTakeTheFileOnlyGetsALineOnStandardError) {
   Frame();
-  fs::remove_all(Work.Path());  // the working directory is gone
+  std::error_code kept;
+  fs::remove_all(Work.Path(), kept);  // the working directory is gone
+  if (kept) GTEST_SKIP() << "this system keeps a folder that a program works in";
   const std::string said = PressF12();
   EXPECT_EQ(said.rfind("zolbarix: screenshot not saved: " + First + ": ", 0), 0u) << said;
   EXPECT_TRUE(Backend->BoxTexts.empty());
@@ -133,7 +139,7 @@ TEST(PngEncoding, KeepsEveryPixelAndRefusesAnImageWithoutOne) {
   const std::vector<uint8_t> png = EncodePng(ImageOfSurface(s));
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
   TSurface back;
-  ASSERT_TRUE(ReadPngFile(file, back));
+  ASSERT_TRUE(ReadPngFile(file.string(), back));
   EXPECT_EQ(FirstDifference(back, s), "");
   fs::remove(file);
   EXPECT_THROW(EncodePng(TPngImage{}), Exception);
