@@ -6,7 +6,6 @@
 include(GNUInstallDirs)
 option(ZOLBARIX_DEBIAN_LAYOUT "Install where Debian puts games (games/, lib/games/, share/games/)" OFF)
 set(ZOLBARIX_HOMEPAGE "https://zolbarix.example.org" CACHE STRING "The game's home page")
-set(ZOLBARIX_RELEASE_DATE 2026-12-18)
 
 if(ZOLBARIX_DEBIAN_LAYOUT)
   set(ZX_BIN_DIR games)

@@ -14,7 +14,8 @@ namespace {
 constexpr uint64_t LongestNap = 50;
 
 std::string TitleFromPath(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
+  // Windows writes its folders with backslashes.
+  const size_t slash = path.find_last_of("/\\");
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const size_t dot = name.find('.');
   if (dot != std::string::npos) name.resize(dot);

@@ -13,6 +13,7 @@ TEST(ApplicationTitle, IsTheFileNameUpToItsFirstPeriodWithTheRestInLowerCase) {
       {"./build/run/zolbarix", "zolbarix"},
       {"/usr/games/ZolBarix.bin.old", "Zolbarix"},
       {"/opt/Game.Dir/PLAY", "Play"},
+      {"C:\\Games\\Zolba.Dir\\ZOLBARIX.EXE", "Zolbarix"},
       {"zOLBA", "zolba"},
       {"C.X", "C"},
       {".hidden", ""},
