@@ -57,9 +57,9 @@ std::string ReadFileOrRaise(const std::string& name) {
 }
 }  // namespace
 
-bool TEditorJournal::Exists(const std::string&, bool (*)(const std::string&)) { return true; }
+bool TEditorJournal::Exists(const std::string&) { return true; }
 
-std::vector<uint8_t> TEditorJournal::ReadText(const std::string& name, std::vector<uint8_t> (*)(const std::string&)) {
+std::vector<uint8_t> TEditorJournal::ReadText(const std::string& name, const std::string&) {
   // The editor needs no settings: its test play always has unlimited lives.
   if (LowerCaseAscii(name) == LowerCaseAscii(StartupFileName)) return {};
   return std::vector<uint8_t>(Text.begin(), Text.end());

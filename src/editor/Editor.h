@@ -17,9 +17,8 @@
 class TEditorJournal : public TJournal {
  public:
   uint32_t Seed(uint32_t clockSeed) override { return clockSeed; }
-  bool Exists(const std::string& name, bool (*real)(const std::string&)) override;
-  std::vector<uint8_t> ReadText(const std::string& name,
-                                std::vector<uint8_t> (*real)(const std::string&)) override;
+  bool Exists(const std::string& name) override;
+  std::vector<uint8_t> ReadText(const std::string& name, const std::string& path) override;
   // The game writes none of the player's files while the editor runs.
   bool Replaying() const override { return true; }
   std::string Text;
