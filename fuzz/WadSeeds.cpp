@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Wad.h"
+#include "data/Bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -37,9 +38,7 @@ void WriteAll(const fs::path& p, const std::string& bytes) {
 
 uint32_t U32(const std::string& s, size_t at) {
   if (at + 4 > s.size()) throw std::runtime_error("the archive is cut short");
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(s[at + i])) << (8 * i);
-  return v;
+  return Le32(s.data() + at);
 }
 
 std::string Build(const std::vector<std::pair<std::string, std::string>>& entries) {

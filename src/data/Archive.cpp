@@ -2,14 +2,14 @@
 // read into ArchiveBuffer, or written out to a file.
 #include <cstring>
 
+#include "data/Bytes.h"
 #include "shell/uMain.h"
 
 namespace {
 int32_t ReadInt32(TBinaryFile& f) {
   uint8_t b[4];
   f.Read(b, 4);
-  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+  return LeInt32(b);
 }
 }  // namespace
 

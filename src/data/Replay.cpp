@@ -7,16 +7,13 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "data/Bytes.h"
+
 namespace replay {
 
 namespace {
 
 constexpr const char* EntriesTheGameReads[4] = {"PALETTA", "PALYAK", "CHARSET", "SPRITES"};
-
-uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
-         static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
 
 }  // namespace
 
@@ -45,7 +42,7 @@ uint64_t PictureHash(const uint32_t* pixels, size_t count) {
 uint64_t ArchiveDigest(const std::vector<uint8_t>& wad) {
   uint64_t h = FnvBasis;
   if (wad.size() < 12) return h;
-  const uint32_t count = Le32(wad, 4), dir = Le32(wad, 8);
+  const uint32_t count = Le32(wad.data() + 4), dir = Le32(wad.data() + 8);
   for (const char* wanted : EntriesTheGameReads) {
     const size_t wantedLength = std::strlen(wanted);
     bool found = false;
@@ -59,8 +56,8 @@ uint64_t ArchiveDigest(const std::vector<uint8_t>& wad) {
         if (wad[rec + 8 + i] != 0) name.push_back(static_cast<char>(wad[rec + 8 + i]));
       if (name.size() == wantedLength && name == wanted) {
         found = true;
-        offset = Le32(wad, rec);
-        size = Le32(wad, rec + 4);
+        offset = Le32(wad.data() + rec);
+        size = Le32(wad.data() + rec + 4);
       }
     }
     h = Fnv1a(h, wanted, wantedLength + 1);

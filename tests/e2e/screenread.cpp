@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "GlyphCell.h"
+#include "data/Bytes.h"
 #include "platform/Platform.h"
 #include "screen/Font.h"
 
@@ -34,7 +35,7 @@ std::vector<uint8_t> Slurp(const std::string& file) {
 
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
   if (at + 4 > b.size()) Die("archive cut short");
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+  return Le32(b.data() + at);
 }
 
 std::vector<uint8_t> Entry(const std::vector<uint8_t>& wad, const std::string& name) {
