@@ -186,6 +186,8 @@ class TForm1 {
   void OpenArchiveBytes(std::vector<uint8_t> bytes);
   void ReadDirectory();
   void ReadRecords();
+  // The directory's entry of the name (the last of that name), or null.
+  const TArchiveEntry* FindEntry(const std::string& name) const;
   int32_t ReadEntry(const std::string& name);
   // Writes the entry to a new file of that name, whole; a file of the name that the game did
   // not write in this run is never replaced.
