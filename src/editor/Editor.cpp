@@ -38,13 +38,7 @@ std::string FontText(const std::string& s) {
 }
 
 // The sprite the game shows for a code in a row, as its level loader picks it; "" for none.
-std::string SpriteOfCode(char code, int row) {
-  static const char* const Bands[4] = {"t_sarga", "t_zold", "t_piros", "t_kek"};
-  if (code == 'F') return "t_fekete";
-  if (code == '1') return Bands[(row - 1) / 4];
-  if (code >= '2' && code <= '9') return "t_szurke";
-  return "";
-}
+std::string SpriteOfCode(char code, int row) { return TForm1::CellSprite(code, row); }
 
 std::string ReadFileOrRaise(const std::string& name) {
   std::error_code ec;
@@ -199,10 +193,10 @@ void TEditor::EndNameEdit() {
   Refresh();
 }
 
-bool TEditor::UndoStep() { return Replay(Undo, Redo, false); }
-bool TEditor::RedoStep() { return Replay(Redo, Undo, true); }
+bool TEditor::UndoStep() { return MoveStep(Undo, Redo, false); }
+bool TEditor::RedoStep() { return MoveStep(Redo, Undo, true); }
 
-bool TEditor::Replay(std::vector<TEditStep>& from, std::vector<TEditStep>& to, bool forward) {
+bool TEditor::MoveStep(std::vector<TEditStep>& from, std::vector<TEditStep>& to, bool forward) {
   EndStroke();
   EndNameEdit();
   if (from.empty()) {

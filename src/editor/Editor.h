@@ -94,7 +94,7 @@ class TEditor {
   bool SetCell(int column, int row, char code);
   void EndStroke();
   // Takes the last step of from back (undo) or forward (redo) and moves it to the other list.
-  bool Replay(std::vector<TEditStep>& from, std::vector<TEditStep>& to, bool forward);
+  bool MoveStep(std::vector<TEditStep>& from, std::vector<TEditStep>& to, bool forward);
   void EndNameEdit();
   void Outline(int column, int row, TPixel colour, int inset);
   bool Edge(int vk);
