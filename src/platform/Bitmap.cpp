@@ -4,7 +4,8 @@
 #include <array>
 
 #include "data/Bytes.h"
-#include "platform/Platform.h"
+#include "platform/Errors.h"
+#include "platform/Surface.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/Platform.h"
+#include "platform/Errors.h"
+#include "platform/Surface.h"
 
 std::vector<uint8_t> EncodePng(const TPngImage& image) {
   png_image png;

@@ -12,7 +12,8 @@
 #include <cctype>
 
 #include "data/Bytes.h"
-#include "platform/Platform.h"
+#include "platform/Errors.h"
+#include "platform/Sprites.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "platform/KeyMap.h"
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 #include "platform/Screen.h"
 #include "platform/X11Present.h"
 
