@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "LevelCheck.h"
+#include "levelcheck/LevelCheck.h"
 #include "editor/LevelDoc.h"
 #include "shell/Journal.h"
 #include "shell/uMain.h"
