@@ -1,11 +1,15 @@
 // The application object: title, component registry, message loop, error box.
+#include "platform/Application.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 
-#include "platform/Platform.h"
+#include "platform/Display.h"
+#include "platform/Errors.h"
 #include "platform/Png.h"
 #include "data/Files.h"
+#include "platform/Timers.h"
 
 namespace {
 
