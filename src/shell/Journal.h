@@ -20,4 +20,6 @@ class TJournal {
                                         std::vector<uint8_t> (*real)(const std::string&)) = 0;
   // True while a recorded run plays back: the game then writes none of the player's files.
   virtual bool Replaying() const = 0;
+  // False for a playback that writes nothing at all, not even the log (headless playback).
+  virtual bool WritesFiles() const { return true; }
 };
