@@ -69,7 +69,10 @@ uint64_t ArchiveDigest(const std::vector<uint8_t>& wad) {
       h = Fnv1a(h, &absent, 1);
       continue;
     }
-    h = Fnv1a(h, &size, sizeof size);
+    // The length as its 4 little-endian bytes, whatever the machine's byte order.
+    const uint8_t length[4] = {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
+                               static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)};
+    h = Fnv1a(h, length, sizeof length);
     h = Fnv1a(h, wad.data() + offset, size);
   }
   return h;
