@@ -183,6 +183,25 @@ TEST(ReplayArchive, TheDigestSeesOnlyWhatTheGameReads) {
   EXPECT_NE(replay::ArchiveDigest({}), digest(a));
 }
 
+// The digest and the picture hash are FNV-1a over bytes laid out the same on every machine: the
+// numbers among them are little-endian.
+TEST(ReplayArchive, TheDigestAndThePictureHashReadTheirNumbersAsLittleEndianBytes) {
+  auto fnv = [](const std::string& bytes) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (char c : bytes) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ull;
+    return h;
+  };
+  using namespace std::string_literals;
+  WadBuilder w;
+  w.Add("PALETTA", "pal").Add("PALYAK", std::string(300, 'l')).Add("CHARSET", "c").Add("SPRITES", "");
+  const std::string wad = w.Build();
+  EXPECT_EQ(replay::ArchiveDigest(std::vector<uint8_t>(wad.begin(), wad.end())),
+            fnv("PALETTA\0"s + "\x03\0\0\0"s + "pal" + "PALYAK\0"s + "\x2c\x01\0\0"s + std::string(300, 'l') +
+                "CHARSET\0"s + "\x01\0\0\0"s + "c" + "SPRITES\0"s + "\0\0\0\0"s));
+  const uint32_t pixels[2] = {0x00112233, 0x00A0B0C0};
+  EXPECT_EQ(replay::PictureHash(pixels, 2), fnv("\x33\x22\x11\0\xC0\xB0\xA0\0"s));
+}
+
 // A run on the off-screen platform, recorded, then played back.
 class ReplayRun : public ::testing::Test {
  protected:
