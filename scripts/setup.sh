@@ -12,6 +12,8 @@ packages=(
   libpng-dev
   man-db groff-base desktop-file-utils appstream-util
   dpkg-dev fakeroot lintian file
+  # bench/cost.sh: the frame intervals from the X server's damage reports (bench/FrameWatch.cpp)
+  libxdamage-dev
 )
 
 missing=()
