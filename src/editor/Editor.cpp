@@ -36,13 +36,7 @@ std::string FontText(const std::string& s) {
 }
 
 // The sprite the game shows for a code in a row, as its level loader picks it; "" for none.
-std::string SpriteOfCode(char code, int row) {
-  static const char* const Bands[4] = {"t_sarga", "t_zold", "t_piros", "t_kek"};
-  if (code == 'F') return "t_fekete";
-  if (code == '1') return Bands[(row - 1) / 4];
-  if (code >= '2' && code <= '9') return "t_szurke";
-  return "";
-}
+std::string SpriteOfCode(char code, int row) { return TForm1::CellSprite(code, row); }
 
 // A failed file operation as the editor tells it: what it did, the file that failed, and why.
 [[noreturn]] void Retell(const std::string& doing, const std::string& fileName, const std::exception& e) {
@@ -95,9 +89,9 @@ std::string KeepUnsaved(const std::string& name, const std::string& bytes) {
 }
 }  // namespace
 
-bool TEditorJournal::Exists(const std::string&, bool (*)(const std::string&)) { return true; }
+bool TEditorJournal::Exists(const std::string&) { return true; }
 
-std::vector<uint8_t> TEditorJournal::ReadText(const std::string& name, std::vector<uint8_t> (*)(const std::string&)) {
+std::vector<uint8_t> TEditorJournal::ReadText(const std::string& name, const std::string&) {
   // The editor needs no settings: its test play always has unlimited lives.
   if (LowerCaseAscii(name) == LowerCaseAscii(StartupFileName)) return {};
   return std::vector<uint8_t>(Text.begin(), Text.end());
@@ -105,6 +99,8 @@ std::vector<uint8_t> TEditorJournal::ReadText(const std::string& name, std::vect
 
 TEditor::TEditor(TApplication& app, const std::string& fileName)
     : Form(app, &Journal), FileName(fileName), App(app) {
+  // SIGTERM, SIGINT and SIGHUP do not lose changes: the next frame keeps them, then ends.
+  KeepSignals(true);
   // The editor makes its own frames, and the mouse pointer stays visible over the display.
   Form.DXTimer1.OnTimer = [this](int32_t) { Frame(); };
   Form.DXScreen.OnInitialize = [this] {
@@ -130,6 +126,8 @@ TEditor::TEditor(TApplication& app, const std::string& fileName)
   }
 }
 
+TEditor::~TEditor() { KeepSignals(false); }
+
 void TEditor::Finish() {
   if (Failed() || Discarded || !Doc.Changed()) return;
   // The window was closed with changes that were never saved: they are kept beside the file.
@@ -139,6 +137,20 @@ void TEditor::Finish() {
   } catch (const std::exception& e) {
     App.ShowException(e);
   }
+}
+
+void TEditor::EndBySignal(int sig) {
+  EndStroke();
+  EndNameEdit();
+  if (!Failed() && Doc.Changed()) {
+    try {
+      const std::string keep = KeepUnsaved(FileName, Doc.Bytes());
+      std::fprintf(stderr, "zolbarix: the changes that were not saved are in %s\n", keep.c_str());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "zolbarix: %s\n", e.what());
+    }
+  }
+  ::EndBySignal(sig);
 }
 
 // --- commands ---
@@ -235,10 +247,10 @@ void TEditor::EndNameEdit() {
   Refresh();
 }
 
-bool TEditor::UndoStep() { return Replay(Undo, Redo, false); }
-bool TEditor::RedoStep() { return Replay(Redo, Undo, true); }
+bool TEditor::UndoStep() { return MoveStep(Undo, Redo, false); }
+bool TEditor::RedoStep() { return MoveStep(Redo, Undo, true); }
 
-bool TEditor::Replay(std::vector<TEditStep>& from, std::vector<TEditStep>& to, bool forward) {
+bool TEditor::MoveStep(std::vector<TEditStep>& from, std::vector<TEditStep>& to, bool forward) {
   EndStroke();
   EndNameEdit();
   if (from.empty()) {
@@ -328,6 +340,7 @@ std::string TEditor::FindingText(const levelcheck::Problem& p) {
 // --- frames ---
 
 void TEditor::Frame() {
+  if (const int sig = SignalKept()) EndBySignal(sig);
   if (!Form.DXScreen.CanDraw()) return;
   if (Testing) TestFrame();
   else EditorFrame();

@@ -4,12 +4,15 @@
 // the mouse and the joystick through the window's input (WindowInput.h).
 #include <SDL.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 #include "platform/Presenter.h"
 #include "platform/Screen.h"
 #include "platform/WindowInput.h"
@@ -121,6 +124,8 @@ class TWindowBackend final : public TBackend {
     void* display = nullptr;
     unsigned long x11Window = 0;
     X11Handles(Window, display, x11Window);
+    X11Display = display;
+    LastEventUs = NowUs();
     // Chosen once for the window's life.
     Presenter = ChoosePresenter(Window, display, x11Window);
     OnSurface = false;
@@ -133,19 +138,27 @@ class TWindowBackend final : public TBackend {
     Presenter.reset();
     if (Window) SDL_DestroyWindow(Window);
     Window = nullptr;
+    X11Display = nullptr;
     PictureShown = false;
     Focused = false;
     Input.ReleaseAll();
     SDL_ShowCursor(SDL_ENABLE);
   }
 
-  uint64_t NowMs() override { return SDL_GetTicks64(); }
+  // The monotonic clock, finer than SDL's milliseconds: a frame is due as soon as its interval
+  // has passed.
+  uint64_t NowUs() override {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1000000u + static_cast<uint64_t>(t.tv_nsec) / 1000u;
+  }
+  uint64_t NowMs() override { return NowUs() / 1000; }
 
   bool PumpEvents() override {
     if (!VideoUp) return !CloseRequested;
     // One look at the connection per pass of the loop (a wait that ended on an event has just
     // looked); SDL_PollEvent would look again for every event taken.
-    if (!JustPumped) SDL_PumpEvents();
+    if (!JustPumped && EventsArrived()) SDL_PumpEvents();
     JustPumped = false;
     Input.NewPass();
     SDL_Event e;
@@ -167,19 +180,25 @@ class TWindowBackend final : public TBackend {
     PictureShown = true;
   }
 
-  void WaitUntil(uint64_t untilMs) override {
+  void WaitUntil(uint64_t untilMs) override { WaitUntilUs(untilMs * 1000); }
+
+  void WaitUntilUs(uint64_t untilUs) override {
     if (!VideoUp) return;
-    const uint64_t now = SDL_GetTicks64();
-    if (untilMs <= now) return;
-    const uint64_t wait = untilMs - now;
-    if (wait <= FrameWait) {
+    const uint64_t now = NowUs();
+    if (untilUs <= now) return;
+    const uint64_t wait = untilUs - now;
+    if (wait <= FrameWait * 1000) {
       // Between two frames: events wait for the next frame's pump, so nothing but the clock
-      // wakes the program (the server's answers to the last picture included).
-      SDL_Delay(static_cast<uint32_t>(wait));
+      // wakes the program (the server's answers to the last picture included). The deadline is
+      // absolute: the sleep ends at it, however late it began.
+      const timespec deadline{static_cast<time_t>(untilUs / 1000000u), static_cast<long>(untilUs % 1000000u) * 1000};
+      while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+      }
       return;
     }
     // Idle (no frames running): any event ends the wait.
-    if (SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint64_t>(wait, 1000)))) JustPumped = true;
+    const uint64_t waitMs = std::min<uint64_t>((wait + 999) / 1000, 1000);
+    if (SDL_WaitEventTimeout(nullptr, static_cast<int>(waitMs))) JustPumped = true;
   }
 
   void HideCursorOverDisplay() override {
@@ -211,6 +230,21 @@ class TWindowBackend final : public TBackend {
  private:
   // A wait up to this long is a wait for the next frame.
   static constexpr uint64_t FrameWait = 20;
+  // SDL carries out some of what an event asks for later (a change of focus, 200 ms after it
+  // came): for this long after an event its pump runs on every pass.
+  static constexpr uint64_t AfterEventUs = 500000;
+
+  // Whether SDL's pump has something to do. On X11 a look at the connection tells (the frame's
+  // one read, and nothing more to do on a frame with no input); elsewhere SDL's pump always runs.
+  bool EventsArrived() {
+    if (!X11Display) return true;
+    const uint64_t now = NowUs();
+    if (X11EventsWaiting(X11Display)) {
+      LastEventUs = now;
+      return true;
+    }
+    return now - LastEventUs < AfterEventUs;
+  }
 
   bool Fail(const char* what) {
     std::fprintf(stderr, "zolbarix: %s: %s\n", what, SDL_GetError());
@@ -330,6 +364,9 @@ class TWindowBackend final : public TBackend {
   std::string InitError;
   SDL_Window* Window = nullptr;
   bool JustPumped = false;
+  // The X11 display under the window (null on other systems), and when an event last came.
+  void* X11Display = nullptr;
+  uint64_t LastEventUs = 0;
   // The client area's place in the window and the way it is shown.
   int32_t Scale = 1;
   bool Fullscreen = false;
