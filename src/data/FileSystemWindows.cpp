@@ -212,11 +212,23 @@ int Close(THandle file) { return Result(CloseHandle(Handle(file))); }
 
 int Rename(const std::string& from, const std::string& to) {
   // A link of the name is replaced, as a rename does; the call returns once the move is on disk.
-  if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
-  const int err = LastError();
-  // Windows denies a move onto a folder where POSIX systems say what the name is.
+  const std::wstring source = Wide(from), target = Wide(to);
+  constexpr DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (MoveFileExW(source.c_str(), target.c_str(), flags)) return 0;
+  int err = LastError();
   TInfo there;
-  return err == EACCES && Info(to, false, there) == 0 && there.Directory ? EISDIR : err;
+  if (err != EACCES || Info(to, false, there) != 0) return err;
+  // Windows denies a move onto a folder where POSIX systems say what the name is.
+  if (there.Directory) return EISDIR;
+  // A read-only file is replaced as a rename replaces it on POSIX systems: its bit is taken off
+  // for the move, and put back when the move fails.
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY)) return err;
+  if (!SetFileAttributesW(target.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))) return err;
+  if (MoveFileExW(source.c_str(), target.c_str(), flags)) return 0;
+  err = LastError();
+  SetFileAttributesW(target.c_str(), attributes);
+  return err;
 }
 
 int Link(const std::string& from, const std::string& to) {

@@ -3,8 +3,10 @@
 #include <array>
 #include <functional>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -491,7 +493,12 @@ class EditorLeavesThePlayersThings : public EditorTest, public ::testing::WithPa
     Outside = Dir.Path().parent_path() / ("zolbarix-victim-" + std::to_string(::getpid()));
     WriteFileBytes(Outside, "outside");
     switch (GetParam().Kind) {
-      case PlayersThing::LinkOutside: std::filesystem::create_symlink(Outside, GetParam().Name); break;
+      case PlayersThing::LinkOutside: {
+        std::error_code noLinks;
+        std::filesystem::create_symlink(Outside, GetParam().Name, noLinks);
+        if (noLinks) GTEST_SKIP() << "this system's runtime makes no links";
+        break;
+      }
       case PlayersThing::OwnFile: WriteFileBytes(GetParam().Name, "mine"); break;
       case PlayersThing::Folder: std::filesystem::create_directory(GetParam().Name); break;
     }
@@ -558,6 +565,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PlayersThing{"PALYAK.DAT.unsaved", PlayersThing::Folder}),
     PlayersThingName);
 
+// POSIX permission bits (Windows keeps one read-only bit: tests/windows/WindowsFilesTest.cpp).
+#ifndef _WIN32
 class EditorKeepsTheMode : public EditorTest, public ::testing::WithParamInterface<unsigned> {};
 
 TEST_P(EditorKeepsTheMode, OfTheSavedFileAndItsBackup) {
@@ -583,6 +592,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, EditorKeepsTheMode, ::testing::Values(0444u, 060
                            std::snprintf(name, sizeof name, "mode%04o", info.param);
                            return std::string(name);
                          });
+#endif
 
 // A level file that is no regular file, or larger than the game reads, is refused at once.
 struct OddLevelFile {
@@ -609,9 +619,11 @@ TEST_P(EditorRefusesTheLevelFile, AtOnceNamingItAndWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, EditorRefusesTheLevelFile,
     ::testing::Values(
+#ifndef _WIN32  // no FIFOs, and no links the runtime can make
         OddLevelFile{"Fifo", [] { ASSERT_EQ(::mkfifo("PALYAK.DAT", 0600), 0); }, "is a FIFO"},
         OddLevelFile{"LinkToDevZero", [] { std::filesystem::create_symlink("/dev/zero", "PALYAK.DAT"); },
                      "is a character device"},
+#endif
         OddLevelFile{"Folder", [] { std::filesystem::create_directory("PALYAK.DAT"); }, "Is a directory"},
         OddLevelFile{"SparseOverTheLimit", [] { std::filesystem::resize_file(
                                                     (WriteFileBytes("PALYAK.DAT", ""), "PALYAK.DAT"),
@@ -621,6 +633,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A signal while changes are not saved: they are kept as the close box keeps them, and the
 // program ends by the signal. A signal in the middle of a save leaves no temporary behind.
+// (POSIX signals in a forked copy: not in the Windows build.)
+#ifndef _WIN32
 struct EditorSignal {
   const char* What;
   int Signal;
@@ -672,6 +686,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, EditorSignals,
                                            EditorSignal{"TermDuringTheSync", SIGTERM, true},
                                            EditorSignal{"HangupDuringTheSync", SIGHUP, true}),
                          [](const ::testing::TestParamInfo<EditorSignal>& info) { return std::string(info.param.What); });
+#endif
 
 TEST(EditOption, TheFileArgumentIsOptional) {
   struct Case {

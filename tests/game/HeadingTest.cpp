@@ -452,6 +452,9 @@ double UlpsOff(double v, long double exact) {
 TEST(Heading, EveryEntryIsTheCosineAndSineOfItsAngle) {
   constexpr double TenthDegree = std::numbers::pi / 1800.0;
   for (int32_t a = HeadingFirst; a <= HeadingLast; ++a) {
+    // The quarter turns are pinned bit for bit above; near its zeros a C library's long double
+    // cosine is only as good as its reduction by pi (mingw's is not).
+    if (a % 900 == 0) continue;
     const long double t = static_cast<long double>(a * TenthDegree);
     EXPECT_LE(UlpsOff(Heading(a).Cos, std::cos(t)), 1.0) << "cosine of " << a;
     EXPECT_LE(UlpsOff(Heading(a).Sin, std::sin(t)), 1.0) << "sine of " << a;

@@ -458,8 +458,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecordName{"TheSettingsLevelFile", [] { WriteFileBytes("MY.DAT", "mine"); }, "MY.DAT",
                       "a file the game itself reads or writes"},
         BadRecordName{"TheArchiveByAPath", [] {}, "./ZOLBA_PC.WAD", "a file the game itself reads or writes"},
+#ifndef _WIN32  // no links the runtime can make
         BadRecordName{"ALinkToTheSettings", [] { std::filesystem::create_symlink("StartUp.Ini", "link.zxr"); },
                       "link.zxr", "a file the game itself reads or writes"},
+#endif
         BadRecordName{"AFolder", [] { std::filesystem::create_directory("r.zxr"); }, "r.zxr", "it is a folder"},
         BadRecordName{"ADiskFullAtTheStart", [] { InjectFileFault(TFileOp::Write, ENOSPC, 0); }, "r.zxr",
                       "No space left on device"}),
@@ -520,9 +522,11 @@ INSTANTIATE_TEST_SUITE_P(
     Files, ReplayFileRefused,
     ::testing::Values(
         BadReplayFile{"Missing", [] {}, "cannot read the replay file: No such file or directory"},
+#ifndef _WIN32  // no FIFOs, and no links the runtime can make
         BadReplayFile{"Fifo", [] { ASSERT_EQ(::mkfifo("x.zxr", 0600), 0); }, "is a FIFO"},
         BadReplayFile{"LinkToDevZero", [] { std::filesystem::create_symlink("/dev/zero", "x.zxr"); },
                       "is a character device"},
+#endif
         BadReplayFile{"Folder", [] { std::filesystem::create_directory("x.zxr"); }, "Is a directory"},
         BadReplayFile{"SparseOverAGigabyte",
                       [] {

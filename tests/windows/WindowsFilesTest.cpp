@@ -105,6 +105,24 @@ TEST_F(WindowsFilesTest, ThePlayersFilesUnderTheNamesOfTheGamesCopiesAreLeftAlon
   SetReadOnly(Dir.Path() / "Sprites.DXG", false);
 }
 
+// The one permission bit Windows keeps: a read-only file is replaced as on POSIX systems (where a
+// rename replaces it), and the new file and its backup are read-only again.
+TEST_F(WindowsFilesTest, AReadOnlyFileIsReplacedAndStaysReadOnlyWithItsBackup) {
+  WriteFileBytes(Dir.Path() / "MY.DAT", "old");
+  SetReadOnly(Dir.Path() / "MY.DAT", true);
+  TWriteOptions options;
+  options.MayReplace = options.KeepBackup = options.KeepMode = options.Sync = true;
+  const std::string bytes = "new";
+  WriteWholeFile("MY.DAT", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), options);
+  EXPECT_EQ(ReadFileBytes(Dir.Path() / "MY.DAT"), "new");
+  EXPECT_EQ(ReadFileBytes(Dir.Path() / "MY.DAT.bak"), "old");
+  for (const char* name : {"MY.DAT", "MY.DAT.bak"}) {
+    EXPECT_TRUE(GetFileAttributesW((Dir.Path() / name).c_str()) & FILE_ATTRIBUTE_READONLY) << name;
+    SetReadOnly(Dir.Path() / name, false);
+  }
+  EXPECT_EQ(TemporaryFileCount(), 0u);
+}
+
 TEST_F(WindowsFilesTest, AWriteOntoAFolderNamesTheFolderAndLeavesNothingBehind) {
   fs::create_directory(Dir.Path() / "TAKEN.DAT");
   const auto before = Folder();
