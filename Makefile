@@ -12,6 +12,11 @@
 #               qemu-user), each playing every golden replay, an hour of play and a game recorded in
 #               the window to the same end as the main build (scripts/cross.sh); then the
 #               WebAssembly build under node when scripts/web-node.sh exists
+#   make windows   the Windows program, cross-built with mingw-w64 in build-win/ (SDL2 and libpng
+#               built once from Debian's sources into build-win/deps/), and
+#               build-win/zolbarix-<version>-windows-x64.zip
+#   make test-windows   the Windows build's suites, golden replays, window and file cases under
+#               wine (wine's prefix in build-win/wine)
 #   make golden-replays   records tests/replay/*.zxr again: only for a rule or picture changed on
 #               purpose (docs/behaviour.md)
 #   make format-check   lists the C++ files clang-format would change (scripts/format-check.sh)
@@ -23,6 +28,9 @@ FUZZ_BUILD  = build-fuzz
 BENCH_BUILD = build-bench
 # The folders scripts/cross.sh builds into and keeps its replays and runs in.
 CROSS_BUILDS = build-clang build-clang-asan build-arm64 build-cross
+# The Windows build; its deps/ (SDL2 and libpng for Windows) outlives make clean.
+WIN_BUILD  ?= build-win
+export ZOLBARIX_WIN_BUILD = $(abspath $(WIN_BUILD))
 # Every script takes its folders from here: the main build, and the builds of its own.
 export ZOLBARIX_BUILD = $(abspath $(BUILD))
 export ZOLBARIX_FUZZ_BUILD = $(abspath $(FUZZ_BUILD))
@@ -33,7 +41,7 @@ DEB_BUILD  ?= $(BUILD)/deb
 
 FUZZ_RUNS  ?= 10000000
 
-.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz test-cross fuzz fuzz-long soak bench golden-replays format-check clean
+.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz test-cross windows test-windows fuzz fuzz-long soak bench golden-replays format-check clean
 
 all: build
 
@@ -94,6 +102,20 @@ test-cross: build
 	@scripts/setup.sh --cross
 	JOBS=$(JOBS) bash scripts/cross.sh
 
+# The archive and the Linux program (whose replay lines and title picture the Windows program must
+# match) come from the main build.
+windows: configure
+	@scripts/setup.sh --windows
+	cmake --build $(BUILD) -j $(JOBS) --target zolbarix wad
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
+	  -DZOLBARIX_WIN_DEPS=$(ZOLBARIX_WIN_BUILD)/deps -DZOLBARIX_HOST_WAD=$(ZOLBARIX_BUILD)/run/ZOLBA_PC.WAD \
+	  -DZOLBARIX_HOST_PROGRAM=$(ZOLBARIX_BUILD)/run/zolbarix -DZOLBARIX_BENCH=OFF \
+	  -DCMAKE_CROSSCOMPILING_EMULATOR=$(CURDIR)/scripts/wine.sh
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+test-windows: windows
+	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS) --output-junit ctest.xml
+
 fuzz: setup
 	bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
@@ -116,3 +138,4 @@ format-check: setup
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(CROSS_BUILDS)
+	[ ! -d $(WIN_BUILD) ] || find $(WIN_BUILD) -mindepth 1 -maxdepth 1 ! -name deps -exec rm -rf {} +

@@ -28,6 +28,20 @@ if [[ ${1:-} == --cross ]]; then
   packages+=("${cross_packages[@]}")
 fi
 
+# The Windows build (make windows, make test-windows) only: the mingw-w64 cross compiler, zlib for
+# Windows, wine to run what it builds, zip for the package. Asked for with --windows, which then
+# also builds SDL2 and libpng for Windows from Debian's own sources (scripts/setup-windows.sh).
+windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine wine64 zip)
+windows=0
+if [[ ${1:-} == --windows ]]; then
+  windows=1
+  packages+=("${windows_packages[@]}")
+fi
+windows_libraries() {
+  ((windows)) || return 0
+  bash "$(dirname "$0")/setup-windows.sh" "${ZOLBARIX_WIN_BUILD:-$(dirname "$0")/../build-win}/deps"
+}
+
 # A name without an architecture means the machine's own (or an architecture-independent one):
 # with a second architecture added, dpkg knows a library under both.
 native=$(dpkg --print-architecture)
@@ -40,6 +54,7 @@ for p in "${packages[@]}"; do
 done
 
 if ((${#missing[@]} == 0)); then
+  windows_libraries
   exit 0
 fi
 
@@ -56,3 +71,4 @@ fi
 # Package lists on a fresh machine are stale: refresh them first.
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 update
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends "${missing[@]}"
+windows_libraries

@@ -7,10 +7,12 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/Backend.h"
 #include "platform/Presenter.h"
@@ -27,6 +29,26 @@
 namespace {
 
 constexpr int WindowLeft = 69, WindowTop = 22;
+
+uint64_t MonotonicUs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000000u + static_cast<uint64_t>(t.tv_nsec) / 1000u;
+}
+
+// Sleeps until the monotonic clock of NowUs reads untilUs.
+void SleepUntilUs(uint64_t untilUs) {
+#if defined(_WIN32)
+  // Windows' POSIX layer sleeps to no deadline of CLOCK_MONOTONIC (it fails at once): relative
+  // sleeps up to it, again while one ended early.
+  for (uint64_t now = MonotonicUs(); now < untilUs; now = MonotonicUs())
+    std::this_thread::sleep_for(std::chrono::microseconds(untilUs - now));
+#else
+  const timespec deadline{static_cast<time_t>(untilUs / 1000000u), static_cast<long>(untilUs % 1000000u) * 1000};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  }
+#endif
+}
 
 // The video systems that show a window to somebody; SDL's others (offscreen, dummy) do not.
 bool ShowsWindows(const char* driver) {
@@ -147,11 +169,7 @@ class TWindowBackend final : public TBackend {
 
   // The monotonic clock, finer than SDL's milliseconds: a frame is due as soon as its interval
   // has passed.
-  uint64_t NowUs() override {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<uint64_t>(t.tv_sec) * 1000000u + static_cast<uint64_t>(t.tv_nsec) / 1000u;
-  }
+  uint64_t NowUs() override { return MonotonicUs(); }
   uint64_t NowMs() override { return NowUs() / 1000; }
 
   bool PumpEvents() override {
@@ -191,9 +209,7 @@ class TWindowBackend final : public TBackend {
       // Between two frames: events wait for the next frame's pump, so nothing but the clock
       // wakes the program (the server's answers to the last picture included). The deadline is
       // absolute: the sleep ends at it, however late it began.
-      const timespec deadline{static_cast<time_t>(untilUs / 1000000u), static_cast<long>(untilUs % 1000000u) * 1000};
-      while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-      }
+      SleepUntilUs(untilUs);
       return;
     }
     // Idle (no frames running): any event ends the wait.
