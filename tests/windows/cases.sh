@@ -7,11 +7,13 @@
 #   cases.sh window ZOLBARIX.EXE ZOLBA_PC.WAD STARTUP.INI [LINUX-ZOLBARIX]
 #       the window opens under a private Xvfb; its title picture is the Linux program's, pixel
 #       for pixel (both window pictures are kept as window-*.png beside the test's log)
-#   cases.sh disk-full ZOLBARIX.EXE ZOLBA_PC.WAD REPLAY
-#       in a folder on a small tmpfs, room for the archive but not for its copies: the run stops
-#       with "Disk full" and leaves only the archive, the replay and the log (needs root to mount)
-#   cases.sh two-copies ZOLBARIX.EXE ZOLBA_PC.WAD REPLAY
-#       two copies in one folder at once both verify the replay, and leave no copy behind
+#   cases.sh disk-full ZOLBARIX.EXE ZOLBA_PC.WAD STARTUP.INI
+#       the game started in a folder on a small tmpfs, room for the archive but not for its
+#       copies: "Disk full" on standard error and in the message box, status 1 once the box is
+#       closed, and only the archive, the settings and the log left (needs root to mount)
+#   cases.sh two-copies ZOLBARIX.EXE ZOLBA_PC.WAD STARTUP.INI
+#       two copies started at once in one folder both show the title, with nothing said on
+#       standard error and no private copy left beside the files
 #
 # Each case works in a temporary folder of its own, and wine in the build's prefix
 # (scripts/wine.sh). A case fails with a message naming what it saw.
@@ -160,45 +162,73 @@ case_window() {
 }
 
 case_disk_full() {
-  local exe=$1 wad=$2 replay=$3
+  local exe=$1 wad=$2 ini=$3
   [[ $(id -u) -eq 0 ]] || { note "SKIPPED: mounting a small tmpfs needs root"; return 0; }
   local disk=$TMP/disk size
   mkdir -p "$disk"
-  # Room for the archive, the replay and a few pages more, not for the sprite collection's copy.
-  size=$(($(stat -c %s "$wad") + $(stat -c %s "$replay") + 64 * 1024))
+  # Room for the archive, the settings and a few pages more, not for the sprite collection's copy.
+  size=$(($(stat -c %s "$wad") + 64 * 1024))
   mount -t tmpfs -o "size=$size" tmpfs "$disk" 2>/dev/null || { note "SKIPPED: cannot mount a tmpfs here"; return 0; }
   MOUNTED=$disk
-  cp "$wad" "$replay" "$disk/"
-  local out
-  verify "$disk" "$WINE" "$(basename "$replay")" "$exe" >"$TMP/disk.out"
-  out=$(cat "$TMP/disk.out")
-  ((STATUS != 0)) || fail "the run went on on a full disk: $out"
-  grep -q "Disk full" "$disk.stderr" || fail "no 'Disk full' on standard error: $(cat "$disk.stderr")"
+  cp "$wad" "$ini" "$disk/"
+  start_xvfb
+  (cd "$disk" && exec "$WINE" "$exe" >"$TMP/disk.stdout" 2>"$TMP/disk.stderr") &
+  PROGRAM=$!
+  PIDS+=("$PROGRAM")
+  for _ in $(seq 600); do
+    grep -q "Disk full" "$TMP/disk.stderr" 2>/dev/null && break
+    kill -0 "$PROGRAM" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q "Disk full" "$TMP/disk.stderr" || fail "no 'Disk full' on standard error: $(cat "$TMP/disk.stderr")"
+  # The message box says it too; once it is closed the program ends with status 1.
+  local box=
+  for _ in $(seq 100); do
+    box=$(xdotool search --onlyvisible --name '^Zolbarix$' 2>/dev/null | head -n 1 || true)
+    [[ -n $box ]] && break
+    sleep 0.1
+  done
+  [[ -n $box ]] || fail "no message box"
+  xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key --window "$box" Return
+  local status=0
+  for _ in $(seq 100); do kill -0 "$PROGRAM" 2>/dev/null || break; sleep 0.1; done
+  wait "$PROGRAM" || status=$?
+  ((status == 1)) || fail "the program ended with status $status, not 1"
   local left
-  left=$(cd "$disk" && ls -A | grep -v -x -e LOG_FILE.TXT -e "$(basename "$replay")" -e ZOLBA_PC.WAD || true)
+  left=$(cd "$disk" && ls -A | grep -v -x -e LOG_FILE.TXT -e StartUp.Ini -e ZOLBA_PC.WAD || true)
   [[ -z $left ]] || fail "left behind on the full disk: $left"
-  left=$(cd "$disk" && ls -A | tr '\n' ' ')
-  note "$(head -n 1 "$disk.stderr" | tr -d '\r'); the folder holds $left"
+  note "$(grep -m 1 "Disk full" "$TMP/disk.stderr" | tr -d '\r'); status 1; the folder holds $(cd "$disk" && ls -A | tr '\n' ' ')"
 }
 
 case_two_copies() {
-  local exe=$1 wad=$2 replay=$3
-  local dir name
-  dir=$(folder shared "$wad" "$replay")
-  name=$(basename "$replay")
-  local a=$TMP/a.out b=$TMP/b.out
-  (cd "$dir" && timeout 300 "$WINE" "$exe" --verify "$name" >"$a" 2>&1; echo "status $?" >>"$a") &
-  local first=$!
-  (cd "$dir" && timeout 300 "$WINE" "$exe" --verify "$name" >"$b" 2>&1; echo "status $?" >>"$b") &
-  local second=$!
-  wait "$first" "$second" || true
-  for out in "$a" "$b"; do
-    grep -q "^status 0" "$out" || fail "a copy failed: $(cat "$out")"
+  local exe=$1 wad=$2 ini=$3
+  local dir
+  dir=$(folder shared "$wad" "$ini")
+  start_xvfb
+  # Both copies read the archive and make their private copies of its entries at the same time.
+  local first second
+  (cd "$dir" && exec "$WINE" "$exe" >"$TMP/a.out" 2>&1) &
+  first=$!
+  (cd "$dir" && exec "$WINE" "$exe" >"$TMP/b.out" 2>&1) &
+  second=$!
+  PIDS+=("$first" "$second")
+  local windows=0
+  for _ in $(seq 600); do
+    windows=$(xdotool search --onlyvisible --name '^Zolbarix for PC$' 2>/dev/null | wc -l || true)
+    ((windows >= 2)) && break
+    kill -0 "$first" 2>/dev/null && kill -0 "$second" 2>/dev/null || break
+    sleep 0.1
   done
+  ((windows >= 2)) || fail "$windows windows: $(cat "$TMP/a.out" "$TMP/b.out")"
+  local id
+  for id in $(xdotool search --onlyvisible --name '^Zolbarix for PC$'); do
+    settled_picture "$id" "$TMP/copy-$id.png"
+  done
+  [[ ! -s $TMP/a.out && ! -s $TMP/b.out ]] || fail "a copy complained: $(cat "$TMP/a.out" "$TMP/b.out")"
   local left
-  left=$(cd "$dir" && ls -A | grep -v -x -e LOG_FILE.TXT -e "$name" -e ZOLBA_PC.WAD || true)
+  left=$(cd "$dir" && ls -A | grep -v -x -e LOG_FILE.TXT -e StartUp.Ini -e ZOLBA_PC.WAD || true)
   [[ -z $left ]] || fail "left behind: $left"
-  note "both copies verified: $(grep '^end' "$a" | tr -d '\r')"
+  note "both copies show the title; the folder holds $(cd "$dir" && ls -A | tr '\n' ' ')"
 }
 
 case $CASE in
