@@ -114,7 +114,7 @@ windows: configure
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
 test-windows: windows
-	ctest --test-dir $(WIN_BUILD) --output-on-failure -j $(JOBS) --output-junit ctest.xml
+	bash tests/windows/run.sh $(WIN_BUILD) $(JOBS)
 
 fuzz: setup
 	bash scripts/fuzz.sh $(FUZZ_SECONDS)

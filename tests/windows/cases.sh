@@ -78,7 +78,12 @@ case_replay() {
   fi
 }
 
+# The run's display (tests/windows/run.sh), or a private Xvfb.
 start_xvfb() {
+  if [[ -n ${ZOLBARIX_WINE_DISPLAY:-} ]]; then
+    export DISPLAY=$ZOLBARIX_WINE_DISPLAY
+    return 0
+  fi
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$TMP/display" 2>"$TMP/xvfb.log" &
   PIDS+=($!)
   for _ in $(seq 100); do
