@@ -14,6 +14,7 @@
 #               WebAssembly build under node when scripts/web-node.sh exists
 #   make golden-replays   records tests/replay/*.zxr again: only for a rule or picture changed on
 #               purpose (docs/behaviour.md)
+#   make format-check   lists the C++ files clang-format would change (scripts/format-check.sh)
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -32,7 +33,7 @@ DEB_BUILD  ?= $(BUILD)/deb
 
 FUZZ_RUNS  ?= 10000000
 
-.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz test-cross fuzz fuzz-long soak bench golden-replays clean
+.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz test-cross fuzz fuzz-long soak bench golden-replays format-check clean
 
 all: build
 
@@ -108,6 +109,10 @@ bench: setup
 
 golden-replays: build
 	$(BUILD)/tools/goldenreplays $(BUILD)/run/ZOLBA_PC.WAD tests/replay
+
+# Every C++ file of the tree as .clang-format says; lists the files that are not, changes nothing.
+format-check: setup
+	bash scripts/format-check.sh
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(CROSS_BUILDS)

@@ -12,6 +12,8 @@ packages=(
   libpng-dev
   man-db groff-base desktop-file-utils appstream-util
   dpkg-dev fakeroot lintian file
+  # The formatting check (make format-check, scripts/format-check.sh).
+  clang-format
 )
 
 # The cross-machine checks (make test-cross, scripts/cross.sh) only: the ARM64 cross compiler,

@@ -72,6 +72,11 @@ TWriter::~TWriter() {
 }
 
 bool TWriter::Open(const std::string& path, uint64_t archiveDigest) {
+  OpenInMemory(archiveDigest);
+  return MoveToFile(path);
+}
+
+bool TWriter::MoveToFile(const std::string& path) {
   Failed_ = false;
   Error_.clear();
   try {
@@ -82,10 +87,13 @@ bool TWriter::Open(const std::string& path, uint64_t archiveDigest) {
     Error_ = WhatFailed(e);
     return false;
   }
-  OpenInMemory(archiveDigest);
+  return ToFile();
+}
+
+bool TWriter::ToFile() {
   InMemory = false;
   Flush();
-  // A start that could not even write the header leaves nothing to block the next one.
+  // A start that could not even write what it had leaves nothing to block the next one.
   if (Failed_) File.Discard();
   return !Failed_;
 }

@@ -676,7 +676,7 @@ case_launcher() {
   local stage=$TMP/stage prefix=/usr/local
   DESTDIR=$stage cmake --install "$ZX_BUILD_DIR" --prefix "$prefix" >"$TMP/install.log" 2>&1 ||
     fail "the staged install failed: $(tail -5 "$TMP/install.log")"
-  local launcher=$stage$prefix/bin/zolbarix data=$stage$prefix/share/zolbarix
+  local launcher=$stage$prefix/bin/zolbarix data=$stage$prefix/share/zolbarix/data
   [[ -x $launcher ]] || fail "no launcher at $launcher"
   chmod -R a-w "$stage"
   local before
