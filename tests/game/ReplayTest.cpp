@@ -436,7 +436,9 @@ TEST_P(RecorderRefuses, TheNameSayingWhy) {
   EXPECT_NE(error.find(GetParam().Said), std::string::npos) << error;
   EXPECT_EQ(error.rfind(std::string(GetParam().Name) + ": ", 0), 0u) << error;
   EXPECT_EQ(ReadFileBytes("StartUp.Ini"), "level_file_name MY.DAT\r\n");
-  if (!before.empty()) EXPECT_EQ(ReadFileBytes("MY.DAT"), before);
+  if (!before.empty()) {
+    EXPECT_EQ(ReadFileBytes("MY.DAT"), before);
+  }
   EXPECT_FALSE(std::filesystem::is_regular_file("r.zxr")) << "a failed start leaves nothing to block the next";
   // The next start with a good name records.
   ClearFileFault();
