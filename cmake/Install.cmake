@@ -41,7 +41,7 @@ add_custom_command(
   COMMENT "Compressing the manual page and the change log")
 add_custom_target(dist ALL DEPENDS ${ZX_DIST}/zolbarix.6.gz ${ZX_DIST}/changelog.gz)
 
-if(TARGET zolbarix)
+if(TARGET zx_window)
   install(TARGETS zolbarix RUNTIME DESTINATION ${ZX_GAME_DIR})
 endif()
 install(PROGRAMS ${ZX_DIST}/zolbarix DESTINATION ${ZX_BIN_DIR})

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Surface.h"
+#include "platform/Errors.h"
 
 // The codes of the run-time file error.
 constexpr int IoFileNotFound = 2;           // "File not found"

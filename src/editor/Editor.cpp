@@ -36,13 +36,7 @@ std::string FontText(const std::string& s) {
 }
 
 // The sprite the game shows for a code in a row, as its level loader picks it; "" for none.
-std::string SpriteOfCode(char code, int row) {
-  static const char* const Bands[4] = {"t_sarga", "t_zold", "t_piros", "t_kek"};
-  if (code == 'F') return "t_fekete";
-  if (code == '1') return Bands[(row - 1) / 4];
-  if (code >= '2' && code <= '9') return "t_szurke";
-  return "";
-}
+std::string SpriteOfCode(char code, int row) { return TForm1::CellSprite(code, row); }
 
 // A failed file operation as the editor tells it: what it did, the file that failed, and why.
 [[noreturn]] void Retell(const std::string& doing, const std::string& fileName, const std::exception& e) {
@@ -95,9 +89,9 @@ std::string KeepUnsaved(const std::string& name, const std::string& bytes) {
 }
 }  // namespace
 
-bool TEditorJournal::Exists(const std::string&, bool (*)(const std::string&)) { return true; }
+bool TEditorJournal::Exists(const std::string&) { return true; }
 
-std::vector<uint8_t> TEditorJournal::ReadText(const std::string& name, std::vector<uint8_t> (*)(const std::string&)) {
+std::vector<uint8_t> TEditorJournal::ReadText(const std::string& name, const std::string&) {
   // The editor needs no settings: its test play always has unlimited lives.
   if (LowerCaseAscii(name) == LowerCaseAscii(StartupFileName)) return {};
   return std::vector<uint8_t>(Text.begin(), Text.end());
@@ -259,10 +253,10 @@ void TEditor::EndNameEdit() {
   Refresh();
 }
 
-bool TEditor::UndoStep() { return Replay(Undo, Redo, false); }
-bool TEditor::RedoStep() { return Replay(Redo, Undo, true); }
+bool TEditor::UndoStep() { return MoveStep(Undo, Redo, false); }
+bool TEditor::RedoStep() { return MoveStep(Redo, Undo, true); }
 
-bool TEditor::Replay(std::vector<TEditStep>& from, std::vector<TEditStep>& to, bool forward) {
+bool TEditor::MoveStep(std::vector<TEditStep>& from, std::vector<TEditStep>& to, bool forward) {
   EndStroke();
   EndNameEdit();
   if (from.empty()) {

@@ -1,5 +1,7 @@
 // Keyboard, joystick and mouse snapshots and the left and right states.
-#include "platform/Platform.h"
+#include "platform/Input.h"
+
+#include "platform/Application.h"
 
 void TDXInput::Update() {
   if (!App.Active()) {
@@ -9,7 +11,7 @@ void TDXInput::Update() {
     App.SoundKey(false);
   } else {
     App.Backend().ReadInput(Keyboard, Joystick);
-    // M switches the sound; the game never sees it.
+    // The sound key (SystemKeys.h) switches the sound; the game never sees it.
     App.SoundKey(Keyboard.Snapshot[SoundKeyCode]);
     Keyboard.Snapshot[SoundKeyCode] = false;
   }

@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "data/Files.h"
-#include "platform/Platform.h"
+#include "platform/Errors.h"
+#include "platform/Surface.h"
 
 std::vector<uint8_t> EncodePng(const TPngImage& image) {
   png_image png;

@@ -94,16 +94,15 @@ uint32_t TRecorder::Seed(uint32_t clockSeed) {
   return seed;
 }
 
-bool TRecorder::Exists(const std::string& name, bool (*real)(const std::string&)) {
-  const bool present = real(name);
+bool TRecorder::Exists(const std::string& name) {
+  const bool present = FileExists(name);
   Writer.Exists(name, present);
   return present;
 }
 
-std::vector<uint8_t> TRecorder::ReadText(const std::string& name,
-                                         std::vector<uint8_t> (*real)(const std::string&)) {
+std::vector<uint8_t> TRecorder::ReadText(const std::string& name, const std::string& path) {
   try {
-    std::vector<uint8_t> text = real(name);
+    std::vector<uint8_t> text = ReadWholeFile(path);
     Writer.Text(name, text);
     return text;
   } catch (const EInOutError& e) {
@@ -220,7 +219,7 @@ class TPlayer : public TJournal {
     return seed;
   }
 
-  bool Exists(const std::string& name, bool (*)(const std::string&)) override {
+  bool Exists(const std::string& name) override {
     const TRecord* r = Peek();
     EndedHere(r, "looks for " + name);
     if (!r || (r->Tag != TTag::Missing && r->Tag != TTag::Present) || r->Name != name)
@@ -230,7 +229,7 @@ class TPlayer : public TJournal {
     return present;
   }
 
-  std::vector<uint8_t> ReadText(const std::string& name, std::vector<uint8_t> (*)(const std::string&)) override {
+  std::vector<uint8_t> ReadText(const std::string& name, const std::string&) override {
     const TRecord* r = Peek();
     EndedHere(r, "reads " + name);
     if (!r || (r->Tag != TTag::Text && r->Tag != TTag::TextError) || r->Name != name)

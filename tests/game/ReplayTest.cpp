@@ -183,6 +183,25 @@ TEST(ReplayArchive, TheDigestSeesOnlyWhatTheGameReads) {
   EXPECT_NE(replay::ArchiveDigest({}), digest(a));
 }
 
+// The digest and the picture hash are FNV-1a over bytes laid out the same on every machine: the
+// numbers among them are little-endian.
+TEST(ReplayArchive, TheDigestAndThePictureHashReadTheirNumbersAsLittleEndianBytes) {
+  auto fnv = [](const std::string& bytes) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (char c : bytes) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ull;
+    return h;
+  };
+  using namespace std::string_literals;
+  WadBuilder w;
+  w.Add("PALETTA", "pal").Add("PALYAK", std::string(300, 'l')).Add("CHARSET", "c").Add("SPRITES", "");
+  const std::string wad = w.Build();
+  EXPECT_EQ(replay::ArchiveDigest(std::vector<uint8_t>(wad.begin(), wad.end())),
+            fnv("PALETTA\0"s + "\x03\0\0\0"s + "pal" + "PALYAK\0"s + "\x2c\x01\0\0"s + std::string(300, 'l') +
+                "CHARSET\0"s + "\x01\0\0\0"s + "c" + "SPRITES\0"s + "\0\0\0\0"s));
+  const uint32_t pixels[2] = {0x00112233, 0x00A0B0C0};
+  EXPECT_EQ(replay::PictureHash(pixels, 2), fnv("\x33\x22\x11\0\xC0\xB0\xA0\0"s));
+}
+
 // A run on the off-screen platform, recorded, then played back.
 class ReplayRun : public ::testing::Test {
  protected:
@@ -330,6 +349,26 @@ TEST_F(ReplayRun, CarriesThePlayersFilesAndWritesNoneOfThem) {
   EXPECT_EQ(ReadFileBytes("StartUp.Ini"), "lives 1\r\n");
 }
 
+// The built-in levels are read from a private copy of the archive's entry: the recording keeps
+// them under the level file's name, and no file of that name appears.
+TEST_F(ReplayRun, RecordsTheBuiltInLevelsUnderTheLevelFilesName) {
+  const auto bytes = Record(300, Player);
+  TReader reader;
+  ASSERT_TRUE(reader.Open(bytes));
+  int reads = 0;
+  for (TRecord r; reader.Next(r);) {
+    if (r.Tag == TTag::TextError) ADD_FAILURE() << r.Name << ": " << r.Message;
+    if (r.Tag != TTag::Text || r.Name == "StartUp.Ini") continue;
+    EXPECT_EQ(r.Name, "PALYAK.DAT");
+    ASSERT_TRUE(r.Text);
+    EXPECT_EQ(std::string(r.Text->begin(), r.Text->begin() + 2), "1,") << "level 1's header";
+    ++reads;
+  }
+  EXPECT_GE(reads, 1);
+  EXPECT_FALSE(std::filesystem::exists("PALYAK.DAT"));
+  EXPECT_EQ(Play(bytes, true).ExitCode, 0);
+}
+
 // Cut just before a file the game reads between frames (the next level's walls): the recording
 // ends there, it does not go another way.
 TEST_F(ReplayRun, ARecordingCutShortBeforeAFileReadStillPlaysAndSaysSo) {
@@ -397,7 +436,9 @@ TEST_P(RecorderRefuses, TheNameSayingWhy) {
   EXPECT_NE(error.find(GetParam().Said), std::string::npos) << error;
   EXPECT_EQ(error.rfind(std::string(GetParam().Name) + ": ", 0), 0u) << error;
   EXPECT_EQ(ReadFileBytes("StartUp.Ini"), "level_file_name MY.DAT\r\n");
-  if (!before.empty()) EXPECT_EQ(ReadFileBytes("MY.DAT"), before);
+  if (!before.empty()) {
+    EXPECT_EQ(ReadFileBytes("MY.DAT"), before);
+  }
   EXPECT_FALSE(std::filesystem::is_regular_file("r.zxr")) << "a failed start leaves nothing to block the next";
   // The next start with a good name records.
   ClearFileFault();
