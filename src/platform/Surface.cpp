@@ -22,9 +22,10 @@ uint64_t NextVersion() {
 // The surfaces with tiles that stand for a copy of another surface, not yet written, and the
 // round of lending: a surface lent to them in this round must have them written before it
 // changes, moves or goes. Writing them all starts a new round (one thread draws).
+// Never destroyed: surfaces that live to the program's end still look at it as they go.
 std::vector<const TSurface*>& Holders() {
-  static std::vector<const TSurface*> holders;
-  return holders;
+  static auto* holders = new std::vector<const TSurface*>;
+  return *holders;
 }
 uint64_t LendRound = 1;
 
