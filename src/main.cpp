@@ -2,7 +2,6 @@
 // the loop.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,16 +48,21 @@ int RunGame(const TOptions& options, const char* programPath) {
     uint64_t digest = replay::ArchiveDigest({});
     std::string error;
     replay::WorkingArchiveDigest(digest, error);
+    // The start-up is recorded in memory: the file is made once the game's own files are known.
     recorder = std::make_unique<replay::TRecorder>();
-    if (!recorder->Open(options.RecordFile, digest, error)) {
-      Complain(error);
-      return ExitFailed;
-    }
+    recorder->OpenInMemory(digest);
   }
   bool failed = false;
   {
     TForm1 form(app, recorder.get());
-    if (recorder) recorder->Attach(app, form);
+    if (recorder) {
+      std::string why;
+      if (!recorder->MoveToFile(options.RecordFile, replay::TRecorder::GameFiles(form), why)) {
+        Complain(why);
+        return ExitFailed;
+      }
+      recorder->Attach(app, form);
+    }
     // After a start-up error has been shown the program ends instead of failing every frame.
     if (!form.StartupFailed) {
       if (app.ShowMainForm(WindowCaption)) {
@@ -70,7 +74,10 @@ int RunGame(const TOptions& options, const char* programPath) {
     failed = failed || form.StartupFailed;
     if (recorder) {
       recorder->Finish();
-      if (recorder->Failed()) Complain(options.RecordFile + ": the replay file could not be written whole");
+      if (recorder->Failed()) {
+        Complain(recorder->Path() + ": the replay file could not be written whole");
+        failed = true;
+      }
     }
   }
   app.CloseMainForm();
@@ -81,19 +88,11 @@ int RunGame(const TOptions& options, const char* programPath) {
 int RunReplay(const TOptions& options, const char* programPath) {
   const bool verify = !options.VerifyFile.empty();
   const std::string& file = verify ? options.VerifyFile : options.PlayFile;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Complain(file + ": cannot open the replay file");
-    return ExitFailed;
-  }
   std::vector<uint8_t> bytes;
-  char chunk[65536];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    bytes.insert(bytes.end(), chunk, chunk + in.gcount());
-    if (bytes.size() > replay::MaxFileSize) {
-      Complain(file + ": larger than a replay file can be");
-      return ExitFailed;
-    }
+  std::string error;
+  if (!replay::ReadReplayFile(file, bytes, error)) {
+    Complain(error);
+    return ExitFailed;
   }
   replay::TReader header;
   if (!header.Open(bytes)) {
@@ -101,7 +100,6 @@ int RunReplay(const TOptions& options, const char* programPath) {
     return ExitFailed;
   }
   uint64_t digest = 0;
-  std::string error;
   if (!replay::WorkingArchiveDigest(digest, error)) {
     Complain(error + " (a replay plays with the archive it was recorded with)");
     return ExitFailed;
@@ -118,6 +116,7 @@ int RunReplay(const TOptions& options, const char* programPath) {
   play.Paced = !headless;
   play.PrintLevelStarts = options.Headless;
   play.Verify = verify;
+  play.WriteNothing = headless;
   play.StopRequested = [&backend] {
     // In the window only Escape and the close box count; every other key is the recording's.
     if (!backend->PumpEvents()) return true;

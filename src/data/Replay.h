@@ -9,10 +9,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
+
+#include "data/Files.h"
 
 namespace replay {
 
@@ -102,10 +103,13 @@ class TWriter {
   ~TWriter();
 
   // Creates the file, which must not exist yet (nothing is ever replaced), and writes the
-  // header. False on failure, with errno telling why.
+  // header. False on failure, with Error() telling why; a file it made is then removed again.
   bool Open(const std::string& path, uint64_t archiveDigest);
-  // For tests: records go into Bytes() only.
+  // Records go into Bytes() only, until MoveToFile.
   void OpenInMemory(uint64_t archiveDigest);
+  // Creates the file as Open does and writes there what was recorded in memory so far, then
+  // everything that follows.
+  bool MoveToFile(const std::string& path);
   const std::vector<uint8_t>& Bytes() const { return Buffer; }
 
   void Seed(uint32_t seed);
@@ -120,18 +124,21 @@ class TWriter {
 
   // Writes what is buffered to the file (a run still open is closed first).
   void Flush();
-  // True once a write to the file failed.
+  // True once a write to the file failed; Error() then says why.
   bool Failed() const { return Failed_; }
+  const std::string& Error() const { return Error_; }
 
  private:
+  bool ToFile();
   void CloseRun();
   void U8(uint8_t v) { Buffer.push_back(v); }
   void Var(uint64_t v);
   void Str(const std::string& s);
 
-  std::FILE* F = nullptr;
+  TOutputFile File;
   bool InMemory = false;
   bool Failed_ = false;
+  std::string Error_;
   std::vector<uint8_t> Buffer;
   size_t Written = 0;  // bytes of Buffer already in the file
   uint64_t LastDelta = 0;

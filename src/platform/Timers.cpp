@@ -1,5 +1,7 @@
 // The frame timer and the window timer.
-#include "platform/Platform.h"
+#include "platform/Timers.h"
+
+#include "platform/Application.h"
 
 namespace {
 

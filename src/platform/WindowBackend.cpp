@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 #include "platform/Presenter.h"
 #include "platform/Screen.h"
 #include "platform/WindowInput.h"

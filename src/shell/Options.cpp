@@ -39,6 +39,8 @@ bool ParseScale(TOptions& o, const std::string& v, std::string& error) {
   return false;
 }
 
+// In the order --help, the README's table and the manual's OPTIONS section list them (a test
+// holds the documents to this table line by line).
 const std::vector<TOptionRule>& Rules() {
   static const std::vector<TOptionRule> rules = {
       {"--record", "FILE", "play normally and record the run into FILE, a new\nfile (an existing one is never replaced)",
@@ -52,10 +54,6 @@ const std::vector<TOptionRule>& Rules() {
        [](TOptions& o, const std::string&, std::string&) { return o.Headless = true; }},
       {"--verify", "FILE", "play a recorded run headless and check it against its\nrecorded checkpoints",
        [](TOptions& o, const std::string& v, std::string&) { o.VerifyFile = v; return true; }},
-      {"--help", nullptr, "show this help and exit",
-       [](TOptions& o, const std::string&, std::string&) { return o.Help = true; }},
-      {"--version", nullptr, "show the version and exit",
-       [](TOptions& o, const std::string&, std::string&) { return o.Version = true; }},
       {"--scale", "N", "show the window N times larger (1 to 8, default 1),\nor 'auto' for the largest that fits the desktop", ParseScale},
       {"--fullscreen", nullptr, "start in fullscreen, the picture as large as fits,\ncentred on black",
        [](TOptions& o, const std::string&, std::string&) { return o.Fullscreen = true; }},
@@ -86,6 +84,10 @@ const std::vector<TOptionRule>& Rules() {
          return o.Edit = true;
        },
        "PALYAK.DAT"},
+      {"--help", nullptr, "show the usage, the keys, the files and the exit\nstatuses, and exit",
+       [](TOptions& o, const std::string&, std::string&) { return o.Help = true; }},
+      {"--version", nullptr, "show the name and the version, and exit",
+       [](TOptions& o, const std::string&, std::string&) { return o.Version = true; }},
   };
   return rules;
 }

@@ -592,6 +592,36 @@ case_replay() {
   ((GAME_RC == 0)) || fail "the window playback ended with status $GAME_RC"
 }
 
+# A game played in the window for a few seconds and ended with Escape, kept as
+# $ZOLBARIX_E2E_RECORDING for other builds to verify (make test-cross plays it on ARM64); it must
+# verify here first.
+case_record() {
+  local keep=${ZOLBARIX_E2E_RECORDING:?the file to keep the recording in}
+  need_reader
+  start_xvfb
+  make_workdir
+  start_game --record run.zxr
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_text 34 1 5 SCORE 5
+  press space
+  local key
+  for key in Right Left Right Left; do
+    xdotool keydown "$key"
+    sleep 0.7
+    xdotool keyup "$key"
+    sleep 0.4
+  done
+  press Escape
+  wait_exit 10
+  ((GAME_RC == 0)) || fail "the recording run ended with status $GAME_RC"
+  local out
+  out=$(cd "$WORK" && "$GAME" --verify run.zxr) || fail "--verify refused the recording: $out"
+  [[ ${out##*$'\n'} =~ ^end\ frame\ [0-9]+\ score ]] || fail "--verify printed '$out'"
+  cp "$WORK/run.zxr" "$keep"
+  note "kept $(stat -c %s "$keep") bytes in $keep: ${out##*$'\n'}"
+}
+
 # The command line without a window: --help and --version answer on standard output with status
 # 0, an unknown option is refused on standard error with status 2; none of them needs a display
 # or touches the working directory.
@@ -646,7 +676,7 @@ case_launcher() {
   local stage=$TMP/stage prefix=/usr/local
   DESTDIR=$stage cmake --install "$ZX_BUILD_DIR" --prefix "$prefix" >"$TMP/install.log" 2>&1 ||
     fail "the staged install failed: $(tail -5 "$TMP/install.log")"
-  local launcher=$stage$prefix/bin/zolbarix data=$stage$prefix/share/zolbarix
+  local launcher=$stage$prefix/bin/zolbarix data=$stage$prefix/share/zolbarix/data
   [[ -x $launcher ]] || fail "no launcher at $launcher"
   chmod -R a-w "$stage"
   local before
@@ -754,6 +784,9 @@ case_screenshot() {
       sleep 0.1
     done
     ((count == before + 1)) || fail "F12 $1 made $((count - before)) file(s)"
+    # The line names the whole path.
+    [[ $file == "$WORK"/* ]] || fail "F12 $1: standard error names '$file', not the whole path"
+    file=${file#"$WORK"/}
     [[ $file =~ ^zolbarix-[0-9]{8}-[0-9]{6}(-[0-9]+)?\.png$ && -f $WORK/$file ]] ||
       fail "F12 $1: standard error names '$file'"
     [[ $(convert "$WORK/$file" -format "%wx%h" info:) == 640x400 ]] || fail "the picture $1 is not 640 x 400"
@@ -1061,6 +1094,7 @@ case "$CASE" in
   missing-ini) case_missing_ini ;;
   no-sprites) case_no_sprites ;;
   replay) case_replay ;;
+  record) case_record ;;
   no-display) case_no_display ;;
   signals) case_signals ;;
   two-copies) case_two_copies ;;
@@ -1068,6 +1102,6 @@ case "$CASE" in
   editor) case_editor ;;
   scale) case_scale ;;
   fullscreen) case_fullscreen ;;
-  *) fail "unknown case (known: screenshot, launcher, command-line, window, missing-wad, title-font, play, missing-ini, no-sprites, replay, no-display, signals, two-copies, sound, editor, scale, fullscreen)" ;;
+  *) fail "unknown case (known: screenshot, launcher, command-line, window, missing-wad, title-font, play, missing-ini, no-sprites, replay, record, no-display, signals, two-copies, sound, editor, scale, fullscreen)" ;;
 esac
 note "passed"
