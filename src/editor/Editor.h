@@ -41,6 +41,7 @@ class TEditor {
   TEditor(TApplication& app, const std::string& fileName);
   TEditor(const TEditor&) = delete;
   TEditor& operator=(const TEditor&) = delete;
+  ~TEditor();
 
   bool Failed() const { return Failed_ || Form.StartupFailed; }
   // After the loop: changes that were never saved (the window's close box) go to FILE.unsaved.
@@ -76,6 +77,8 @@ class TEditor {
   bool Save();
   void StartTest();
   void EndTest(const std::string& why);
+  // Escape and Ctrl+Q: leaves test play, then quits, or asks first when changes are unsaved.
+  void Quit();
   // Text for the player of a checker finding, in the font's alphabet.
   static std::string FindingText(const levelcheck::Problem& p);
 

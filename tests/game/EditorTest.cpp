@@ -234,7 +234,8 @@ TEST_F(EditorTest, SavingRewritesOnlyTheEditedLevelAndKeepsThePreviousFile) {
   Press('E');
   EXPECT_EQ(E().Doc.Level(1).Name, "AB=12") << "five characters at the most";
   Ctrl('S');
-  EXPECT_EQ(E().Status, "SAVED AS PALYAK DAT");
+  // The status line shows what the font can draw, whole (a file name's dot it cannot).
+  EXPECT_EQ(ShownText(2, 20, 28), "SAVED" + std::string(23, ' '));
   EXPECT_FALSE(E().Doc.Changed());
 
   const std::string edited =
@@ -397,7 +398,8 @@ TEST_F(EditorTest, LeavingWithUnsavedChangesAsksAndTheCloseBoxKeepsThem) {
   Press(VkEscape);
   EXPECT_TRUE(E().AskingToQuit);
   EXPECT_FALSE(App->Terminated());
-  EXPECT_EQ(ShownText(2, 20, 5), "NOT S");
+  // The whole question, Y and N included, fits on the line under the wall.
+  EXPECT_EQ(ShownText(2, 20, 28), "NOT SAVED  QUIT  Y OR N     ");
   Press('N');
   EXPECT_FALSE(E().AskingToQuit);
   Press(VkEscape);
