@@ -95,8 +95,9 @@ std::string KindOf(mode_t mode) {
 
 // Opens a regular file for reading; anything else is refused before it is opened, so that a
 // FIFO or a device never blocks the game.
-int OpenRegular(const std::string& name, struct stat& st) {
-  CheckName(name);
+int OpenRegular(const std::string& name, struct stat& st, bool byPath = false) {
+  if (!byPath) CheckName(name);
+  else if (name.empty() || name.find('\0') != std::string::npos) RaiseInOutError(3, name, "Invalid filename");
   if (Faulted(TFileOp::Open)) RaiseSystemError(errno, name);
   if (::stat(name.c_str(), &st) != 0) RaiseSystemError(errno, name);
   auto refuse = [&](mode_t mode) {
@@ -234,9 +235,22 @@ bool DeleteFile(const std::string& name) {
   return !name.empty() && ::unlink(name.c_str()) == 0;
 }
 
+namespace {
+std::vector<uint8_t> ReadRegularFile(const std::string& name, size_t maxSize, bool byPath);
+}  // namespace
+
 std::vector<uint8_t> ReadWholeFile(const std::string& name, size_t maxSize) {
+  return ReadRegularFile(name, maxSize, false);
+}
+
+std::vector<uint8_t> ReadFileByPath(const std::string& path, size_t maxSize) {
+  return ReadRegularFile(path, maxSize, true);
+}
+
+namespace {
+std::vector<uint8_t> ReadRegularFile(const std::string& name, size_t maxSize, bool byPath) {
   struct stat st {};
-  const int fd = OpenRegular(name, st);
+  const int fd = OpenRegular(name, st, byPath);
   if (static_cast<uint64_t>(st.st_size) > maxSize) {
     ::close(fd);
     throw Exception(name + " is larger than the " + std::to_string(maxSize >> 20) + " MB a file of the game may hold",
@@ -283,6 +297,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& name, size_t maxSize) {
   data.resize(got);
   return data;
 }
+}  // namespace
 
 void WriteWholeFile(const std::string& name, const uint8_t* data, size_t size, bool mayReplace) {
   CheckName(name);

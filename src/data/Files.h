@@ -69,6 +69,9 @@ constexpr size_t MaxTextFileSize = 64u << 20;
 // waiting on it; a larger file is refused with a message saying so.
 std::vector<uint8_t> ReadWholeFile(const std::string& name, size_t maxSize);
 std::vector<uint8_t> ReadWholeFile(const std::string& name);  // at most MaxTextFileSize
+// The same for the one file the game reads by its path, outside the working directory: the
+// player's preferences in their configuration folder.
+std::vector<uint8_t> ReadFileByPath(const std::string& path, size_t maxSize);
 
 // Writes a file whole: the bytes go to a private temporary file, which then takes the name. With
 // mayReplace an existing file of the name (or a link of the name, which is not followed) is

@@ -17,6 +17,8 @@ struct TOptionRule {
   std::function<bool(TOptions&, const std::string&, std::string&)> Apply;
   // An optional argument is the next word unless that starts with "--"; Default stands in.
   const char* Default = nullptr;
+  // A one-letter name that does the same ("-h"), or nullptr.
+  const char* Short = nullptr;
 };
 
 // The argument as --help shows it: in brackets when it may be left out.
@@ -53,7 +55,7 @@ const std::vector<TOptionRule>& Rules() {
       {"--verify", "FILE", "play a recorded run headless and check it against its\nrecorded checkpoints",
        [](TOptions& o, const std::string& v, std::string&) { o.VerifyFile = v; return true; }},
       {"--help", nullptr, "show this help and exit",
-       [](TOptions& o, const std::string&, std::string&) { return o.Help = true; }},
+       [](TOptions& o, const std::string&, std::string&) { return o.Help = true; }, nullptr, "-h"},
       {"--version", nullptr, "show the version and exit",
        [](TOptions& o, const std::string&, std::string&) { return o.Version = true; }},
       {"--scale", "N", "show the window N times larger (1 to 8, default 1),\nor 'auto' for the largest that fits the desktop", ParseScale},
@@ -61,6 +63,8 @@ const std::vector<TOptionRule>& Rules() {
        [](TOptions& o, const std::string&, std::string&) { return o.Fullscreen = true; }},
       {"--sound", nullptr, "play sound effects (off unless given); M turns them\noff and on again while the game runs",
        [](TOptions& o, const std::string&, std::string&) { return o.Sound = true; }},
+      {"--mouse", nullptr, "steer the paddle with the mouse: it moves towards the\npointer; the left button fires",
+       [](TOptions& o, const std::string&, std::string&) { return o.Mouse = true; }},
       {"--volume", "N", "the effects' volume, 0 to 100 (default 60), with\n--sound",
        [](TOptions& o, const std::string& v, std::string& error) {
          int32_t n = 0;
@@ -105,7 +109,7 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
     }
     const TOptionRule* rule = nullptr;
     for (const TOptionRule& r : Rules())
-      if (name == r.Name) rule = &r;
+      if (name == r.Name || (r.Short && name == r.Short)) rule = &r;
     if (!rule) {
       error = "unknown option '" + args[i] + "'";
       return false;
@@ -169,7 +173,7 @@ std::string UsageText() {
   // option is too long to leave room).
   constexpr size_t HelpColumn = 24;
   for (const TOptionRule& r : Rules()) {
-    std::string head = std::string("  ") + r.Name;
+    std::string head = std::string("  ") + (r.Short ? std::string(r.Short) + ", " : "") + r.Name;
     if (r.Argument) {
       head += ' ';
       head += ArgumentText(r);
