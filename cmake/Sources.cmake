@@ -11,9 +11,10 @@ endforeach()
 # The off-screen platform, a library of its own for the tests, the fuzz targets, the benchmarks,
 # the off-screen tools and headless playback.
 set(ZX_OFFSCREEN_SOURCES ${ZX_SOURCE_ROOT}/src/platform/Offscreen.cpp)
-# The window: SDL2, the X11 shared-memory presenter, SDL's audio.
+# The window: SDL2 (the window and its events, its presenters, its input), the X11 shared-memory
+# presenter, SDL's audio.
 set(ZX_WINDOW_SOURCES)
-foreach(name WindowBackend KeyMap X11Present Audio)
+foreach(name WindowBackend Presenters WindowInput KeyMap X11Present Audio)
   list(APPEND ZX_WINDOW_SOURCES ${ZX_SOURCE_ROOT}/src/platform/${name}.cpp)
 endforeach()
 # The game: shell, data, field and screen share the window object.
