@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include "platform/SystemKeys.h"
+
 namespace {
 
 // The virtual-key code the rules read for each command (the screenshot is the application's).
@@ -11,17 +13,14 @@ constexpr int16_t ActionCodes[KeyActionCount] = {37, 39, 32, 80, 107, 109, 27, 0
 
 }  // namespace
 
-const char* KeyActionName(TKeyAction action) {
-  static const char* const names[KeyActionCount] = {"left",           "right", "fire",      "pause", "next_level",
-                                                    "previous_level", "quit",  "screenshot"};
-  return names[static_cast<int>(action)];
-}
-
 int ScancodeOfKeyName(const std::string& name) {
   if (name.empty()) return -1;
   // SDL knows the names of scancodes in any case; it answers UNKNOWN for the rest.
   const SDL_Scancode sc = SDL_GetScancodeFromName(name.c_str());
-  return sc == SDL_SCANCODE_UNKNOWN || sc >= TKeyMap::Scancodes ? -1 : static_cast<int>(sc);
+  if (sc == SDL_SCANCODE_UNKNOWN || sc >= TKeyMap::Scancodes) return -1;
+  // Fullscreen and the sound keep their keys whatever the game's keys are.
+  if (SystemKeyOf(VirtualKey(sc), false) != TSystemKey::None && sc != SDL_SCANCODE_F12) return ReservedKey;
+  return static_cast<int>(sc);
 }
 
 std::string KeyNameOfScancode(int scancode) {

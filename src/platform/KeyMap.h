@@ -11,7 +11,9 @@
 // it). Keypad keys give their digit codes whatever the NumLock state.
 int VirtualKey(int scancode);
 
-// The scancode of a key name, in any case ("a", "Left", "keypad +"); -1 for a name no key has.
+// The scancode of a key name, in any case ("a", "Left", "keypad +"); -1 for a name no key has,
+// ReservedKey for a key the window keeps for itself (F11 for fullscreen, M for the sound).
+constexpr int ReservedKey = -2;
 int ScancodeOfKeyName(const std::string& name);
 // The key's own name, as the preferences would write it.
 std::string KeyNameOfScancode(int scancode);
@@ -19,8 +21,12 @@ std::string KeyNameOfScancode(int scancode);
 // The game's commands a player may put on keys of their own.
 enum class TKeyAction : uint8_t { Left, Right, Fire, Pause, NextLevel, PreviousLevel, Quit, Screenshot };
 constexpr int KeyActionCount = 8;
-// "left", "right", "fire", "pause", "next_level", "previous_level", "quit", "screenshot".
-const char* KeyActionName(TKeyAction action);
+// The command's name in the preferences.
+inline const char* KeyActionName(TKeyAction action) {
+  static const char* const names[KeyActionCount] = {"left",           "right", "fire",      "pause", "next_level",
+                                                    "previous_level", "quit",  "screenshot"};
+  return names[static_cast<int>(action)];
+}
 
 // One key of the player's: this scancode does this command.
 struct TKeyChoice {

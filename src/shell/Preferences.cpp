@@ -85,6 +85,7 @@ std::string ApplyLine(const std::string& line, int number, TOptions& o, const TK
   TKeyAction action;
   if (!KeyAction(name, action)) return "unknown setting '" + name + "'";
   const int scancode = keyOfName(value);
+  if (scancode == ReservedKey) return "'" + value + "' stays the window's own key (F11 fullscreen, M the sound)";
   if (scancode < 0) return "'" + value + "' is no key name (names such as A, Left, Space, Keypad 4, F5)";
   std::string warning;
   if (auto it = bound.find(scancode); it != bound.end()) {
