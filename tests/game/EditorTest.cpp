@@ -425,6 +425,36 @@ TEST_F(EditorTest, LeavingWithUnsavedChangesAsksAndTheCloseBoxKeepsThem) {
   EXPECT_TRUE(App->Terminated());
 }
 
+TEST_F(EditorTest, CtrlQAsksAsEscapeDoesFromTheEditorAndFromTestPlay) {
+  WriteFileBytes("PALYAK.DAT", Quirky);
+  Open();
+  E().Paint(1, 1, '2');
+  Off->QuitPresses = 1;
+  EXPECT_TRUE(App->ProcessOnce());
+  EXPECT_TRUE(E().AskingToQuit);
+  EXPECT_FALSE(App->Terminated());
+  Press('N');
+  EXPECT_FALSE(E().AskingToQuit);
+  // In test play it comes back to the editor with the level as it was, and asks.
+  Press('T');
+  ASSERT_TRUE(E().Testing);
+  Off->QuitPresses = 1;
+  EXPECT_TRUE(App->ProcessOnce());
+  EXPECT_FALSE(E().Testing);
+  EXPECT_TRUE(E().AskingToQuit);
+  Frame();
+  EXPECT_EQ(ShownText(2, 20, 28), "NOT SAVED  QUIT  Y OR N     ");
+  Press('Y');
+  EXPECT_TRUE(App->Terminated());
+
+  // Nothing changed: Ctrl+Q leaves at once.
+  Editor.reset();
+  Open();
+  Off->QuitPresses = 1;
+  EXPECT_FALSE(App->ProcessOnce());
+  EXPECT_TRUE(App->Terminated());
+}
+
 TEST_F(EditorTest, AFailedSaveNamesTheFileAndKeepsTheChanges) {
   std::filesystem::create_directory("LOCKED");
   WriteFileBytes("LOCKED/L.DAT", Quirky);
