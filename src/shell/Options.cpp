@@ -196,7 +196,7 @@ std::string UsageText() {
   }
   text +=
       "\n"
-      "Keys (the preferences may put the game's keys on keys of your own):\n"
+      "Keys:\n"
       "  Space                 title screen: start a game; in play: fire (with the\n"
       "                        fire paddle)\n"
       "  H, L, Left, Right, keypad 4 and 6\n"
@@ -212,6 +212,7 @@ std::string UsageText() {
       "                        working directory (on every screen)\n"
       "  Alt+Enter, F11        switch between window and fullscreen\n"
       "  M                     with --sound: turn the sound off and on\n"
+      "The preferences may put the game's commands on keys of your own.\n"
       "\n"
       "Preferences, in $XDG_CONFIG_HOME/zolbarix/zolbarix.conf (by default\n"
       "~/.config/zolbarix/zolbarix.conf): one \"name = value\" a line, # starts a\n"
