@@ -87,7 +87,7 @@ class TWindowBackend final : public TBackend {
       // larger than that says so and takes the largest that fits.
       const int32_t fits = FittingScale(usable.w, usable.h);
       if (Scale > fits)
-        std::fprintf(stderr, "zolbarix: scale %d is larger than the desktop's usable %d x %d takes; using scale %d\n",
+        std::fprintf(stderr, "zolbarix: scale %d does not fit the desktop's usable area of %d x %d; using scale %d\n",
                      Scale, usable.w, usable.h, fits);
       if (Scale <= 0 || Scale > fits) Scale = fits;
     }

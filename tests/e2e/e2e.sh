@@ -297,6 +297,16 @@ case_scale() {
   press Escape
   wait_exit 15
   ((GAME_RC == 0)) || fail "the exit status after Escape in play is $GAME_RC"
+
+  # A scale too large for the desktop says so and takes the largest that fits.
+  start_game --scale 3
+  WIN=$(find_window)
+  wait_geometry "$WIN" 1384x964+69+22
+  grep -qxF "zolbarix: scale 3 does not fit the desktop's usable area of 1920 x 1080; using scale 2" "$TMP/stderr" ||
+    fail "--scale 3 on 1920 x 1080 did not say it takes scale 2"
+  kill "$GAME_PID"
+  wait "$GAME_PID" 2>/dev/null || true
+  GAME_PID=
 }
 
 # --fullscreen: the screen black but for the 640 x 400 display, as large as fits and centred
