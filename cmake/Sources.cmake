@@ -5,9 +5,21 @@ set(ZX_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 # The platform layer without a display: surfaces, pictures, timers, input, the application
 # loop, the screenshots' PNG writer, the sound clips and their mixer.
 set(ZX_PLATFORM_SOURCES)
-foreach(name Surface Bitmap Sprites Display Timers Input Application Screen Png Sound)
+foreach(name Surface Bitmap Sprites Display Timers Input Application Screen TilePresenter Png Sound)
   list(APPEND ZX_PLATFORM_SOURCES ${ZX_SOURCE_ROOT}/src/platform/${name}.cpp)
 endforeach()
+# The one door for files (data/Files.h) stands under the platform layer, which writes the
+# screenshots through it. Its system calls are in one file per system (data/FileSystem.h).
+set(ZX_FILES_SOURCES)
+foreach(name FilesErrors FilesTemporary FilesWhole FilesBinary FilesText)
+  list(APPEND ZX_FILES_SOURCES ${ZX_SOURCE_ROOT}/src/data/${name}.cpp)
+endforeach()
+if(WIN32)
+  list(APPEND ZX_FILES_SOURCES ${ZX_SOURCE_ROOT}/src/data/FileSystemWindows.cpp)
+else()
+  list(APPEND ZX_FILES_SOURCES ${ZX_SOURCE_ROOT}/src/data/FileSystemPosix.cpp)
+endif()
+list(APPEND ZX_PLATFORM_SOURCES ${ZX_FILES_SOURCES})
 # The off-screen platform, a library of its own for the tests, the fuzz targets, the benchmarks,
 # the off-screen tools and headless playback.
 set(ZX_OFFSCREEN_SOURCES ${ZX_SOURCE_ROOT}/src/platform/Offscreen.cpp)
@@ -24,5 +36,6 @@ file(GLOB ZX_GAME_SOURCES CONFIGURE_DEPENDS
 # The game's string helpers stand alone: the level checker uses them too.
 set(ZX_STRINGS_SOURCES ${ZX_SOURCE_ROOT}/src/data/Strings.cpp)
 list(REMOVE_ITEM ZX_GAME_SOURCES ${ZX_STRINGS_SOURCES})
+list(FILTER ZX_GAME_SOURCES EXCLUDE REGEX "/src/data/File[^/]*\\.cpp$")
 file(GLOB ZX_EDITOR_SOURCES CONFIGURE_DEPENDS ${ZX_SOURCE_ROOT}/src/editor/*.cpp)
-set(ZX_LEVELCHECK_SOURCES ${ZX_SOURCE_ROOT}/tools/levelcheck/LevelCheck.cpp)
+set(ZX_LEVELCHECK_SOURCES ${ZX_SOURCE_ROOT}/src/levelcheck/LevelCheck.cpp)

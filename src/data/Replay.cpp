@@ -1,22 +1,16 @@
 // The replay file's writer and reader.
 #include "data/Replay.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cinttypes>
 #include <cstring>
+
+#include "data/Archive.h"
 
 namespace replay {
 
 namespace {
 
 constexpr const char* EntriesTheGameReads[4] = {"PALETTA", "PALYAK", "CHARSET", "SPRITES"};
-
-uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
-         static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
 
 }  // namespace
 
@@ -44,33 +38,23 @@ uint64_t PictureHash(const uint32_t* pixels, size_t count) {
 
 uint64_t ArchiveDigest(const std::vector<uint8_t>& wad) {
   uint64_t h = FnvBasis;
-  if (wad.size() < 12) return h;
-  const uint32_t count = Le32(wad, 4), dir = Le32(wad, 8);
+  if (wad.size() < ArchiveHeaderSize) return h;
+  // An archive the game cannot open has none of its entries.
+  std::vector<TArchiveEntry> dir;
+  ReadArchiveDirectory(wad.data(), wad.size(), dir);
   for (const char* wanted : EntriesTheGameReads) {
     const size_t wantedLength = std::strlen(wanted);
-    bool found = false;
-    uint32_t offset = 0, size = 0;
-    for (uint64_t k = 0; k < count && k < 300; ++k) {
-      const uint64_t rec = static_cast<uint64_t>(dir) + 16 * k;
-      if (rec + 16 > wad.size()) break;
-      // NUL bytes in a name are skipped, as the game does.
-      std::string name;
-      for (size_t i = 0; i < 8; ++i)
-        if (wad[rec + 8 + i] != 0) name.push_back(static_cast<char>(wad[rec + 8 + i]));
-      if (name.size() == wantedLength && name == wanted) {
-        found = true;
-        offset = Le32(wad, rec);
-        size = Le32(wad, rec + 4);
-      }
-    }
+    const TArchiveEntry* entry = FindArchiveEntry(dir.data(), dir.size(), wanted);
     h = Fnv1a(h, wanted, wantedLength + 1);
-    if (!found || static_cast<uint64_t>(offset) + size > wad.size()) {
+    if (!entry || !ArchiveEntryFits(*entry, wad.size())) {
       const uint8_t absent = 0xFF;
       h = Fnv1a(h, &absent, 1);
       continue;
     }
+    // The size goes in as the 4 bytes of an unsigned number.
+    const uint32_t size = static_cast<uint32_t>(entry->Size);
     h = Fnv1a(h, &size, sizeof size);
-    h = Fnv1a(h, wad.data() + offset, size);
+    h = Fnv1a(h, wad.data() + entry->Offset, size);
   }
   return h;
 }
@@ -78,24 +62,30 @@ uint64_t ArchiveDigest(const std::vector<uint8_t>& wad) {
 // ------------------------------------------------------------------ writer
 
 TWriter::~TWriter() {
-  if (F) {
-    Flush();
-    std::fclose(F);
+  if (!File.IsOpen()) return;
+  Flush();
+  try {
+    File.Close();
+  } catch (const std::exception&) {
   }
 }
 
 bool TWriter::Open(const std::string& path, uint64_t archiveDigest) {
-  // A new file only: a replay already there (or a link of that name) is never replaced.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  F = ::fdopen(fd, "wb");
-  if (!F) {
-    ::close(fd);
+  Failed_ = false;
+  Error_.clear();
+  try {
+    // A new file only: a replay already there (or a link of that name) is never replaced.
+    File.CreateNew(path);
+  } catch (const std::exception& e) {
+    Failed_ = true;
+    Error_ = WhatFailed(e);
     return false;
   }
   OpenInMemory(archiveDigest);
   InMemory = false;
   Flush();
+  // A start that could not even write the header leaves nothing to block the next one.
+  if (Failed_) File.Discard();
   return !Failed_;
 }
 
@@ -210,10 +200,13 @@ void TWriter::Checkpoint(TTag tag, const TCheckpoint& c) {
 
 void TWriter::Flush() {
   CloseRun();
-  if (InMemory || !F || Failed_) return;
-  const size_t n = Buffer.size() - Written;
-  if (n > 0 && std::fwrite(Buffer.data() + Written, 1, n, F) != n) Failed_ = true;
-  if (std::fflush(F) != 0) Failed_ = true;
+  if (InMemory || !File.IsOpen() || Failed_) return;
+  try {
+    File.Append(Buffer.data() + Written, Buffer.size() - Written);
+  } catch (const std::exception& e) {
+    Failed_ = true;
+    Error_ = WhatFailed(e);
+  }
   // The file has it all: keep only what a later text id check needs (nothing of the buffer).
   Buffer.clear();
   Written = 0;

@@ -6,10 +6,8 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "data/Files.h"
 #include "data/Settings.h"
 #include "data/Strings.h"
 
@@ -38,28 +36,62 @@ std::string FontText(const std::string& s) {
 }
 
 // The sprite the game shows for a code in a row, as its level loader picks it; "" for none.
-std::string SpriteOfCode(char code, int row) {
-  static const char* const Bands[4] = {"t_sarga", "t_zold", "t_piros", "t_kek"};
-  if (code == 'F') return "t_fekete";
-  if (code == '1') return Bands[(row - 1) / 4];
-  if (code >= '2' && code <= '9') return "t_szurke";
-  return "";
+std::string SpriteOfCode(char code, int row) { return TForm1::CellSprite(code, row); }
+
+// A failed file operation as the editor tells it: what it did, the file that failed, and why.
+[[noreturn]] void Retell(const std::string& doing, const std::string& fileName, const std::exception& e) {
+  const auto* x = dynamic_cast<const Exception*>(&e);
+  const std::string file = x && !x->File.empty() ? x->File : fileName;
+  const std::string why = WhatFailed(e);
+  throw Exception(doing + " " + file + ": " + why, file, doing + ": " + why);
 }
 
 std::string ReadFileOrRaise(const std::string& name) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(name, ec)) throw Exception("Cannot read " + name + ": " + std::strerror(EISDIR));
-  std::ifstream in(name, std::ios::binary);
-  if (!in) throw Exception("Cannot read " + name + ": " + std::strerror(errno));
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Exception("Cannot read " + name + ": " + std::strerror(errno));
-  return bytes;
+  try {
+    const std::vector<uint8_t> bytes = ReadWholeFile(name, MaxTextFileSize, true);
+    return std::string(bytes.begin(), bytes.end());
+  } catch (const std::exception& e) {
+    Retell("Cannot read", name, e);
+  }
+}
+
+// Writes the level file whole, keeping its previous version as FILE.bak; both keep the file's
+// permission bits, and the bytes are on the disk before the file takes its name.
+void SaveLevelFile(const std::string& name, const std::string& bytes) {
+  TWriteOptions options;
+  options.MayReplace = true;
+  options.KeepBackup = true;
+  options.Sync = true;
+  options.KeepMode = true;
+  options.AnyFolder = true;
+  try {
+    WriteWholeFile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), options);
+  } catch (const std::exception& e) {
+    Retell("Cannot save", name, e);
+  }
+}
+
+// Keeps changes that were never saved beside the file, under the first name no file has.
+std::string KeepUnsaved(const std::string& name, const std::string& bytes) {
+  TWriteOptions options;
+  options.Sync = true;
+  options.AnyFolder = true;
+  const auto nameOf = [&name](int attempt) {
+    std::string n = name + ".unsaved";
+    if (attempt > 1) n += '-' + std::to_string(attempt);
+    return n;
+  };
+  try {
+    return WriteFreshFile(nameOf, 100, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), options);
+  } catch (const std::exception& e) {
+    Retell("Cannot keep the unsaved changes of", name, e);
+  }
 }
 }  // namespace
 
-bool TEditorJournal::Exists(const std::string&, bool (*)(const std::string&)) { return true; }
+bool TEditorJournal::Exists(const std::string&) { return true; }
 
-std::vector<uint8_t> TEditorJournal::ReadText(const std::string& name, std::vector<uint8_t> (*)(const std::string&)) {
+std::vector<uint8_t> TEditorJournal::ReadText(const std::string& name, const std::string&) {
   // The editor needs no settings: its test play always has unlimited lives.
   if (LowerCaseAscii(name) == LowerCaseAscii(StartupFileName)) return {};
   return std::vector<uint8_t>(Text.begin(), Text.end());
@@ -78,8 +110,7 @@ TEditor::TEditor(TApplication& app, const std::string& fileName)
   if (Form.StartupFailed) return;
   try {
     std::string bytes;
-    std::error_code ec;
-    if (std::filesystem::exists(FileName, ec)) {
+    if (NameInUse(FileName)) {
       bytes = ReadFileOrRaise(FileName);
       FileOnDisk = true;
     } else {
@@ -100,9 +131,8 @@ TEditor::~TEditor() { App.OnQuitRequest = nullptr; }
 void TEditor::Finish() {
   if (Failed() || Discarded || !Doc.Changed()) return;
   // The window was closed with changes that were never saved: they are kept beside the file.
-  const std::string keep = FileName + ".unsaved";
   try {
-    SaveWhole(keep, Doc.Bytes(), false);
+    const std::string keep = KeepUnsaved(FileName, Doc.Bytes());
     std::fprintf(stderr, "zolbarix: the changes that were not saved are in %s\n", keep.c_str());
   } catch (const std::exception& e) {
     App.ShowException(e);
@@ -203,10 +233,10 @@ void TEditor::EndNameEdit() {
   Refresh();
 }
 
-bool TEditor::UndoStep() { return Replay(Undo, Redo, false); }
-bool TEditor::RedoStep() { return Replay(Redo, Undo, true); }
+bool TEditor::UndoStep() { return MoveStep(Undo, Redo, false); }
+bool TEditor::RedoStep() { return MoveStep(Redo, Undo, true); }
 
-bool TEditor::Replay(std::vector<TEditStep>& from, std::vector<TEditStep>& to, bool forward) {
+bool TEditor::MoveStep(std::vector<TEditStep>& from, std::vector<TEditStep>& to, bool forward) {
   EndStroke();
   EndNameEdit();
   if (from.empty()) {
@@ -229,7 +259,7 @@ bool TEditor::Save() {
   EndNameEdit();
   const std::string bytes = Doc.Bytes();
   try {
-    SaveWhole(FileName, bytes, true);
+    SaveLevelFile(FileName, bytes);
   } catch (const std::exception& e) {
     Status = "NOT SAVED";
     App.ShowException(e);

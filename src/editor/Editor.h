@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "LevelCheck.h"
+#include "levelcheck/LevelCheck.h"
 #include "editor/LevelDoc.h"
 #include "shell/Journal.h"
 #include "shell/uMain.h"
@@ -17,9 +17,8 @@
 class TEditorJournal : public TJournal {
  public:
   uint32_t Seed(uint32_t clockSeed) override { return clockSeed; }
-  bool Exists(const std::string& name, bool (*real)(const std::string&)) override;
-  std::vector<uint8_t> ReadText(const std::string& name,
-                                std::vector<uint8_t> (*real)(const std::string&)) override;
+  bool Exists(const std::string& name) override;
+  std::vector<uint8_t> ReadText(const std::string& name, const std::string& path) override;
   // The game writes none of the player's files while the editor runs.
   bool Replaying() const override { return true; }
   std::string Text;
@@ -98,7 +97,7 @@ class TEditor {
   bool SetCell(int column, int row, char code);
   void EndStroke();
   // Takes the last step of from back (undo) or forward (redo) and moves it to the other list.
-  bool Replay(std::vector<TEditStep>& from, std::vector<TEditStep>& to, bool forward);
+  bool MoveStep(std::vector<TEditStep>& from, std::vector<TEditStep>& to, bool forward);
   void EndNameEdit();
   void Outline(int column, int row, TPixel colour, int inset);
   bool Edge(int vk);

@@ -22,6 +22,9 @@ class TBackend {
   virtual bool OpenWindow(const std::string& caption) = 0;
   virtual void CloseWindow() = 0;
   virtual uint64_t NowMs() = 0;
+  // The same clock in microseconds, for the frame timer; a backend with a finer clock than
+  // whole milliseconds gives it here (NowMs must then be NowUs / 1000).
+  virtual uint64_t NowUs() { return NowMs() * 1000; }
   // Handles pending window events. Returns false once the window's close box was used.
   virtual bool PumpEvents() = 0;
   // Whether the window has the input focus.
@@ -34,6 +37,9 @@ class TBackend {
   virtual void Present(const TSurface& picture) = 0;
   // Sleeps until the clock reaches untilMs or a window event arrives.
   virtual void WaitUntil(uint64_t untilMs) = 0;
+  // The same with a deadline in microseconds of NowUs; a backend with a finer clock sleeps to
+  // the deadline itself, never waking before it unless an event comes.
+  virtual void WaitUntilUs(uint64_t untilUs) { WaitUntil((untilUs + 999) / 1000); }
   // Whether frame timers that start (or restart on reactivation) make their first frame at
   // once rather than one interval later. The window does, so that a picture shows as soon as
   // it can; the off-screen mode keeps the plain rule.

@@ -1,5 +1,7 @@
 // Keyboard, joystick and mouse snapshots and the left and right states.
-#include "platform/Platform.h"
+#include "platform/Input.h"
+
+#include "platform/Application.h"
 
 void TDXInput::Update() {
   if (!App.Active()) {

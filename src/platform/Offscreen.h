@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/Errors.h"
 
 // Manual clock, scripted keys, joystick and mouse, focus switch, and the last presented picture.
 class TOffscreenBackend : public TBackend {

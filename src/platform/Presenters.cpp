@@ -1,4 +1,4 @@
-// The renderer and the window surface, the tile presenters' shared part, and the choice of one.
+// The renderer and the window surface, and the choice of a presenter.
 #include <SDL.h>
 #include <dirent.h>
 
@@ -8,27 +8,6 @@
 
 #include "platform/Presenter.h"
 #include "platform/X11Present.h"
-
-void TTilePresenter::Show(const TSurface& picture) {
-  // Most of a frame is the same as the one before: only the tiles that changed go to the
-  // window, which spares both this process and the display server a full copy each frame.
-  Changed.clear();
-  picture.TakeChanged(Changed);
-  if (!Valid) {
-    Changed.assign(1, TRect{0, 0, DisplayWidth, DisplayHeight});
-    Valid = true;
-  }
-  JoinColumns(Changed);
-  Sent.clear();
-  const TPixelTarget target = Target();
-  if (!target.Pixels) return;
-  const TLayout& layout = TargetLayout();
-  for (const TRect& r : Changed) {
-    const TRect out = ScaleIntoWindow(target, layout, picture, r);
-    if (out.Left < out.Right) Sent.push_back(out);
-  }
-  Send(Sent);
-}
 
 namespace {
 

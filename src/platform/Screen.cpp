@@ -46,6 +46,62 @@ void JoinColumns(std::vector<TRect>& rects) {
   rects.resize(kept);
 }
 
+namespace {
+
+// The part of r that ScaleIntoWindow would copy, in picture pixels; empty when none.
+TRect VisiblePart(const TLayout& l, const TSurface& picture, const TRect& r) {
+  const int32_t s = l.Scale;
+  TRect v{std::max(r.Left, 0), std::max(r.Top, 0), std::min({r.Right, DisplayWidth, picture.Width()}),
+          std::min({r.Bottom, DisplayHeight, picture.Height()})};
+  v.Right = std::min(v.Right, (l.Width - l.Left) / s);
+  v.Bottom = std::min(v.Bottom, (l.Height - l.Top) / s);
+  return v;
+}
+
+// Whether the window shows the picture's pixels of r (visible, in picture pixels) already.
+bool ShowsAlready(const TPixelTarget& t, const TLayout& l, const TPixel* src, size_t srcStride, const TRect& r) {
+  const int32_t s = l.Scale;
+  const int32_t n = r.Right - r.Left;
+  for (int32_t y = r.Top; y < r.Bottom; ++y) {
+    const TPixel* from = src + static_cast<size_t>(y) * srcStride + r.Left;
+    const uint32_t* row = t.Pixels + static_cast<size_t>(l.Top + y * s) * t.Stride + l.Left + static_cast<size_t>(r.Left) * s;
+    if (s == 1) {
+      if (std::memcmp(row, from, static_cast<size_t>(n) * sizeof(uint32_t)) != 0) return false;
+      continue;
+    }
+    // The first pixel of each block stands for the block: the window's blocks are only ever
+    // written whole.
+    bool differs = false;
+    for (int32_t x = 0; x < n; ++x) differs |= row[static_cast<size_t>(x) * s] != from[x];
+    if (differs) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void KeepChangedTiles(const std::vector<TRect>& runs, std::vector<TRect>& kept, const TPixelTarget& target,
+                      const TLayout& layout, const TSurface& picture) {
+  kept.clear();
+  const TPixel* src = picture.Pixels();
+  const size_t srcStride = static_cast<size_t>(picture.Width());
+  constexpr int32_t tile = TSurface::TileSize;
+  for (const TRect& run : runs) {
+    int32_t start = -1;  // the left edge of the piece being gathered
+    for (int32_t x = run.Left; x < run.Right; x += tile) {
+      const TRect t{x, run.Top, std::min(x + tile, run.Right), run.Bottom};
+      const TRect v = VisiblePart(layout, picture, t);
+      const bool send = v.Left < v.Right && v.Top < v.Bottom && !ShowsAlready(target, layout, src, srcStride, v);
+      if (send && start < 0) start = x;
+      if (!send && start >= 0) {
+        kept.push_back(TRect{start, run.Top, x, run.Bottom});
+        start = -1;
+      }
+    }
+    if (start >= 0) kept.push_back(TRect{start, run.Top, run.Right, run.Bottom});
+  }
+}
+
 TRect PaintFrame(const TPixelTarget& t, const TLayout& l) {
   FillBox(t, 0, 0, l.Width, l.Height, 0);
   const int32_t right = std::min(l.Width, l.Left + l.Area.Width * l.Scale);

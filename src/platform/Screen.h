@@ -49,6 +49,13 @@ struct TPixelTarget {
 // rectangles come in rows from the top; the joined ones keep that order of their tops.
 void JoinColumns(std::vector<TRect>& rects);
 
+// Puts into kept the tiles of runs (runs of tiles along a tile row, as TSurface::TakeChanged
+// gives them) whose pixels in the picture differ from what the window shows at their place, as
+// runs again (a run split where it must); the window must hold the previous picture (at any
+// scale). A tile that lies wholly outside the window is left out too.
+void KeepChangedTiles(const std::vector<TRect>& runs, std::vector<TRect>& kept, const TPixelTarget& target,
+                      const TLayout& layout, const TSurface& picture);
+
 // Paints the whole window: black around the area, the face colour over the rest of the client
 // area, the display black. Returns the window's rectangle.
 TRect PaintFrame(const TPixelTarget& target, const TLayout& layout);

@@ -1,5 +1,5 @@
 // Software surfaces: every operation clips, so no pixel outside a surface is ever touched.
-#include "platform/Platform.h"
+#include "platform/Surface.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,12 +4,15 @@
 // the mouse and the joystick through the window's input (WindowInput.h).
 #include <SDL.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 #include "platform/Presenter.h"
 #include "platform/Screen.h"
 #include "platform/WindowInput.h"
@@ -117,7 +120,14 @@ class TWindowBackend final : public TBackend {
     SDL_ShowCursor(SDL_ENABLE);
   }
 
-  uint64_t NowMs() override { return SDL_GetTicks64(); }
+  // The monotonic clock, finer than SDL's milliseconds: a frame is due as soon as its interval
+  // has passed.
+  uint64_t NowUs() override {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1000000u + static_cast<uint64_t>(t.tv_nsec) / 1000u;
+  }
+  uint64_t NowMs() override { return NowUs() / 1000; }
 
   bool PumpEvents() override {
     if (!VideoUp) return !CloseRequested;
@@ -145,19 +155,25 @@ class TWindowBackend final : public TBackend {
     PictureShown = true;
   }
 
-  void WaitUntil(uint64_t untilMs) override {
+  void WaitUntil(uint64_t untilMs) override { WaitUntilUs(untilMs * 1000); }
+
+  void WaitUntilUs(uint64_t untilUs) override {
     if (!VideoUp) return;
-    const uint64_t now = SDL_GetTicks64();
-    if (untilMs <= now) return;
-    const uint64_t wait = untilMs - now;
-    if (wait <= FrameWait) {
+    const uint64_t now = NowUs();
+    if (untilUs <= now) return;
+    const uint64_t wait = untilUs - now;
+    if (wait <= FrameWait * 1000) {
       // Between two frames: events wait for the next frame's pump, so nothing but the clock
-      // wakes the program (the server's answers to the last picture included).
-      SDL_Delay(static_cast<uint32_t>(wait));
+      // wakes the program (the server's answers to the last picture included). The deadline is
+      // absolute: the sleep ends at it, however late it began.
+      const timespec deadline{static_cast<time_t>(untilUs / 1000000u), static_cast<long>(untilUs % 1000000u) * 1000};
+      while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+      }
       return;
     }
     // Idle (no frames running): any event ends the wait.
-    if (SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint64_t>(wait, 1000)))) JustPumped = true;
+    const uint64_t waitMs = std::min<uint64_t>((wait + 999) / 1000, 1000);
+    if (SDL_WaitEventTimeout(nullptr, static_cast<int>(waitMs))) JustPumped = true;
   }
 
   void HideCursorOverDisplay() override {

@@ -130,31 +130,12 @@ void TForm1::Timer1Timer() {
 }
 
 bool TForm1::PlayerFileExists(const std::string& name) {
-  return Journal ? Journal->Exists(name, &FileExists) : FileExists(name);
+  return Journal ? Journal->Exists(name) : FileExists(name);
 }
-
-namespace {
-// While the built-in levels are read from their private copy, it stands in for the level file.
-const std::string* StandInName = nullptr;
-const std::string* StandInPath = nullptr;
-
-std::vector<uint8_t> ReadTextFile(const std::string& name) {
-  if (StandInName && name == *StandInName) return ReadWholeFile(*StandInPath);
-  return ReadWholeFile(name);
-}
-}  // namespace
 
 std::vector<uint8_t> TForm1::ReadPlayerText(const std::string& name, const std::string& from) {
-  StandInName = from.empty() ? nullptr : &name;
-  StandInPath = from.empty() ? nullptr : &from;
-  std::vector<uint8_t> text;
-  try {
-    text = Journal ? Journal->ReadText(name, &ReadTextFile) : ReadTextFile(name);
-  } catch (...) {
-    StandInName = StandInPath = nullptr;
-    throw;
-  }
-  StandInName = StandInPath = nullptr;
+  const std::string& path = from.empty() ? name : from;
+  std::vector<uint8_t> text = Journal ? Journal->ReadText(name, path) : ReadWholeFile(path);
   WarnOfLineFeeds(name, text);
   return text;
 }

@@ -133,7 +133,8 @@ void ReadPreferences(const std::string& path, TOptions& options, const TKeyNameL
   if (path.empty()) return;
   std::vector<uint8_t> bytes;
   try {
-    bytes = ReadFileByPath(path, MaxPreferencesSize);
+    // By its path: the one file of the game outside the working directory.
+    bytes = ReadWholeFile(path, MaxPreferencesSize, true);
   } catch (const Exception& e) {
     const auto* io = dynamic_cast<const EInOutError*>(&e);
     if (io && io->Code == IoFileNotFound) return;

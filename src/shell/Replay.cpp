@@ -48,10 +48,7 @@ bool WorkingArchiveDigest(uint64_t& digest, std::string& error) {
 
 bool TRecorder::Open(const std::string& path, uint64_t archiveDigest, std::string& error) {
   if (Writer.Open(path, archiveDigest)) return true;
-  const int err = errno;
-  error = path + ": cannot create the replay file: " +
-          (err == EEXIST ? std::string("a file of that name exists, and a recording never replaces one")
-                         : std::string(std::strerror(err)));
+  error = path + ": cannot create the replay file: " + Writer.Error();
   return false;
 }
 
@@ -61,16 +58,15 @@ uint32_t TRecorder::Seed(uint32_t clockSeed) {
   return seed;
 }
 
-bool TRecorder::Exists(const std::string& name, bool (*real)(const std::string&)) {
-  const bool present = real(name);
+bool TRecorder::Exists(const std::string& name) {
+  const bool present = FileExists(name);
   Writer.Exists(name, present);
   return present;
 }
 
-std::vector<uint8_t> TRecorder::ReadText(const std::string& name,
-                                         std::vector<uint8_t> (*real)(const std::string&)) {
+std::vector<uint8_t> TRecorder::ReadText(const std::string& name, const std::string& path) {
   try {
-    std::vector<uint8_t> text = real(name);
+    std::vector<uint8_t> text = ReadWholeFile(path);
     Writer.Text(name, text);
     return text;
   } catch (const EInOutError& e) {
@@ -182,7 +178,7 @@ class TPlayer : public TJournal {
     return seed;
   }
 
-  bool Exists(const std::string& name, bool (*)(const std::string&)) override {
+  bool Exists(const std::string& name) override {
     const TRecord* r = Peek();
     EndedHere(r);
     if (!r || (r->Tag != TTag::Missing && r->Tag != TTag::Present) || r->Name != name)
@@ -192,7 +188,7 @@ class TPlayer : public TJournal {
     return present;
   }
 
-  std::vector<uint8_t> ReadText(const std::string& name, std::vector<uint8_t> (*)(const std::string&)) override {
+  std::vector<uint8_t> ReadText(const std::string& name, const std::string&) override {
     const TRecord* r = Peek();
     EndedHere(r);
     if (!r || (r->Tag != TTag::Text && r->Tag != TTag::TextError) || r->Name != name)

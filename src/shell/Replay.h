@@ -51,9 +51,8 @@ class TRecorder : public TJournal {
   void FixSeed(uint32_t seed) { FixedSeed = seed; }
 
   uint32_t Seed(uint32_t clockSeed) override;
-  bool Exists(const std::string& name, bool (*real)(const std::string&)) override;
-  std::vector<uint8_t> ReadText(const std::string& name,
-                                std::vector<uint8_t> (*real)(const std::string&)) override;
+  bool Exists(const std::string& name) override;
+  std::vector<uint8_t> ReadText(const std::string& name, const std::string& path) override;
   bool Replaying() const override { return false; }
 
  private:

@@ -13,9 +13,7 @@ void TForm1::LoadSounds() {
   for (int s = 0; s < SoundCount; ++s) {
     // The game's look-up would end the program over a missing entry; an effect that is missing
     // or damaged only stays silent.
-    const TArchiveEntry* entry = nullptr;
-    for (int32_t k = 1; k <= ArchiveCount; ++k)
-      if (ArchiveDir[k].Name == SoundEntries[s]) entry = &ArchiveDir[k];
+    const TArchiveEntry* entry = FindEntry(SoundEntries[s]);
     if (!entry) continue;
     std::string error;
     try {

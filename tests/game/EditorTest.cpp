@@ -7,7 +7,7 @@
 
 #include "Fixture.h"
 #include "GlyphCell.h"
-#include "LevelCheck.h"
+#include "levelcheck/LevelCheck.h"
 #include "editor/Editor.h"
 #include "shell/Options.h"
 #include "platform/Offscreen.h"

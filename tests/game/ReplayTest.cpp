@@ -367,6 +367,26 @@ TEST_F(ReplayRun, CarriesThePlayersFilesAndWritesNoneOfThem) {
   EXPECT_EQ(ReadFileBytes("StartUp.Ini"), "lives 1\r\n");
 }
 
+// The built-in levels are read from a private copy of the archive's entry: the recording keeps
+// them under the level file's name, and no file of that name appears.
+TEST_F(ReplayRun, RecordsTheBuiltInLevelsUnderTheLevelFilesName) {
+  const auto bytes = Record(300, Player);
+  TReader reader;
+  ASSERT_TRUE(reader.Open(bytes));
+  int reads = 0;
+  for (TRecord r; reader.Next(r);) {
+    if (r.Tag == TTag::TextError) ADD_FAILURE() << r.Name << ": " << r.Message;
+    if (r.Tag != TTag::Text || r.Name == "StartUp.Ini") continue;
+    EXPECT_EQ(r.Name, "PALYAK.DAT");
+    ASSERT_TRUE(r.Text);
+    EXPECT_EQ(std::string(r.Text->begin(), r.Text->begin() + 2), "1,") << "level 1's header";
+    ++reads;
+  }
+  EXPECT_GE(reads, 1);
+  EXPECT_FALSE(std::filesystem::exists("PALYAK.DAT"));
+  EXPECT_EQ(Play(bytes, true).ExitCode, 0);
+}
+
 // Cut just before a file the game reads between frames (the next level's walls): the recording
 // ends there, it does not go another way.
 TEST_F(ReplayRun, ARecordingCutShortBeforeAFileReadStillPlaysAndSaysSo) {

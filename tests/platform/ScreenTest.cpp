@@ -123,3 +123,48 @@ TEST(Screen, RunsOfTileRowsJoinIntoColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+bool SameRects(const std::vector<TRect>& a, const std::vector<TRect>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].Left != b[i].Left || a[i].Top != b[i].Top || a[i].Right != b[i].Right || a[i].Bottom != b[i].Bottom)
+      return false;
+  return true;
+}
+
+// The window shows the picture; then single pixels change in a few tiles (at a tile's last
+// column and row, so that a look at the top-left pixel of a tile alone would miss them). Of runs
+// that cover the changed rows whole, only the changed tiles stay, as runs split where a tile in
+// between is unchanged, at every scale.
+TEST(Screen, OnlyTheTilesThatDifferFromTheWindowStay) {
+  TSurface picture(DisplayWidth, DisplayHeight);
+  TPixel* p = picture.Pixels();
+  for (int32_t i = 0; i < DisplayWidth * DisplayHeight; ++i) p[i] = static_cast<TPixel>(0x10000 + i * 7);
+  for (int32_t s : {1, 2, 3}) {
+    const int32_t w = ClientWidth * s, h = ClientHeight * s;
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0);
+    const TPixelTarget target{pixels.data(), static_cast<size_t>(w)};
+    const TLayout l = CentredLayout(w, h, s);
+    ScaleIntoWindow(target, l, picture, TRect{0, 0, DisplayWidth, DisplayHeight});
+    TSurface next = picture;
+    TPixel* q = next.Pixels();
+    auto change = [&](int32_t x, int32_t y) { q[static_cast<size_t>(y) * DisplayWidth + x] ^= 0x00FF00; };
+    change(3 * 16 + 15, 2 * 16 + 15);  // tile 3 of row 2
+    change(5 * 16, 4 * 16 + 7);        // tiles 5, 7 and 8 of row 4, not 6
+    change(7 * 16 + 9, 4 * 16);
+    change(8 * 16 + 15, 4 * 16 + 15);
+    const std::vector<TRect> runs{{0, 32, DisplayWidth, 48}, {0, 48, DisplayWidth, 64}, {64, 64, 160, 80}};
+    std::vector<TRect> kept{{1, 2, 3, 4}};  // whatever was there goes
+    KeepChangedTiles(runs, kept, target, l, next);
+    const std::vector<TRect> want{{48, 32, 64, 48}, {80, 64, 96, 80}, {112, 64, 144, 80}};
+    EXPECT_TRUE(SameRects(kept, want)) << "scale " << s << ": " << kept.size() << " runs";
+    // Once the window shows the new picture, nothing differs.
+    for (const TRect& r : kept) ScaleIntoWindow(target, l, next, r);
+    KeepChangedTiles(runs, kept, target, l, next);
+    EXPECT_TRUE(kept.empty()) << "scale " << s;
+  }
+}
+
+}  // namespace

@@ -1,4 +1,4 @@
-#include "LevelCheck.h"
+#include "levelcheck/LevelCheck.h"
 
 #include "data/Strings.h"
 
