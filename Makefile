@@ -9,14 +9,21 @@
 #               the longer checks
 #   make install [PREFIX=/usr/local] [DESTDIR=]   the game, its data and desktop files
 #   make deb    a Debian package (build/zolbarix_<version>_<arch>.deb), checked with lintian
+#   make test-cross   the game built with clang (release and sanitizers) and for ARM64 (run under
+#               qemu-user), each playing every golden replay, an hour of play and a game recorded in
+#               the window to the same end as the main build (scripts/cross.sh); then the
+#               WebAssembly build under node when scripts/web-node.sh exists
 #   make golden-replays   records tests/replay/*.zxr again: only for a rule or picture changed on
 #               purpose (docs/behaviour.md)
+#   make format-check   lists the C++ files clang-format would change (scripts/format-check.sh)
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 # The folders scripts/fuzz.sh and scripts/bench.sh build into; make clean removes them too.
 FUZZ_BUILD  = build-fuzz
 BENCH_BUILD = build-bench
+# The folders scripts/cross.sh builds into and keeps its replays and runs in.
+CROSS_BUILDS = build-clang build-clang-asan build-arm64 build-cross
 # Every script takes its folders from here: the main build, and the builds of its own.
 export ZOLBARIX_BUILD = $(abspath $(BUILD))
 export ZOLBARIX_FUZZ_BUILD = $(abspath $(FUZZ_BUILD))
@@ -27,7 +34,7 @@ DEB_BUILD  ?= $(BUILD)/deb
 
 FUZZ_RUNS  ?= 10000000
 
-.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz fuzz fuzz-long soak bench golden-replays clean
+.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz test-cross fuzz fuzz-long soak bench golden-replays format-check clean
 
 all: build
 
@@ -85,6 +92,11 @@ test-asan: setup
 test-fuzz: build
 	bash -o pipefail -c 'bash scripts/fuzz.sh 10 | tee $(BUILD)/fuzz.txt'
 
+# Needs the ARM64 cross compiler, qemu-user and Debian's ARM64 libraries: the set-up adds them.
+test-cross: build
+	@scripts/setup.sh --cross
+	JOBS=$(JOBS) bash scripts/cross.sh
+
 fuzz: setup
 	bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
@@ -101,5 +113,9 @@ bench: setup
 golden-replays: build
 	$(BUILD)/tools/goldenreplays $(BUILD)/run/ZOLBA_PC.WAD tests/replay
 
+# Every C++ file of the tree as .clang-format says; lists the files that are not, changes nothing.
+format-check: setup
+	bash scripts/format-check.sh
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(CROSS_BUILDS)

@@ -1,7 +1,9 @@
 # make install: the launcher, the game, its data, the manual page and the desktop files.
 #
-# By default the layout is the usual one under the prefix (bin/, libexec/zolbarix/,
-# share/zolbarix/). ZOLBARIX_DEBIAN_LAYOUT puts the game where Debian puts games: the command in
+# By default the layout is the usual one under the prefix (bin/, libexec/zolbarix/), with the
+# data in share/zolbarix/data/: a home install (PREFIX=$HOME/.local) puts share/zolbarix where
+# the player's own folder is, ~/.local/share/zolbarix, and the installed files must never be among
+# the player's. ZOLBARIX_DEBIAN_LAYOUT puts the game where Debian puts games: the command in
 # games/, the program in lib/games/zolbarix/, the data in share/games/zolbarix/ (make deb).
 include(GNUInstallDirs)
 option(ZOLBARIX_DEBIAN_LAYOUT "Install where Debian puts games (games/, lib/games/, share/games/)" OFF)
@@ -16,7 +18,7 @@ if(ZOLBARIX_DEBIAN_LAYOUT)
 else()
   set(ZX_BIN_DIR ${CMAKE_INSTALL_BINDIR})
   set(ZX_GAME_DIR ${CMAKE_INSTALL_LIBEXECDIR}/zolbarix)
-  set(ZX_DATA_DIR ${CMAKE_INSTALL_DATADIR}/zolbarix)
+  set(ZX_DATA_DIR ${CMAKE_INSTALL_DATADIR}/zolbarix/data)
 endif()
 set(ZX_DIST ${CMAKE_BINARY_DIR}/dist)
 
@@ -40,7 +42,7 @@ add_custom_command(
   COMMENT "Compressing the manual page and the change log")
 add_custom_target(dist ALL DEPENDS ${ZX_DIST}/zolbarix.6.gz ${ZX_DIST}/changelog.gz)
 
-if(TARGET zolbarix)
+if(TARGET zx_window)
   install(TARGETS zolbarix RUNTIME DESTINATION ${ZX_GAME_DIR})
 endif()
 install(PROGRAMS ${ZX_DIST}/zolbarix DESTINATION ${ZX_BIN_DIR})

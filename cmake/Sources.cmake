@@ -29,6 +29,8 @@ set(ZX_WINDOW_SOURCES)
 foreach(name WindowBackend Presenters WindowInput KeyMap X11Present Audio)
   list(APPEND ZX_WINDOW_SOURCES ${ZX_SOURCE_ROOT}/src/platform/${name}.cpp)
 endforeach()
+# What stands in for the window in a build without one: headless playback only.
+set(ZX_NOWINDOW_SOURCES ${ZX_SOURCE_ROOT}/src/platform/NoWindow.cpp)
 # The game: shell, data, field and screen share the window object.
 file(GLOB ZX_GAME_SOURCES CONFIGURE_DEPENDS
   ${ZX_SOURCE_ROOT}/src/shell/*.cpp ${ZX_SOURCE_ROOT}/src/data/*.cpp

@@ -50,16 +50,21 @@ int RunGame(const TOptions& options, const char* programPath) {
     uint64_t digest = replay::ArchiveDigest({});
     std::string error;
     replay::WorkingArchiveDigest(digest, error);
+    // The start-up is recorded in memory: the file is made once the game's own files are known.
     recorder = std::make_unique<replay::TRecorder>();
-    if (!recorder->Open(options.RecordFile, digest, error)) {
-      Complain(error);
-      return ExitFailed;
-    }
+    recorder->OpenInMemory(digest);
   }
   bool failed = false;
   {
     TForm1 form(app, recorder.get());
-    if (recorder) recorder->Attach(app, form);
+    if (recorder) {
+      std::string why;
+      if (!recorder->MoveToFile(options.RecordFile, replay::TRecorder::GameFiles(form), why)) {
+        Complain(why);
+        return ExitFailed;
+      }
+      recorder->Attach(app, form);
+    }
     if (options.Mouse) form.SteerWithMouse();
     // After a start-up error has been shown the program ends instead of failing every frame.
     if (!form.StartupFailed) {
@@ -72,7 +77,10 @@ int RunGame(const TOptions& options, const char* programPath) {
     failed = failed || form.StartupFailed;
     if (recorder) {
       recorder->Finish();
-      if (recorder->Failed()) Complain(options.RecordFile + ": the replay file could not be written whole");
+      if (recorder->Failed()) {
+        Complain(recorder->Path() + ": the replay file could not be written whole");
+        failed = true;
+      }
     }
   }
   app.CloseMainForm();
@@ -84,11 +92,9 @@ int RunReplay(const TOptions& options, const char* programPath) {
   const bool verify = !options.VerifyFile.empty();
   const std::string& file = verify ? options.VerifyFile : options.PlayFile;
   std::vector<uint8_t> bytes;
-  try {
-    // Only a regular file, and its size is checked before a byte is read.
-    bytes = ReadWholeFile(file, replay::MaxFileSize, true);
-  } catch (const std::exception& e) {
-    Complain(FullPath(file) + ": cannot read the replay file: " + WhatFailed(e));
+  std::string error;
+  if (!replay::ReadReplayFile(file, bytes, error)) {
+    Complain(error);
     return ExitFailed;
   }
   replay::TReader header;
@@ -97,7 +103,6 @@ int RunReplay(const TOptions& options, const char* programPath) {
     return ExitFailed;
   }
   uint64_t digest = 0;
-  std::string error;
   if (!replay::WorkingArchiveDigest(digest, error)) {
     Complain(error + " (a replay plays with the archive it was recorded with)");
     return ExitFailed;
@@ -114,6 +119,7 @@ int RunReplay(const TOptions& options, const char* programPath) {
   play.Paced = !headless;
   play.PrintLevelStarts = options.Headless;
   play.Verify = verify;
+  play.WriteNothing = headless;
   play.StopRequested = [&backend] {
     // In the window only Escape, Ctrl+Q and the close box count; every other key is the
     // recording's.

@@ -48,7 +48,8 @@ inline TArchiveEntry DecodeArchiveRecord(const uint8_t* record) {
 }
 
 // The entry a name reads: the last of the directory's entries of that name, or null.
-inline const TArchiveEntry* FindArchiveEntry(const TArchiveEntry* entries, size_t count, std::string_view name) {
+inline const TArchiveEntry* FindArchiveEntry(const TArchiveEntry* entries, size_t count,
+                                             std::string_view name) {
   for (size_t k = count; k-- > 0;)
     if (entries[k].Name == name) return &entries[k];
   return nullptr;
@@ -72,6 +73,7 @@ inline bool ReadArchiveDirectory(const uint8_t* wad, size_t size, std::vector<TA
   const size_t count = static_cast<size_t>(h.Count);
   // The position is only sought: past the end it is refused once a record is to be read there.
   if (count > (dir > size ? 0 : (size - dir) / ArchiveRecordSize)) return false;
-  for (size_t k = 0; k < count; ++k) entries.push_back(DecodeArchiveRecord(wad + dir + ArchiveRecordSize * k));
+  for (size_t k = 0; k < count; ++k)
+    entries.push_back(DecodeArchiveRecord(wad + dir + ArchiveRecordSize * k));
   return true;
 }

@@ -51,9 +51,11 @@ uint64_t ArchiveDigest(const std::vector<uint8_t>& wad) {
       h = Fnv1a(h, &absent, 1);
       continue;
     }
-    // The size goes in as the 4 bytes of an unsigned number.
+    // The size as its 4 little-endian bytes, whatever the machine's byte order.
     const uint32_t size = static_cast<uint32_t>(entry->Size);
-    h = Fnv1a(h, &size, sizeof size);
+    const uint8_t length[4] = {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
+                               static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)};
+    h = Fnv1a(h, length, sizeof length);
     h = Fnv1a(h, wad.data() + entry->Offset, size);
   }
   return h;
@@ -71,6 +73,11 @@ TWriter::~TWriter() {
 }
 
 bool TWriter::Open(const std::string& path, uint64_t archiveDigest) {
+  OpenInMemory(archiveDigest);
+  return MoveToFile(path);
+}
+
+bool TWriter::MoveToFile(const std::string& path) {
   Failed_ = false;
   Error_.clear();
   try {
@@ -81,10 +88,13 @@ bool TWriter::Open(const std::string& path, uint64_t archiveDigest) {
     Error_ = WhatFailed(e);
     return false;
   }
-  OpenInMemory(archiveDigest);
+  return ToFile();
+}
+
+bool TWriter::ToFile() {
   InMemory = false;
   Flush();
-  // A start that could not even write the header leaves nothing to block the next one.
+  // A start that could not even write what it had leaves nothing to block the next one.
   if (Failed_) File.Discard();
   return !Failed_;
 }

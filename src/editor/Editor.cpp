@@ -99,6 +99,8 @@ std::vector<uint8_t> TEditorJournal::ReadText(const std::string& name, const std
 
 TEditor::TEditor(TApplication& app, const std::string& fileName)
     : Form(app, &Journal), FileName(fileName), App(app) {
+  // SIGTERM, SIGINT and SIGHUP do not lose changes: the next frame keeps them, then ends.
+  KeepSignals(true);
   // The editor makes its own frames, and the mouse pointer stays visible over the display.
   Form.DXTimer1.OnTimer = [this](int32_t) { Frame(); };
   // Ctrl+Q leaves as Escape does, from test play too, asking first when changes are unsaved.
@@ -126,7 +128,10 @@ TEditor::TEditor(TApplication& app, const std::string& fileName)
   }
 }
 
-TEditor::~TEditor() { App.OnQuitRequest = nullptr; }
+TEditor::~TEditor() {
+  App.OnQuitRequest = nullptr;
+  KeepSignals(false);
+}
 
 void TEditor::Finish() {
   if (Failed() || Discarded || !Doc.Changed()) return;
@@ -137,6 +142,20 @@ void TEditor::Finish() {
   } catch (const std::exception& e) {
     App.ShowException(e);
   }
+}
+
+void TEditor::EndBySignal(int sig) {
+  EndStroke();
+  EndNameEdit();
+  if (!Failed() && Doc.Changed()) {
+    try {
+      const std::string keep = KeepUnsaved(FileName, Doc.Bytes());
+      std::fprintf(stderr, "zolbarix: the changes that were not saved are in %s\n", keep.c_str());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "zolbarix: %s\n", e.what());
+    }
+  }
+  ::EndBySignal(sig);
 }
 
 // --- commands ---
@@ -327,6 +346,7 @@ std::string TEditor::FindingText(const levelcheck::Problem& p) {
 // --- frames ---
 
 void TEditor::Frame() {
+  if (const int sig = SignalKept()) EndBySignal(sig);
   if (!Form.DXScreen.CanDraw()) return;
   if (Testing) TestFrame();
   else EditorFrame();

@@ -43,10 +43,12 @@ class TEditor {
   ~TEditor();
 
   bool Failed() const { return Failed_ || Form.StartupFailed; }
-  // After the loop: changes that were never saved (the window's close box) go to FILE.unsaved.
+  // After the loop: changes that were never saved (the window's close box) go to FILE.unsaved,
+  // or under the next free name (FILE.unsaved-2, ...), said on standard error.
   void Finish();
 
-  // One frame of the editor, or of the test play.
+  // One frame of the editor, or of the test play. After SIGTERM, SIGINT or SIGHUP it keeps the
+  // changes not saved as Finish does and ends the program by the signal.
   void Frame();
 
   // --- what the editor holds (public for the tests) ---
@@ -82,6 +84,7 @@ class TEditor {
   static std::string FindingText(const levelcheck::Problem& p);
 
  private:
+  [[noreturn]] void EndBySignal(int sig);
   // The level on screen and its findings, after every change.
   void Refresh();
   // Records an edit of the current level: from before to what it is now.

@@ -5,10 +5,10 @@
 #include <cctype>
 #include <cstdio>
 
+#include "data/Files.h"
 #include "platform/Display.h"
 #include "platform/Errors.h"
 #include "platform/Png.h"
-#include "data/Files.h"
 #include "platform/Timers.h"
 
 namespace {

@@ -102,6 +102,8 @@ class TWindowBackend final : public TBackend {
     void* display = nullptr;
     unsigned long x11Window = 0;
     X11Handles(Window, display, x11Window);
+    X11Display = display;
+    LastEventUs = NowUs();
     // Chosen once for the window's life.
     Presenter = ChoosePresenter(Window, display, x11Window);
     OnSurface = false;
@@ -114,6 +116,7 @@ class TWindowBackend final : public TBackend {
     Presenter.reset();
     if (Window) SDL_DestroyWindow(Window);
     Window = nullptr;
+    X11Display = nullptr;
     PictureShown = false;
     Focused = false;
     Input.ReleaseAll();
@@ -133,7 +136,7 @@ class TWindowBackend final : public TBackend {
     if (!VideoUp) return !CloseRequested;
     // One look at the connection per pass of the loop (a wait that ended on an event has just
     // looked); SDL_PollEvent would look again for every event taken.
-    if (!JustPumped) SDL_PumpEvents();
+    if (!JustPumped && EventsArrived()) SDL_PumpEvents();
     JustPumped = false;
     Input.NewPass();
     SDL_Event e;
@@ -206,6 +209,21 @@ class TWindowBackend final : public TBackend {
  private:
   // A wait up to this long is a wait for the next frame.
   static constexpr uint64_t FrameWait = 20;
+  // SDL carries out some of what an event asks for later (a change of focus, 200 ms after it
+  // came): for this long after an event its pump runs on every pass.
+  static constexpr uint64_t AfterEventUs = 500000;
+
+  // Whether SDL's pump has something to do. On X11 a look at the connection tells (the frame's
+  // one read, and nothing more to do on a frame with no input); elsewhere SDL's pump always runs.
+  bool EventsArrived() {
+    if (!X11Display) return true;
+    const uint64_t now = NowUs();
+    if (X11EventsWaiting(X11Display)) {
+      LastEventUs = now;
+      return true;
+    }
+    return now - LastEventUs < AfterEventUs;
+  }
 
   bool Fail(const char* what) {
     std::fprintf(stderr, "zolbarix: %s: %s\n", what, SDL_GetError());
@@ -326,6 +344,9 @@ class TWindowBackend final : public TBackend {
   std::string InitError;
   SDL_Window* Window = nullptr;
   bool JustPumped = false;
+  // The X11 display under the window (null on other systems), and when an event last came.
+  void* X11Display = nullptr;
+  uint64_t LastEventUs = 0;
   // The client area's place in the window and the way it is shown.
   int32_t Scale = 1;
   bool Fullscreen = false;

@@ -50,6 +50,21 @@ void X11MoveResize(void* display, unsigned long window, int32_t x, int32_t y, in
   XSync(dpy, False);
 }
 
+bool X11EventsWaiting(void* display) {
+  auto* dpy = static_cast<Display*>(display);
+  // One read of what arrived, without flushing and without waiting.
+  if (XEventsQueued(dpy, QueuedAfterReading) == 0) return false;
+  const int completion = XShmGetEventBase(dpy) + ShmCompletion;
+  // With events in the queue neither call below reads the connection again.
+  while (XQLength(dpy) > 0) {
+    XEvent e;
+    XPeekEvent(dpy, &e);
+    if (e.type != completion) return true;
+    XNextEvent(dpy, &e);
+  }
+  return false;
+}
+
 namespace {
 
 // One shared-memory image, attached to the server.

@@ -93,6 +93,8 @@ void TForm1::LoadSpriteBytes(const uint8_t* data, size_t size) {
 }
 
 void TForm1::OpenLog() {
+  // Headless playback writes no file at all.
+  if (Journal && !Journal->WritesFiles()) return;
   LogFile.Rewrite(LogFileName);
   LogFile.WriteLn(LogBanner);
   LogFile.WriteLn("");

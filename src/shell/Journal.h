@@ -21,4 +21,6 @@ class TJournal {
   virtual std::vector<uint8_t> ReadText(const std::string& name, const std::string& path) = 0;
   // True while a recorded run plays back: the game then writes none of the player's files.
   virtual bool Replaying() const = 0;
+  // False for a playback that writes nothing at all, not even the log (headless playback).
+  virtual bool WritesFiles() const { return true; }
 };

@@ -41,6 +41,8 @@ bool ParseScale(TOptions& o, const std::string& v, std::string& error) {
   return false;
 }
 
+// In the order --help, the README's table and the manual's OPTIONS section list them (a test
+// holds the documents to this table line by line).
 const std::vector<TOptionRule>& Rules() {
   static const std::vector<TOptionRule> rules = {
       {"--record", "FILE", "play normally and record the run into FILE, a new\nfile (an existing one is never replaced)",
@@ -54,10 +56,6 @@ const std::vector<TOptionRule>& Rules() {
        [](TOptions& o, const std::string&, std::string&) { return o.Headless = true; }},
       {"--verify", "FILE", "play a recorded run headless and check it against its\nrecorded checkpoints",
        [](TOptions& o, const std::string& v, std::string&) { o.VerifyFile = v; return true; }},
-      {"--help", nullptr, "show this help and exit",
-       [](TOptions& o, const std::string&, std::string&) { return o.Help = true; }, nullptr, "-h"},
-      {"--version", nullptr, "show the version and exit",
-       [](TOptions& o, const std::string&, std::string&) { return o.Version = true; }},
       {"--scale", "N",
        "show the window N times larger (1 to 8, default 1),\nor 'auto' for the largest that fits the desktop;\n"
        "a scale too large for it says so and takes the\nlargest that fits",
@@ -66,8 +64,6 @@ const std::vector<TOptionRule>& Rules() {
        [](TOptions& o, const std::string&, std::string&) { return o.Fullscreen = true; }},
       {"--sound", nullptr, "play sound effects (off unless given); M turns them\noff and on again while the game runs",
        [](TOptions& o, const std::string&, std::string&) { return o.Sound = true; }},
-      {"--mouse", nullptr, "steer the paddle with the mouse: it moves towards the\npointer; the left button fires",
-       [](TOptions& o, const std::string&, std::string&) { return o.Mouse = true; }},
       {"--volume", "N", "the effects' volume, 0 to 100 (default 60), with\n--sound",
        [](TOptions& o, const std::string& v, std::string& error) {
          int32_t n = 0;
@@ -86,6 +82,8 @@ const std::vector<TOptionRule>& Rules() {
          o.VolumeGiven = true;
          return true;
        }},
+      {"--mouse", nullptr, "steer the paddle with the mouse: it moves towards the\npointer; the left button fires",
+       [](TOptions& o, const std::string&, std::string&) { return o.Mouse = true; }},
       {"--edit", "FILE",
        "edit the levels of FILE in the window (default\nPALYAK.DAT; a missing FILE starts from the\nbuilt-in levels)",
        [](TOptions& o, const std::string& v, std::string&) {
@@ -93,6 +91,10 @@ const std::vector<TOptionRule>& Rules() {
          return o.Edit = true;
        },
        "PALYAK.DAT"},
+      {"--help", nullptr, "show the usage, the keys, the preferences, the files\nand the exit statuses, and exit (also -h)",
+       [](TOptions& o, const std::string&, std::string&) { return o.Help = true; }, nullptr, "-h"},
+      {"--version", nullptr, "show the name and the version, and exit",
+       [](TOptions& o, const std::string&, std::string&) { return o.Version = true; }},
   };
   return rules;
 }

@@ -601,6 +601,36 @@ case_replay() {
   ((GAME_RC == 0)) || fail "the window playback ended with status $GAME_RC"
 }
 
+# A game played in the window for a few seconds and ended with Escape, kept as
+# $ZOLBARIX_E2E_RECORDING for other builds to verify (make test-cross plays it on ARM64); it must
+# verify here first.
+case_record() {
+  local keep=${ZOLBARIX_E2E_RECORDING:?the file to keep the recording in}
+  need_reader
+  start_xvfb
+  make_workdir
+  start_game --record run.zxr
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_text 34 1 5 SCORE 5
+  press space
+  local key
+  for key in Right Left Right Left; do
+    xdotool keydown "$key"
+    sleep 0.7
+    xdotool keyup "$key"
+    sleep 0.4
+  done
+  press Escape
+  wait_exit 10
+  ((GAME_RC == 0)) || fail "the recording run ended with status $GAME_RC"
+  local out
+  out=$(cd "$WORK" && "$GAME" --verify run.zxr) || fail "--verify refused the recording: $out"
+  [[ ${out##*$'\n'} =~ ^end\ frame\ [0-9]+\ score ]] || fail "--verify printed '$out'"
+  cp "$WORK/run.zxr" "$keep"
+  note "kept $(stat -c %s "$keep") bytes in $keep: ${out##*$'\n'}"
+}
+
 # The command line without a window: --help and --version answer on standard output with status
 # 0, an unknown option is refused on standard error with status 2; none of them needs a display
 # or touches the working directory.
@@ -655,7 +685,7 @@ case_launcher() {
   local stage=$TMP/stage prefix=/usr/local
   DESTDIR=$stage cmake --install "$ZX_BUILD_DIR" --prefix "$prefix" >"$TMP/install.log" 2>&1 ||
     fail "the staged install failed: $(tail -5 "$TMP/install.log")"
-  local launcher=$stage$prefix/bin/zolbarix data=$stage$prefix/share/zolbarix
+  local launcher=$stage$prefix/bin/zolbarix data=$stage$prefix/share/zolbarix/data
   [[ -x $launcher ]] || fail "no launcher at $launcher"
   chmod -R a-w "$stage"
   local before
@@ -1253,6 +1283,7 @@ case "$CASE" in
   missing-ini) case_missing_ini ;;
   no-sprites) case_no_sprites ;;
   replay) case_replay ;;
+  record) case_record ;;
   no-display) case_no_display ;;
   signals) case_signals ;;
   two-copies) case_two_copies ;;
@@ -1263,6 +1294,6 @@ case "$CASE" in
   mouse) case_mouse ;;
   ctrl-q) case_ctrl_q ;;
   preferences) case_preferences ;;
-  *) fail "unknown case (known: screenshot, launcher, command-line, window, missing-wad, title-font, play, missing-ini, no-sprites, replay, no-display, signals, two-copies, sound, editor, scale, fullscreen, mouse, ctrl-q, preferences)" ;;
+  *) fail "unknown case (known: screenshot, launcher, command-line, window, missing-wad, title-font, play, missing-ini, no-sprites, replay, record, no-display, signals, two-copies, sound, editor, scale, fullscreen, mouse, ctrl-q, preferences)" ;;
 esac
 note "passed"

@@ -1,12 +1,20 @@
 // The level editor on the off-screen platform: painting with the mouse and the keys, undo and
 // redo, saving to the exact bytes, test play and back, the checker's findings on screen.
 #include <array>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <cstring>
 
+#include "CaseName.h"
 #include "Fixture.h"
 #include "GlyphCell.h"
+#include "data/Files.h"
 #include "levelcheck/LevelCheck.h"
 #include "editor/Editor.h"
 #include "shell/Options.h"
@@ -491,6 +499,211 @@ TEST_F(EditorTest, AnUnreadableFileStopsTheEditorWithItsName) {
   ASSERT_EQ(off->BoxTexts.size(), 1u);
   EXPECT_EQ(off->BoxTexts[0], "Cannot read A.DAT: Is a directory.");
 }
+
+// --- What the editor leaves alone, keeps and refuses -----------------------------------------
+
+// The names in the folder, sorted.
+std::vector<std::string> FolderNames() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A name beside the level file that an editor once wrote to, holding something of the player's.
+struct PlayersThing {
+  const char* Name;
+  enum { LinkOutside, OwnFile, Folder } Kind;
+};
+
+class EditorLeavesThePlayersThings : public EditorTest, public ::testing::WithParamInterface<PlayersThing> {
+ protected:
+  void SetUp() override {
+    WriteFileBytes("PALYAK.DAT", Quirky);
+    Outside = Dir.Path().parent_path() / ("zolbarix-victim-" + std::to_string(::getpid()));
+    WriteFileBytes(Outside, "outside");
+    switch (GetParam().Kind) {
+      case PlayersThing::LinkOutside: std::filesystem::create_symlink(Outside, GetParam().Name); break;
+      case PlayersThing::OwnFile: WriteFileBytes(GetParam().Name, "mine"); break;
+      case PlayersThing::Folder: std::filesystem::create_directory(GetParam().Name); break;
+    }
+  }
+  void TearDown() override { std::filesystem::remove(Outside); }
+  void ExpectLeftAlone() {
+    const std::string name = GetParam().Name;
+    EXPECT_EQ(ReadFileBytes(Outside), "outside");
+    switch (GetParam().Kind) {
+      case PlayersThing::LinkOutside: EXPECT_EQ(std::filesystem::read_symlink(name), Outside); break;
+      case PlayersThing::OwnFile: EXPECT_EQ(ReadFileBytes(name), "mine"); break;
+      case PlayersThing::Folder: EXPECT_TRUE(std::filesystem::is_directory(name)); break;
+    }
+  }
+  std::filesystem::path Outside;
+};
+
+TEST_P(EditorLeavesThePlayersThings, ASaveAndTheCloseBoxWriteBesideThem) {
+  Open();
+  E().Paint(1, 1, '2');
+  const std::string changed = E().Doc.Bytes();
+  const std::string name = GetParam().Name;
+  std::vector<std::string> expected = {"LOG_FILE.TXT", "PALYAK.DAT", "StartUp.Ini", "ZOLBA_PC.WAD", name};
+  if (name == "PALYAK.DAT.unsaved") {
+    // The close box with unsaved changes: they go under the next free name, said on stderr.
+    Off->CloseBoxPressed = true;
+    EXPECT_FALSE(App->ProcessOnce());
+    testing::internal::CaptureStderr();
+    E().Finish();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "zolbarix: the changes that were not saved are in PALYAK.DAT.unsaved-2\n");
+    EXPECT_EQ(ReadFileBytes("PALYAK.DAT.unsaved-2"), changed);
+    EXPECT_EQ(ReadFileBytes("PALYAK.DAT"), Quirky);
+    expected.push_back("PALYAK.DAT.unsaved-2");
+  } else {
+    Ctrl('S');
+    EXPECT_EQ(E().Status, "SAVED");
+    EXPECT_EQ(ReadFileBytes("PALYAK.DAT"), changed);
+    EXPECT_EQ(ReadFileBytes("PALYAK.DAT.bak"), Quirky);
+    EXPECT_FALSE(std::filesystem::is_symlink("PALYAK.DAT"));
+    EXPECT_FALSE(std::filesystem::is_symlink("PALYAK.DAT.bak"));
+    expected.push_back("PALYAK.DAT.bak");
+  }
+  EXPECT_TRUE(Off->BoxTexts.empty()) << Off->BoxTexts[0];
+  ExpectLeftAlone();
+  // Nothing else: the temporaries went.
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderNames(), expected);
+}
+
+std::string PlayersThingName(const ::testing::TestParamInfo<PlayersThing>& info) {
+  static const char* const kinds[] = {"LinkOutside", "OwnFile", "Folder"};
+  return CaseName(info.param.Name) + "_" + kinds[info.param.Kind];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, EditorLeavesThePlayersThings,
+    ::testing::Values(PlayersThing{"PALYAK.DAT.tmp", PlayersThing::LinkOutside},
+                      PlayersThing{"PALYAK.DAT.bak.tmp", PlayersThing::LinkOutside},
+                      PlayersThing{"PALYAK.DAT.tmp", PlayersThing::OwnFile},
+                      PlayersThing{"PALYAK.DAT.tmp", PlayersThing::Folder},
+                      PlayersThing{"PALYAK.DAT.unsaved", PlayersThing::OwnFile},
+                      PlayersThing{"PALYAK.DAT.unsaved", PlayersThing::LinkOutside},
+                      PlayersThing{"PALYAK.DAT.unsaved", PlayersThing::Folder}),
+    PlayersThingName);
+
+class EditorKeepsTheMode : public EditorTest, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(EditorKeepsTheMode, OfTheSavedFileAndItsBackup) {
+  WriteFileBytes("PALYAK.DAT", Quirky);
+  const auto mode = static_cast<std::filesystem::perms>(GetParam());
+  std::filesystem::permissions("PALYAK.DAT", mode);
+  Open();
+  E().Paint(1, 1, '2');
+  EXPECT_TRUE(E().Save());
+  EXPECT_EQ(std::filesystem::status("PALYAK.DAT").permissions(), mode);
+  EXPECT_EQ(std::filesystem::status("PALYAK.DAT.bak").permissions(), mode);
+  // Saved again from a file of another mode: the backup takes the old file's.
+  std::filesystem::permissions("PALYAK.DAT", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  E().Paint(1, 1, '3');
+  EXPECT_TRUE(E().Save());
+  EXPECT_EQ(std::filesystem::status("PALYAK.DAT.bak").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, EditorKeepsTheMode, ::testing::Values(0444u, 0600u, 0640u, 0755u),
+                         [](const ::testing::TestParamInfo<unsigned>& info) {
+                           char name[16];
+                           std::snprintf(name, sizeof name, "mode%04o", info.param);
+                           return std::string(name);
+                         });
+
+// A level file that is no regular file, or larger than the game reads, is refused at once.
+struct OddLevelFile {
+  const char* What;
+  std::function<void()> Make;
+  const char* Said;
+};
+
+class EditorRefusesTheLevelFile : public EditorTest, public ::testing::WithParamInterface<OddLevelFile> {};
+
+TEST_P(EditorRefusesTheLevelFile, AtOnceNamingItAndWhy) {
+  GetParam().Make();
+  auto backend = std::make_unique<TOffscreenBackend>();
+  TOffscreenBackend* off = backend.get();
+  TApplication app(std::move(backend), "zolbarix");
+  TEditor editor(app, "PALYAK.DAT");
+  EXPECT_TRUE(editor.Failed());
+  ASSERT_EQ(off->BoxTexts.size(), 1u);
+  EXPECT_EQ(off->BoxTexts[0].rfind(std::string("Cannot read PALYAK.DAT: ") + GetParam().Said, 0), 0u)
+      << off->BoxTexts[0];
+  EXPECT_FALSE(std::filesystem::exists("PALYAK.DAT.unsaved"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EditorRefusesTheLevelFile,
+    ::testing::Values(
+        OddLevelFile{"Fifo", [] { ASSERT_EQ(::mkfifo("PALYAK.DAT", 0600), 0); }, "is a FIFO"},
+        OddLevelFile{"LinkToDevZero", [] { std::filesystem::create_symlink("/dev/zero", "PALYAK.DAT"); },
+                     "is a character device"},
+        OddLevelFile{"Folder", [] { std::filesystem::create_directory("PALYAK.DAT"); }, "Is a directory"},
+        OddLevelFile{"SparseOverTheLimit", [] { std::filesystem::resize_file(
+                                                    (WriteFileBytes("PALYAK.DAT", ""), "PALYAK.DAT"),
+                                                    MaxTextFileSize + 1); },
+                     "holds 67108865 bytes"}),
+    [](const ::testing::TestParamInfo<OddLevelFile>& info) { return std::string(info.param.What); });
+
+// A signal while changes are not saved: they are kept as the close box keeps them, and the
+// program ends by the signal. A signal in the middle of a save leaves no temporary behind.
+struct EditorSignal {
+  const char* What;
+  int Signal;
+  bool DuringSave;
+};
+
+class EditorSignals : public EditorTest, public ::testing::WithParamInterface<EditorSignal> {};
+
+TEST_P(EditorSignals, KeepTheChangesAndLeaveNoTemporary) {
+  WriteFileBytes("PALYAK.DAT", Quirky);
+  Open();
+  E().Paint(1, 1, '2');
+  const std::string changed = E().Doc.Bytes();
+  const EditorSignal c = GetParam();
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    InstallSignalCleanup();
+    if (c.DuringSave) {
+      InjectFileSignal(TFileOp::Sync, c.Signal);
+      E().Save();
+    } else {
+      ::raise(c.Signal);
+    }
+    for (int n = 0; n < 10; ++n) Frame();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.Signal) << "status " << status;
+  std::vector<std::string> expected = {"LOG_FILE.TXT", "PALYAK.DAT", "StartUp.Ini", "ZOLBA_PC.WAD"};
+  if (c.DuringSave) {
+    // The save in progress ends first; then nothing is left unsaved.
+    EXPECT_EQ(ReadFileBytes("PALYAK.DAT"), changed);
+    EXPECT_EQ(ReadFileBytes("PALYAK.DAT.bak"), Quirky);
+    expected.push_back("PALYAK.DAT.bak");
+  } else {
+    EXPECT_EQ(ReadFileBytes("PALYAK.DAT"), Quirky);
+    EXPECT_EQ(ReadFileBytes("PALYAK.DAT.unsaved"), changed);
+    expected.push_back("PALYAK.DAT.unsaved");
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderNames(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EditorSignals,
+                         ::testing::Values(EditorSignal{"Term", SIGTERM, false}, EditorSignal{"Hangup", SIGHUP, false},
+                                           EditorSignal{"Interrupt", SIGINT, false},
+                                           EditorSignal{"TermDuringTheSync", SIGTERM, true},
+                                           EditorSignal{"HangupDuringTheSync", SIGHUP, true}),
+                         [](const ::testing::TestParamInfo<EditorSignal>& info) { return std::string(info.param.What); });
 
 TEST(EditOption, TheFileArgumentIsOptional) {
   struct Case {
