@@ -103,6 +103,8 @@ TEditor::TEditor(TApplication& app, const std::string& fileName)
   KeepSignals(true);
   // The editor makes its own frames, and the mouse pointer stays visible over the display.
   Form.DXTimer1.OnTimer = [this](int32_t) { Frame(); };
+  // Ctrl+Q leaves as Escape does, from test play too, asking first when changes are unsaved.
+  App.OnQuitRequest = [this] { Quit(); };
   Form.DXScreen.OnInitialize = [this] {
     Form.DXTimer1.Interval = 16;
     Form.DXTimer1.SetEnabled(true);
@@ -132,7 +134,10 @@ TEditor::TEditor(TApplication& app, const std::string& fileName)
   }
 }
 
-TEditor::~TEditor() { KeepSignals(false); }
+TEditor::~TEditor() {
+  App.OnQuitRequest = nullptr;
+  KeepSignals(false);
+}
 
 void TEditor::Finish() {
   if (Failed() || Discarded || !Doc.Changed()) return;
@@ -289,7 +294,8 @@ bool TEditor::Save() {
   Doc.Load(bytes);
   LoneLineFeeds = HasLoneLineFeed(std::vector<uint8_t>(bytes.begin(), bytes.end()));
   FileOnDisk = true;
-  Status = "SAVED AS " + FontText(FileName);
+  // The font has no dot, so the file's name cannot be shown: the panel says SAVED beside it.
+  Status = "SAVED";
   Refresh();
   return true;
 }
@@ -450,14 +456,18 @@ void TEditor::Keys() {
     StartTest();
     return;
   }
-  if (Edge(VkEscape)) {
-    EndStroke();
-    if (Doc.Changed()) {
-      AskingToQuit = true;
-      Status = "NOT SAVED  QUIT ANYWAY  Y OR N";
-    } else {
-      App.Terminate();
-    }
+  if (Edge(VkEscape)) Quit();
+}
+
+void TEditor::Quit() {
+  if (Testing) EndTest("");
+  EndStroke();
+  EndNameEdit();
+  if (Doc.Changed()) {
+    AskingToQuit = true;
+    Status = "NOT SAVED  QUIT  Y OR N";
+  } else {
+    App.Terminate();
   }
 }
 

@@ -80,6 +80,8 @@ class TEditor {
   bool Save();
   void StartTest();
   void EndTest(const std::string& why);
+  // Escape and Ctrl+Q: leaves test play, then quits, or asks first when changes are unsaved.
+  void Quit();
   // Text for the player of a checker finding, in the font's alphabet.
   static std::string FindingText(const levelcheck::Problem& p);
 

@@ -31,7 +31,7 @@ void TForm1::LoadSounds() {
       error = e.what();
     }
     bank.Clips[s].clear();
-    std::fprintf(stderr, "Zolbarix: the sound %s is left out: %s\n", SoundEntries[s], error.c_str());
+    std::fprintf(stderr, "zolbarix: the sound %s is left out: %s\n", SoundEntries[s], error.c_str());
   }
   App.OpenSound(bank);
 }
