@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckName(name);
   } catch (const EInOutError& e) {
     refused = true;
-    if (e.Code != 3) zxfuzz::Broken("a refused name without Invalid filename");
+    if (e.Code != IoInvalidFilename) zxfuzz::Broken("a refused name without Invalid filename");
   }
   if (refused == plain) zxfuzz::Broken("the name check disagrees with the rule");
 
