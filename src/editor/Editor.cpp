@@ -121,6 +121,12 @@ TEditor::TEditor(TApplication& app, const std::string& fileName)
       bytes.assign(Form.ArchiveBuffer.begin(), Form.ArchiveBuffer.begin() + n);
     }
     Doc.Load(bytes);
+    // The game's loader reads the levels under the file's own name, so a warning names it.
+    Form.LevelFileName = FileName;
+    if (HasLoneLineFeed(std::vector<uint8_t>(bytes.begin(), bytes.end()))) {
+      LoneLineFeeds = true;
+      Status = "LF LINE ENDS  ROWS NOT READ";
+    }
     Refresh();
   } catch (const std::exception& e) {
     Failed_ = true;
@@ -286,6 +292,7 @@ bool TEditor::Save() {
   }
   // What is on disk now is what the unedited levels are compared with.
   Doc.Load(bytes);
+  LoneLineFeeds = HasLoneLineFeed(std::vector<uint8_t>(bytes.begin(), bytes.end()));
   FileOnDisk = true;
   // The font has no dot, so the file's name cannot be shown: the panel says SAVED beside it.
   Status = "SAVED";
@@ -576,7 +583,8 @@ void TEditor::DrawPanel() {
   const std::string sprite = SpriteOfCode(Code, CursorRow);
   if (!sprite.empty()) Form.DrawSprite(sprite, 576, 160);
   Form.DrawText(34, 13, "FILE ", label);
-  Form.DrawText(33, 14, PadRight(Doc.Changed() ? "CHANGED" : FileOnDisk ? "SAVED" : "NEW", 7), value);
+  const char* file = Doc.Changed() ? "CHANGED" : LoneLineFeeds ? "LF ENDS" : FileOnDisk ? "SAVED" : "NEW";
+  Form.DrawText(33, 14, PadRight(file, 7), value);
   Form.DrawText(34, 16, "BRICK", label);
   Form.DrawText(34, 17, PadLeft(std::to_string(Report.bricks), 5, ' '), value);
   Form.DrawText(34, 19, "HITS ", label);

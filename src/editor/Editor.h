@@ -57,6 +57,8 @@ class TEditor {
   std::string FileName;
   TLevelDoc Doc;
   bool FileOnDisk = false;
+  // The file's lines end in LF alone somewhere: the game does not read those rows.
+  bool LoneLineFeeds = false;
   int LevelNo = 1;
   char Code = '1';
   int CursorColumn = 1, CursorRow = 1;

@@ -500,6 +500,18 @@ TEST_F(EditorTest, AnUnreadableFileStopsTheEditorWithItsName) {
   EXPECT_EQ(off->BoxTexts[0], "Cannot read A.DAT: Is a directory.");
 }
 
+// A file with LF line ends: the warning names it, and the editor says its rows were not read.
+TEST_F(EditorTest, AFileOfLoneLineFeedsIsNamedAndSaidOnScreen) {
+  WriteFileBytes("LF.DAT", "1,LF,N\n" + Rows(std::string(14, '1'), 1).substr(0, 14) + "\n");
+  testing::internal::CaptureStderr();
+  Open("LF.DAT");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("zolbarix: LF.DAT: holds line feeds without a carriage return"), std::string::npos) << err;
+  EXPECT_EQ(err.find("PALYAK.DAT"), std::string::npos) << err;
+  EXPECT_EQ(ShownText(2, 20, 27), "LF LINE ENDS  ROWS NOT READ");
+  EXPECT_EQ(ShownText(33, 14, 7), "LF ENDS");
+}
+
 // --- What the editor leaves alone, keeps and refuses -----------------------------------------
 
 // The names in the folder, sorted.
