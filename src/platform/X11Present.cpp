@@ -126,8 +126,8 @@ class TX11Presenter final : public TTilePresenter {
 
   bool Place(const TLayout& layout) override {
     if (Image && layout.Scale == Layout.Scale && layout.Left == Layout.Left && layout.Top == Layout.Top &&
-        layout.Width == Layout.Width && layout.Height == Layout.Height && layout.Area.Width == Layout.Area.Width &&
-        layout.Area.Height == Layout.Area.Height) {
+        layout.Width == Layout.Width && layout.Height == Layout.Height &&
+        layout.Area.Width == Layout.Area.Width && layout.Area.Height == Layout.Area.Height) {
       Redraw();
       return true;
     }
