@@ -3,7 +3,8 @@
 #   make build  the same without starting it
 #   make test   every suite through CTest, then the same suites under ASan and UBSan (build-asan/),
 #               then each fuzz target for 10 s; ends with one summary of the three
-#               (scripts/summary.sh), and fails when any of them failed
+#               (scripts/summary.sh) whose last line counts every test, build and fuzz target
+#               ("N passed, N failed"), and fails when any of them failed
 #   make fuzz [FUZZ_SECONDS=60] / fuzz-long [FUZZ_RUNS=10000000] / soak [SOAK_FRAMES=N] / bench
 #               the longer checks
 #   make install [PREFIX=/usr/local] [DESTDIR=]   the game, its data and desktop files
@@ -14,6 +15,9 @@
 #               WebAssembly build under node when scripts/web-node.sh exists
 #   make golden-replays   records tests/replay/*.zxr again: only for a rule or picture changed on
 #               purpose (docs/behaviour.md)
+#   make golden-replays-restamp   the same recordings with the pictures of the archive as it is
+#               now, every input and every checkpoint's frame, score, level and lives kept: for a
+#               picture changed on purpose (docs/behaviour.md)
 #   make format-check   lists the C++ files clang-format would change (scripts/format-check.sh)
 
 BUILD      ?= build
@@ -33,7 +37,7 @@ DEB_BUILD  ?= $(BUILD)/deb
 
 FUZZ_RUNS  ?= 10000000
 
-.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz test-cross fuzz fuzz-long soak bench golden-replays format-check clean
+.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz test-cross fuzz fuzz-long soak bench golden-replays golden-replays-restamp format-check clean
 
 all: build
 
@@ -70,18 +74,20 @@ deb: setup
 
 # All three run even when one fails, so that the summary covers each.
 test:
-	@rm -f $(BUILD)/ctest.xml $(ASAN_BUILD)/ctest.xml $(BUILD)/fuzz.txt; rc=0; \
+	@rm -f $(BUILD)/ctest.xml $(ASAN_BUILD)/ctest.xml $(BUILD)/fuzz.txt $(BUILD)/build-ok $(ASAN_BUILD)/build-ok; rc=0; \
 	  $(MAKE) --no-print-directory test-release || rc=1; \
 	  $(MAKE) --no-print-directory test-asan || rc=1; \
 	  $(MAKE) --no-print-directory test-fuzz || rc=1; \
 	  bash scripts/summary.sh $(BUILD) $(ASAN_BUILD); exit $$rc
 
 test-release: build
+	@touch $(BUILD)/build-ok
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --output-junit ctest.xml
 
 test-asan: setup
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZOLBARIX_SANITIZE=ON -DZOLBARIX_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@touch $(ASAN_BUILD)/build-ok
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) --output-junit ctest.xml
 
@@ -109,6 +115,11 @@ bench: setup
 
 golden-replays: build
 	$(BUILD)/tools/goldenreplays $(BUILD)/run/ZOLBA_PC.WAD tests/replay
+
+# The same recordings, input for input, with the pictures of the archive as it is now: for a
+# picture changed on purpose. Fails, writing nothing, when a run would change.
+golden-replays-restamp: build
+	$(BUILD)/tools/goldenreplays --restamp $(BUILD)/run/ZOLBA_PC.WAD tests/replay/*.zxr
 
 # Every C++ file of the tree as .clang-format says; lists the files that are not, changes nothing.
 format-check: setup

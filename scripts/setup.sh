@@ -14,6 +14,8 @@ packages=(
   dpkg-dev fakeroot lintian file
   # The formatting check (make format-check, scripts/format-check.sh).
   clang-format
+  # bench/cost.sh: the frame intervals from the X server's damage reports (bench/FrameWatch.cpp)
+  libxdamage-dev
 )
 
 # The cross-machine checks (make test-cross, scripts/cross.sh) only: the ARM64 cross compiler,

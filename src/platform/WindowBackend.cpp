@@ -38,6 +38,7 @@ bool X11Handles(SDL_Window* window, void*& display, unsigned long& x11Window) {
 class TWindowBackend final : public TBackend {
  public:
   explicit TWindowBackend(const TWindowSettings& settings) : Settings(settings) {
+    Input.SetKeys(settings.Keys);
     // The software renderer writes straight to the window, not through a hidden OpenGL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The joystick is read when the game takes its snapshot, not at every event pump.
@@ -82,11 +83,17 @@ class TWindowBackend final : public TBackend {
       return false;
     }
     if (Window) return true;
-    Scale = Settings.Scale;
-    if (Scale <= 0) {
-      // As large as the desktop's usable area allows.
-      SDL_Rect usable;
-      Scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? FittingScale(usable.w, usable.h) : 1;
+    Scale = std::min(Settings.Scale, MaxScale);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      // "auto" is as large as the desktop's usable area allows; a scale asked for that is
+      // larger than that says so and takes the largest that fits.
+      const int32_t fits = FittingScale(usable.w, usable.h);
+      if (Scale > fits)
+        std::fprintf(stderr,
+                     "zolbarix: scale %d does not fit the desktop's usable area of %d x %d; using scale %d\n",
+                     Scale, usable.w, usable.h, fits);
+      if (Scale <= 0 || Scale > fits) Scale = fits;
     }
     Scale = std::clamp(Scale, 1, MaxScale);
     Window = SDL_CreateWindow(caption.c_str(), WindowLeft, WindowTop, ClientWidth * Scale, ClientHeight * Scale,
@@ -96,6 +103,8 @@ class TWindowBackend final : public TBackend {
     void* display = nullptr;
     unsigned long x11Window = 0;
     X11Handles(Window, display, x11Window);
+    X11Display = display;
+    LastEventUs = NowUs();
     // Chosen once for the window's life.
     Presenter = ChoosePresenter(Window, display, x11Window);
     OnSurface = false;
@@ -108,6 +117,7 @@ class TWindowBackend final : public TBackend {
     Presenter.reset();
     if (Window) SDL_DestroyWindow(Window);
     Window = nullptr;
+    X11Display = nullptr;
     PictureShown = false;
     Focused = false;
     Input.ReleaseAll();
@@ -127,7 +137,7 @@ class TWindowBackend final : public TBackend {
     if (!VideoUp) return !CloseRequested;
     // One look at the connection per pass of the loop (a wait that ended on an event has just
     // looked); SDL_PollEvent would look again for every event taken.
-    if (!JustPumped) SDL_PumpEvents();
+    if (!JustPumped && EventsArrived()) SDL_PumpEvents();
     JustPumped = false;
     Input.NewPass();
     SDL_Event e;
@@ -190,6 +200,7 @@ class TWindowBackend final : public TBackend {
   }
 
   bool TakeScreenshotRequest() override { return Input.TakeScreenshotRequest(); }
+  bool TakeQuitRequest() override { return Input.TakeQuitRequest(); }
 
   // The sound has its own audio subsystem and device (Audio.cpp).
   std::unique_ptr<TAudio> OpenAudio(const TSoundBank& bank, int32_t volume) override {
@@ -199,6 +210,21 @@ class TWindowBackend final : public TBackend {
  private:
   // A wait up to this long is a wait for the next frame.
   static constexpr uint64_t FrameWait = 20;
+  // SDL carries out some of what an event asks for later (a change of focus, 200 ms after it
+  // came): for this long after an event its pump runs on every pass.
+  static constexpr uint64_t AfterEventUs = 500000;
+
+  // Whether SDL's pump has something to do. On X11 a look at the connection tells (the frame's
+  // one read, and nothing more to do on a frame with no input); elsewhere SDL's pump always runs.
+  bool EventsArrived() {
+    if (!X11Display) return true;
+    const uint64_t now = NowUs();
+    if (X11EventsWaiting(X11Display)) {
+      LastEventUs = now;
+      return true;
+    }
+    return now - LastEventUs < AfterEventUs;
+  }
 
   bool Fail(const char* what) {
     std::fprintf(stderr, "zolbarix: %s: %s\n", what, SDL_GetError());
@@ -217,7 +243,9 @@ class TWindowBackend final : public TBackend {
     // window manager carries out the switch to fullscreen.
     if (Presenter->Software() && X11Handles(Window, display, x11Window)) X11WindowSize(display, x11Window, w, h);
     if (w <= 0 || h <= 0) return false;
-    Layout = CentredLayout(w, h, Fullscreen ? FittingScale(w, h) : Scale);
+    // A fullscreen has no window, and so no face strips: the display alone, centred on black.
+    Layout = Fullscreen ? CentredLayout(w, h, FittingScale(w, h, DisplayArea), DisplayArea)
+                        : CentredLayout(w, h, Scale);
     if (Presenter->Place(Layout)) return true;
     if (OnSurface) return false;
     // The shared image cannot be had at this size (or at all, on a remote display): SDL's
@@ -318,6 +346,9 @@ class TWindowBackend final : public TBackend {
   std::string InitError;
   SDL_Window* Window = nullptr;
   bool JustPumped = false;
+  // The X11 display under the window (null on other systems), and when an event last came.
+  void* X11Display = nullptr;
+  uint64_t LastEventUs = 0;
   // The client area's place in the window and the way it is shown.
   int32_t Scale = 1;
   bool Fullscreen = false;
