@@ -3,7 +3,8 @@
 #   make build  the same without starting it
 #   make test   every suite through CTest, then the same suites under ASan and UBSan (build-asan/),
 #               then each fuzz target for 10 s; ends with one summary of the three
-#               (scripts/summary.sh), and fails when any of them failed
+#               (scripts/summary.sh) whose last line counts every test, build and fuzz target
+#               ("N passed, N failed"), and fails when any of them failed
 #   make fuzz [FUZZ_SECONDS=60] / fuzz-long [FUZZ_RUNS=10000000] / soak [SOAK_FRAMES=N] / bench
 #               the longer checks
 #   make install [PREFIX=/usr/local] [DESTDIR=]   the game, its data and desktop files
@@ -70,18 +71,20 @@ deb: setup
 
 # All three run even when one fails, so that the summary covers each.
 test:
-	@rm -f $(BUILD)/ctest.xml $(ASAN_BUILD)/ctest.xml $(BUILD)/fuzz.txt; rc=0; \
+	@rm -f $(BUILD)/ctest.xml $(ASAN_BUILD)/ctest.xml $(BUILD)/fuzz.txt $(BUILD)/build-ok $(ASAN_BUILD)/build-ok; rc=0; \
 	  $(MAKE) --no-print-directory test-release || rc=1; \
 	  $(MAKE) --no-print-directory test-asan || rc=1; \
 	  $(MAKE) --no-print-directory test-fuzz || rc=1; \
 	  bash scripts/summary.sh $(BUILD) $(ASAN_BUILD); exit $$rc
 
 test-release: build
+	@touch $(BUILD)/build-ok
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --output-junit ctest.xml
 
 test-asan: setup
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZOLBARIX_SANITIZE=ON -DZOLBARIX_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@touch $(ASAN_BUILD)/build-ok
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) --output-junit ctest.xml
 

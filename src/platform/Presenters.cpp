@@ -69,7 +69,7 @@ class TRendererPresenter final : public TPresenter {
     SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
     SDL_RenderClear(Renderer);
     const int s = Layout.Scale;
-    const SDL_Rect client{Layout.Left, Layout.Top, ClientWidth * s, ClientHeight * s};
+    const SDL_Rect client{Layout.Left, Layout.Top, Layout.Area.Width * s, Layout.Area.Height * s};
     SDL_SetRenderDrawColor(Renderer, (FacePixel >> 16) & 0xFF, (FacePixel >> 8) & 0xFF, FacePixel & 0xFF, 255);
     SDL_RenderFillRect(Renderer, &client);
     const SDL_Rect display{Layout.Left, Layout.Top, DisplayWidth * s, DisplayHeight * s};

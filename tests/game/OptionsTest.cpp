@@ -40,7 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{{"--play", "a.rec", "--headless"}, true, ""},
         TParseCase{{"--headless", "--play=a.rec"}, true, ""},
         TParseCase{{"--nonsense"}, false, "unknown option '--nonsense'"},
-        TParseCase{{"-h"}, false, "unknown option '-h'"},
+        TParseCase{{"-h"}, true, ""},
+        TParseCase{{"-v"}, false, "unknown option '-v'"},
+        TParseCase{{"-h=1"}, false, "unknown option '-h=1'"},
         TParseCase{{"help"}, false, "unknown option 'help'"},
         TParseCase{{"--help=yes"}, false, "option '--help' takes no value"},
         TParseCase{{"--record"}, false, "option '--record' needs FILE"},
@@ -84,8 +86,10 @@ TEST(Options, EveryOptionIsDocumentedWhereAPlayerLooks) {
     SCOPED_TRACE(o.Name);
     EXPECT_FALSE(o.Help.empty());
     const std::string head = o.Argument.empty() ? o.Name : o.Name + " " + o.Argument;
-    const bool inUsage = usage.find("\n  " + head + " ") != std::string::npos ||
-                         usage.find("\n  " + head + "\n") != std::string::npos;
+    bool inUsage = false;
+    for (const std::string& start : {std::string("\n  "), std::string("\n  -h, ")})
+      inUsage = inUsage || usage.find(start + head + " ") != std::string::npos ||
+                usage.find(start + head + "\n") != std::string::npos;
     EXPECT_TRUE(inUsage) << "not in --help";
     // The manual has a tagged paragraph of its own for each option.
     // The manual has a tagged paragraph of its own for each option: ".TP", then the option in
