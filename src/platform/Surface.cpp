@@ -421,22 +421,32 @@ bool TSurface::CopyWholeTile(const TSurface& from, int32_t sx, int32_t sy, bool 
     return true;
   }
   if (fullSize && !useKey) {
-    Defer(t, {.Version = from.Version_, .X = static_cast<int16_t>(sx), .Y = static_cast<int16_t>(sy),
-              .Kind = TTileContent::Copy},
+    Defer(t,
+          {.Version = from.Version_,
+           .X = static_cast<int16_t>(sx),
+           .Y = static_cast<int16_t>(sy),
+           .Kind = TTileContent::Copy},
           &from);
     return true;
   }
-  if (fullSize && (t.Want.Kind == TTileContent::Uniform || (!t.Pending() && t.Content.Kind == TTileContent::Uniform))) {
+  if (fullSize &&
+      (t.Want.Kind == TTileContent::Uniform || (!t.Pending() && t.Content.Kind == TTileContent::Uniform))) {
     const TPixel under = t.Pending() ? t.Want.Colour : t.Content.Colour;
-    Defer(t, {.Version = from.Version_, .Colour = under, .Key = key, .X = static_cast<int16_t>(sx),
-              .Y = static_cast<int16_t>(sy), .Kind = TTileContent::KeyedOverUniform},
+    Defer(t,
+          {.Version = from.Version_,
+           .Colour = under,
+           .Key = key,
+           .X = static_cast<int16_t>(sx),
+           .Y = static_cast<int16_t>(sy),
+           .Kind = TTileContent::KeyedOverUniform},
           &from);
     return true;
   }
   if (!useKey) {
     after = {.Version = from.Version_, .X = static_cast<int16_t>(sx), .Y = static_cast<int16_t>(sy),
              .Kind = TTileContent::Copy};
-  } else if (t.Want.Kind == TTileContent::Uniform || (!t.Pending() && t.Content.Kind == TTileContent::Uniform)) {
+  } else if (t.Want.Kind == TTileContent::Uniform ||
+             (!t.Pending() && t.Content.Kind == TTileContent::Uniform)) {
     const TPixel under = t.Pending() ? t.Want.Colour : t.Content.Colour;
     after = {.Version = from.Version_, .Colour = under, .Key = key, .X = static_cast<int16_t>(sx),
              .Y = static_cast<int16_t>(sy), .Kind = TTileContent::KeyedOverUniform};
