@@ -8,24 +8,32 @@
 #               the longer checks
 #   make install [PREFIX=/usr/local] [DESTDIR=]   the game, its data and desktop files
 #   make deb    a Debian package (build/zolbarix_<version>_<arch>.deb), checked with lintian
+#   make web    the browser build in build-web/: the page (index.html), its program, the archive,
+#               and the node flavour (build-web/zolbarix.js) that plays replays headless
+#   make web-serve  serves build-web/ on 127.0.0.1 and prints the address
 #   make golden-replays   records tests/replay/*.zxr again: only for a rule or picture changed on
 #               purpose (docs/behaviour.md)
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 # The folders scripts/fuzz.sh and scripts/bench.sh build into; make clean removes them too.
+WEB_BUILD  ?= build-web
 FUZZ_BUILD  = build-fuzz
 BENCH_BUILD = build-bench
 # Every script takes its folders from here: the main build, and the builds of its own.
 export ZOLBARIX_BUILD = $(abspath $(BUILD))
 export ZOLBARIX_FUZZ_BUILD = $(abspath $(FUZZ_BUILD))
 export ZOLBARIX_BENCH_BUILD = $(abspath $(BENCH_BUILD))
+export ZOLBARIX_WEB_BUILD = $(abspath $(WEB_BUILD))
+# Debian's emscripten finds its optimizer's parser (node-acorn) here.
+WEB_ENV     = NODE_PATH=/usr/share/nodejs
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 DEB_BUILD  ?= $(BUILD)/deb
 
 FUZZ_RUNS  ?= 10000000
 
+.PHONY: web web-node web-configure web-serve
 .PHONY: all setup configure build run install deb test test-release test-asan test-fuzz fuzz fuzz-long soak bench golden-replays clean
 
 all: build
@@ -98,5 +106,21 @@ bench: setup
 golden-replays: build
 	$(BUILD)/tools/goldenreplays $(BUILD)/run/ZOLBA_PC.WAD tests/replay
 
+# The browser build takes the archive (and the native program the node checks compare with)
+# from the native build.
+web-configure: configure
+	cmake --build $(BUILD) -j $(JOBS) --target zolbarix wad
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DZOLBARIX_WEB_WAD=$(abspath $(BUILD))/run/ZOLBA_PC.WAD >/dev/null
+
+web: web-configure
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-node: web-configure
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target zolbarix
+
+web-serve: web
+	python3 scripts/web-serve.py $(WEB_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(WEB_BUILD)

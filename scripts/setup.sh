@@ -13,6 +13,9 @@ packages=(
   man-db groff-base desktop-file-utils appstream-util
   dpkg-dev fakeroot lintian file
 )
+# The browser build (make web) and its tests: emscripten with the parser its optimizer needs,
+# node for the headless replays and the browser test's driver, chromium for the page.
+packages+=(emscripten node-acorn nodejs chromium)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,7 +2,9 @@
 #include "platform/Png.h"
 
 #include <fcntl.h>
+#ifndef ZOLBARIX_NO_LIBPNG
 #include <png.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +13,7 @@
 
 #include "platform/Platform.h"
 
+#ifndef ZOLBARIX_NO_LIBPNG  // the browser build writes its own (PngStored.cpp)
 std::vector<uint8_t> EncodePng(const TPngImage& image) {
   png_image png;
   std::memset(&png, 0, sizeof png);
@@ -30,6 +33,7 @@ std::vector<uint8_t> EncodePng(const TPngImage& image) {
   out.resize(size);
   return out;
 }
+#endif
 
 TPngImage ImageOfSurface(const TSurface& picture) {
   TPngImage image;
