@@ -25,15 +25,13 @@ export ZOLBARIX_BUILD = $(abspath $(BUILD))
 export ZOLBARIX_FUZZ_BUILD = $(abspath $(FUZZ_BUILD))
 export ZOLBARIX_BENCH_BUILD = $(abspath $(BENCH_BUILD))
 export ZOLBARIX_WEB_BUILD = $(abspath $(WEB_BUILD))
-# Debian's emscripten finds its optimizer's parser (node-acorn) here.
-WEB_ENV     = NODE_PATH=/usr/share/nodejs
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 DEB_BUILD  ?= $(BUILD)/deb
 
 FUZZ_RUNS  ?= 10000000
 
-.PHONY: web web-node web-configure web-serve
+.PHONY: web web-node web-native web-serve
 .PHONY: all setup configure build run install deb test test-release test-asan test-fuzz fuzz fuzz-long soak bench golden-replays clean
 
 all: build
@@ -108,16 +106,14 @@ golden-replays: build
 
 # The browser build takes the archive (and the native program the node checks compare with)
 # from the native build.
-web-configure: configure
-	cmake --build $(BUILD) -j $(JOBS) --target zolbarix wad
-	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	  -DZOLBARIX_WEB_WAD=$(abspath $(BUILD))/run/ZOLBA_PC.WAD >/dev/null
+web-native: configure
+	cmake --build $(BUILD) -j $(JOBS) --target zolbarix wad titleframe
 
-web: web-configure
-	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+web: web-native
+	JOBS=$(JOBS) scripts/web-build.sh
 
-web-node: web-configure
-	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target zolbarix
+web-node: web-native
+	JOBS=$(JOBS) scripts/web-build.sh --node
 
 web-serve: web
 	python3 scripts/web-serve.py $(WEB_BUILD)

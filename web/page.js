@@ -231,6 +231,8 @@ class Session {
       this.imageKey = heap.buffer;
       this.imagePointer = pointer;
     }
+    this.presents = (this.presents || 0) + 1;
+    window.zolbarixPresents = this.presents;
     for (let i = 0; i < rects.length; i += 4)
       context2d.putImageData(this.image, 0, 0, rects[i], rects[i + 1], rects[i + 2] - rects[i], rects[i + 3] - rects[i + 1]);
     if (!this.shown) {
@@ -259,6 +261,11 @@ class Session {
       this.waiting = w;
       const step = () => {
         if (this.waiting !== w) return;
+        // The tests hold the program after a given number of pictures, to read the canvas.
+        if (window.zolbarixHoldAt && this.presents >= window.zolbarixHoldAt) {
+          w.timer = setTimeout(step, 20);
+          return;
+        }
         const now = performance.now();
         if (now >= until) {
           this.finishWait();
@@ -385,7 +392,9 @@ class Session {
   }
 
   describe() {
-    return 'Running: ' + (this.program.label || 'the game') + '. Click the picture for the keys; Escape in play ends the program.';
+    const how = this.program.args[0] === '--edit' ? 'Ctrl+S saves, Escape quits' :
+        this.program.args[0] === '--play' ? 'Escape ends it' : 'Escape in play ends the program';
+    return 'Running: ' + this.program.label + '. The picture takes the keys when clicked; ' + how + '.';
   }
 }
 
@@ -526,6 +535,8 @@ async function start(program) {
     m.FS.chdir(FOLDER);
     module = m;
     session = s;
+    window.zolbarixPresents = 0;
+    window.zolbarixRuns = (window.zolbarixRuns || 0) + 1;
     s.onEnded = (code) => {
       saveFolder();
       $('ended-text').textContent = 'The program has ended' + (code ? ' (exit status ' + code + ')' : '') + '.';

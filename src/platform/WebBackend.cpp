@@ -146,8 +146,8 @@ class TWebBackend final : public TBackend {
       }
       Rects.insert(Rects.end(), {left, top, right, bottom});
     }
-    if (!Rects.empty())
-      ZxPresent(reinterpret_cast<const uint8_t*>(Rgba.data()), Rects.data(), static_cast<int>(Rects.size() / 4));
+    // Every picture is told, changed or not: the page counts them.
+    ZxPresent(reinterpret_cast<const uint8_t*>(Rgba.data()), Rects.data(), static_cast<int>(Rects.size() / 4));
   }
 
   // Suspends the program until the time has come: on the next animation frame after it while
