@@ -8,12 +8,25 @@ set(ZX_PLATFORM_SOURCES)
 foreach(name Surface Bitmap Sprites Display Timers Input Application Screen Png Sound)
   list(APPEND ZX_PLATFORM_SOURCES ${ZX_SOURCE_ROOT}/src/platform/${name}.cpp)
 endforeach()
+# The one door for files (data/Files.h) stands under the platform layer, which writes the
+# screenshots through it. Its system calls are in one file per system (data/FileSystem.h).
+set(ZX_FILES_SOURCES)
+foreach(name FilesErrors FilesTemporary FilesWhole FilesBinary FilesText)
+  list(APPEND ZX_FILES_SOURCES ${ZX_SOURCE_ROOT}/src/data/${name}.cpp)
+endforeach()
+if(WIN32)
+  list(APPEND ZX_FILES_SOURCES ${ZX_SOURCE_ROOT}/src/data/FileSystemWindows.cpp)
+else()
+  list(APPEND ZX_FILES_SOURCES ${ZX_SOURCE_ROOT}/src/data/FileSystemPosix.cpp)
+endif()
+list(APPEND ZX_PLATFORM_SOURCES ${ZX_FILES_SOURCES})
 # The off-screen platform, a library of its own for the tests, the fuzz targets, the benchmarks,
 # the off-screen tools and headless playback.
 set(ZX_OFFSCREEN_SOURCES ${ZX_SOURCE_ROOT}/src/platform/Offscreen.cpp)
-# The window: SDL2, the X11 shared-memory presenter, SDL's audio.
+# The window: SDL2 (the window and its events, its presenters, its input), the X11 shared-memory
+# presenter, SDL's audio.
 set(ZX_WINDOW_SOURCES)
-foreach(name WindowBackend KeyMap X11Present Audio)
+foreach(name WindowBackend Presenters WindowInput KeyMap X11Present Audio)
   list(APPEND ZX_WINDOW_SOURCES ${ZX_SOURCE_ROOT}/src/platform/${name}.cpp)
 endforeach()
 # The game: shell, data, field and screen share the window object.
@@ -23,5 +36,6 @@ file(GLOB ZX_GAME_SOURCES CONFIGURE_DEPENDS
 # The game's string helpers stand alone: the level checker uses them too.
 set(ZX_STRINGS_SOURCES ${ZX_SOURCE_ROOT}/src/data/Strings.cpp)
 list(REMOVE_ITEM ZX_GAME_SOURCES ${ZX_STRINGS_SOURCES})
+list(FILTER ZX_GAME_SOURCES EXCLUDE REGEX "/src/data/File[^/]*\\.cpp$")
 file(GLOB ZX_EDITOR_SOURCES CONFIGURE_DEPENDS ${ZX_SOURCE_ROOT}/src/editor/*.cpp)
 set(ZX_LEVELCHECK_SOURCES ${ZX_SOURCE_ROOT}/tools/levelcheck/LevelCheck.cpp)

@@ -69,6 +69,9 @@ mkdir -p "$BUILD"
 cmake -S "$ROOT/fuzz" -B "$BUILD" -DCMAKE_CXX_COMPILER="$CXX_FUZZ" >"$BUILD/configure.log" 2>&1 ||
   { cat "$BUILD/configure.log" >&2; exit 2; }
 cmake --build "$BUILD" -j "$(nproc)" >"$BUILD/build.log" 2>&1 || { tail -n 40 "$BUILD/build.log" >&2; exit 2; }
+# The fuzz build compiles the rules too: each floating-point operation rounded on its own.
+cmake -DCOMMANDS="$BUILD/compile_commands.json" -P "$ROOT/cmake/CheckFloatingPoint.cmake" >"$BUILD/fpcheck.log" 2>&1 ||
+  { cat "$BUILD/fpcheck.log" >&2; exit 2; }
 
 # Seeds from the real archive.
 if [[ ! -f $WAD && -z ${ZOLBARIX_WAD:-} ]]; then

@@ -17,10 +17,25 @@ packages=(
 # node for the headless replays and the browser test's driver, chromium for the page.
 packages+=(emscripten node-acorn nodejs chromium)
 
+# The cross-machine checks (make test-cross, scripts/cross.sh) only: the ARM64 cross compiler,
+# qemu-user to run what it builds, and the ARM64 libraries the headless player links (Debian's
+# multiarch: the arm64 architecture is added to dpkg first). Asked for with --cross.
+cross_packages=(g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 zlib1g-dev:arm64)
+cross=0
+if [[ ${1:-} == --cross ]]; then
+  cross=1
+  packages+=("${cross_packages[@]}")
+fi
+
+# A name without an architecture means the machine's own (or an architecture-independent one):
+# with a second architecture added, dpkg knows a library under both.
+native=$(dpkg --print-architecture)
 missing=()
 for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+  arch="$native|all"
+  [[ $p == *:* ]] && arch=${p##*:}
+  dpkg-query -W -f='${Architecture} ${Status}\n' "$p" 2>/dev/null | grep -Eqx "($arch) install ok installed" ||
+    missing+=("$p")
 done
 
 if ((${#missing[@]} == 0)); then
@@ -34,6 +49,9 @@ if [[ $(id -u) -ne 0 ]]; then
   as_root=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
+if ((cross)) && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  "${as_root[@]}" dpkg --add-architecture arm64
+fi
 # Package lists on a fresh machine are stale: refresh them first.
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 update
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends "${missing[@]}"

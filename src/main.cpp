@@ -2,7 +2,6 @@
 // the loop.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,19 +80,13 @@ int RunGame(const TOptions& options, const char* programPath) {
 int RunReplay(const TOptions& options, const char* programPath) {
   const bool verify = !options.VerifyFile.empty();
   const std::string& file = verify ? options.VerifyFile : options.PlayFile;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Complain(file + ": cannot open the replay file");
-    return ExitFailed;
-  }
   std::vector<uint8_t> bytes;
-  char chunk[65536];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    bytes.insert(bytes.end(), chunk, chunk + in.gcount());
-    if (bytes.size() > replay::MaxFileSize) {
-      Complain(file + ": larger than a replay file can be");
-      return ExitFailed;
-    }
+  try {
+    // Only a regular file, and its size is checked before a byte is read.
+    bytes = ReadWholeFile(file, replay::MaxFileSize, true);
+  } catch (const std::exception& e) {
+    Complain(FullPath(file) + ": cannot read the replay file: " + WhatFailed(e));
+    return ExitFailed;
   }
   replay::TReader header;
   if (!header.Open(bytes)) {

@@ -35,7 +35,7 @@ void TForm1::ReadDirectory() {
     count = ReadInt32(ArchiveFile);
     ArchiveDirOffset = ReadInt32(ArchiveFile);
   } catch (EInOutError& e) {
-    if (e.Code == 100) e.Failure = "the 12-byte header is cut short";
+    if (e.Code == IoReadBeyondEnd) e.Failure = "the 12-byte header is cut short";
     throw;
   }
   if (count < 0 || count > ArchiveDirSlots) {
@@ -53,7 +53,7 @@ void TForm1::ReadDirectory() {
   try {
     ReadRecords();
   } catch (EInOutError& e) {
-    if (e.Code == 100)
+    if (e.Code == IoReadBeyondEnd)
       e.Failure = "the directory of " + std::to_string(count) + " entries at offset " +
                   std::to_string(ArchiveDirOffset) + " runs past the end of the file (" +
                   std::to_string(ArchiveFile.Size()) + " bytes)";
@@ -95,7 +95,7 @@ int32_t TForm1::ReadEntry(const std::string& name) {
     if (ArchiveBuffer.size() < static_cast<size_t>(size)) ArchiveBuffer.resize(static_cast<size_t>(size));
     ArchiveFile.Read(ArchiveBuffer.data(), static_cast<size_t>(size));
   } catch (EInOutError& e) {
-    if (e.Code == 100 || e.Code == 131)
+    if (e.Code == IoReadBeyondEnd || e.Code == IoBadSeek)
       e.Failure = "entry " + name + " lies outside the file (offset " + std::to_string(offset) + ", " +
                   std::to_string(size) + " bytes, in a file of " + std::to_string(ArchiveFile.Size()) + ")";
     throw;

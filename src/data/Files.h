@@ -1,4 +1,8 @@
-// Files of the working directory, with the game's run-time file error.
+// Files of the working directory, with the game's run-time file error. Every file the program
+// opens goes through here; the system calls behind it are in data/FileSystem.h. The parts: the
+// errors (FilesErrors.cpp), the temporaries and the signal cleanup (FilesTemporary.cpp), whole
+// files (FilesWhole.cpp), the binary file and the file written as it goes (FilesBinary.cpp), the
+// text files (FilesText.cpp).
 //
 // Every failed file operation raises EInOutError with the error code and its message. Game
 // routines never catch it; the window's handler wrapper shows it in the error box, and its line
@@ -11,7 +15,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,9 @@ class EInOutError : public Exception {
       : Exception(message, file, failure), Code(code) {}
 };
 
+// What went wrong, in a few words for a message that names the file itself: the system's text
+// of its error ("Is a directory"), else the error's own account.
+std::string WhatFailed(const std::exception& e);
 // The message of a run-time file error code ("I/O error N" for a code without its own).
 std::string InOutErrorMessage(int code);
 // The game's code of a system errno; 0 when the game has none for it.
@@ -60,6 +67,8 @@ bool FileExists(const std::string& name);
 bool NameInUse(const std::string& name);
 // True when the file was deleted.
 bool DeleteFile(const std::string& name);
+// The name as a path from the root, for messages.
+std::string FullPath(const std::string& name);
 
 // The most one text file may hold: far above any settings or level file.
 constexpr size_t MaxTextFileSize = 64u << 20;
@@ -67,14 +76,35 @@ constexpr size_t MaxTextFileSize = 64u << 20;
 // The whole content of a regular file of at most maxSize bytes. Anything but a regular file (a
 // directory, a FIFO, a device, a link to one) is refused with "File access denied" without
 // waiting on it; a larger file is refused with a message saying so.
-std::vector<uint8_t> ReadWholeFile(const std::string& name, size_t maxSize);
+// With anyFolder the name may hold a folder (a file the player named, not one of the game's).
+std::vector<uint8_t> ReadWholeFile(const std::string& name, size_t maxSize, bool anyFolder = false);
 std::vector<uint8_t> ReadWholeFile(const std::string& name);  // at most MaxTextFileSize
 
-// Writes a file whole: the bytes go to a private temporary file, which then takes the name. With
-// mayReplace an existing file of the name (or a link of the name, which is not followed) is
-// replaced; without it only a file this process wrote itself is, and any other file of the name
-// is refused with "File access denied". Nothing is left behind when a write fails.
+// How a whole file is written.
+struct TWriteOptions {
+  // An existing file of the name (or a link of the name, which is not followed) is replaced;
+  // without it only a file this process wrote itself is, and any other is refused.
+  bool MayReplace = false;
+  // The previous version is kept whole as NAME.bak, with its permission bits.
+  bool KeepBackup = false;
+  // The bytes are on the disk before the file takes the name.
+  bool Sync = false;
+  // The new file gets the permission bits of the one it replaces.
+  bool KeepMode = false;
+  // The name may hold a folder (a file the player named); the temporary is made beside it.
+  bool AnyFolder = false;
+};
+
+// Writes a file whole: the bytes go to a private temporary file, which then takes the name; a
+// file of the name that may not be replaced is refused with "File access denied". Nothing is left
+// behind when a write fails. In a folder where files can be made but not removed or renamed, the
+// file is written in place instead (no temporary could go again).
+void WriteWholeFile(const std::string& name, const uint8_t* data, size_t size, const TWriteOptions& options);
 void WriteWholeFile(const std::string& name, const uint8_t* data, size_t size, bool mayReplace);
+// Writes a new file whole under the first free name of nameOf(1), nameOf(2), ... (at most
+// attempts of them): no file is ever replaced. Gives the name taken.
+std::string WriteFreshFile(const std::function<std::string(int)>& nameOf, int attempts, const uint8_t* data,
+                           size_t size, const TWriteOptions& options = {});
 
 // A private copy of some bytes in the working directory, under a name no other file has, for a
 // loader that reads files. It goes away with the object (and at a signal, see above).
@@ -93,6 +123,11 @@ class TTempCopy {
 
 // Removes the temporary files at SIGTERM, SIGINT and SIGHUP, then ends the program by the signal.
 void InstallSignalCleanup();
+// While kept, such a signal is only noted (SignalKept gives it, 0 before one), and the program has
+// one second to save what it holds and end through EndBySignal; then it ends as without.
+void KeepSignals(bool keeping);
+int SignalKept();
+[[noreturn]] void EndBySignal(int sig);
 // The temporary files that exist now (for tests).
 size_t TemporaryFileCount();
 
@@ -119,15 +154,42 @@ class TBinaryFile {
   void Seek(int64_t position);
   int64_t Size() const;
   void Close();
-  bool IsOpen() const { return F != nullptr || InMemory; }
+  bool IsOpen() const { return Handle != -1 || InMemory; }
   const std::string& Name() const { return Name_; }
 
  private:
-  std::FILE* F = nullptr;
+  static constexpr size_t ReadStep = 65536;
+  intptr_t Handle = -1;
   bool InMemory = false;
-  std::vector<uint8_t> Bytes;
+  std::vector<uint8_t> Bytes;  // in memory: the whole file; on disk: what was read last
   size_t Pos = 0;
+  std::vector<uint8_t> Buffered;
+  size_t BufferAt = 0;
   int64_t Size_ = 0;
+  std::string Name_;
+};
+
+// A new file written as it goes, for a recording: it never replaces anything of its name.
+class TOutputFile {
+ public:
+  TOutputFile() = default;
+  TOutputFile(const TOutputFile&) = delete;
+  TOutputFile& operator=(const TOutputFile&) = delete;
+  ~TOutputFile();
+
+  // Makes the file (the name may hold a folder); a name that is taken (a file, a link, a folder)
+  // is refused, saying which.
+  void CreateNew(const std::string& name);
+  void Append(const uint8_t* data, size_t size);
+  void Sync();
+  void Close();
+  // Closes and removes the file this object made (a start that failed).
+  void Discard();
+  bool IsOpen() const { return Handle != -1; }
+  const std::string& Name() const { return Name_; }
+
+ private:
+  intptr_t Handle = -1;
   std::string Name_;
 };
 

@@ -1,9 +1,6 @@
 // The replay file's writer and reader.
 #include "data/Replay.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cinttypes>
 #include <cstring>
 
@@ -78,24 +75,30 @@ uint64_t ArchiveDigest(const std::vector<uint8_t>& wad) {
 // ------------------------------------------------------------------ writer
 
 TWriter::~TWriter() {
-  if (F) {
-    Flush();
-    std::fclose(F);
+  if (!File.IsOpen()) return;
+  Flush();
+  try {
+    File.Close();
+  } catch (const std::exception&) {
   }
 }
 
 bool TWriter::Open(const std::string& path, uint64_t archiveDigest) {
-  // A new file only: a replay already there (or a link of that name) is never replaced.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  F = ::fdopen(fd, "wb");
-  if (!F) {
-    ::close(fd);
+  Failed_ = false;
+  Error_.clear();
+  try {
+    // A new file only: a replay already there (or a link of that name) is never replaced.
+    File.CreateNew(path);
+  } catch (const std::exception& e) {
+    Failed_ = true;
+    Error_ = WhatFailed(e);
     return false;
   }
   OpenInMemory(archiveDigest);
   InMemory = false;
   Flush();
+  // A start that could not even write the header leaves nothing to block the next one.
+  if (Failed_) File.Discard();
   return !Failed_;
 }
 
@@ -210,10 +213,13 @@ void TWriter::Checkpoint(TTag tag, const TCheckpoint& c) {
 
 void TWriter::Flush() {
   CloseRun();
-  if (InMemory || !F || Failed_) return;
-  const size_t n = Buffer.size() - Written;
-  if (n > 0 && std::fwrite(Buffer.data() + Written, 1, n, F) != n) Failed_ = true;
-  if (std::fflush(F) != 0) Failed_ = true;
+  if (InMemory || !File.IsOpen() || Failed_) return;
+  try {
+    File.Append(Buffer.data() + Written, Buffer.size() - Written);
+  } catch (const std::exception& e) {
+    Failed_ = true;
+    Error_ = WhatFailed(e);
+  }
   // The file has it all: keep only what a later text id check needs (nothing of the buffer).
   Buffer.clear();
   Written = 0;

@@ -9,10 +9,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
+
+#include "data/Files.h"
 
 namespace replay {
 
@@ -102,7 +103,7 @@ class TWriter {
   ~TWriter();
 
   // Creates the file, which must not exist yet (nothing is ever replaced), and writes the
-  // header. False on failure, with errno telling why.
+  // header. False on failure, with Error() telling why; a file it made is then removed again.
   bool Open(const std::string& path, uint64_t archiveDigest);
   // For tests: records go into Bytes() only.
   void OpenInMemory(uint64_t archiveDigest);
@@ -120,8 +121,9 @@ class TWriter {
 
   // Writes what is buffered to the file (a run still open is closed first).
   void Flush();
-  // True once a write to the file failed.
+  // True once a write to the file failed; Error() then says why.
   bool Failed() const { return Failed_; }
+  const std::string& Error() const { return Error_; }
 
  private:
   void CloseRun();
@@ -129,9 +131,10 @@ class TWriter {
   void Var(uint64_t v);
   void Str(const std::string& s);
 
-  std::FILE* F = nullptr;
+  TOutputFile File;
   bool InMemory = false;
   bool Failed_ = false;
+  std::string Error_;
   std::vector<uint8_t> Buffer;
   size_t Written = 0;  // bytes of Buffer already in the file
   uint64_t LastDelta = 0;

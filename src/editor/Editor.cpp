@@ -6,10 +6,8 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "data/Files.h"
 #include "data/Settings.h"
 #include "data/Strings.h"
 
@@ -46,14 +44,54 @@ std::string SpriteOfCode(char code, int row) {
   return "";
 }
 
+// A failed file operation as the editor tells it: what it did, the file that failed, and why.
+[[noreturn]] void Retell(const std::string& doing, const std::string& fileName, const std::exception& e) {
+  const auto* x = dynamic_cast<const Exception*>(&e);
+  const std::string file = x && !x->File.empty() ? x->File : fileName;
+  const std::string why = WhatFailed(e);
+  throw Exception(doing + " " + file + ": " + why, file, doing + ": " + why);
+}
+
 std::string ReadFileOrRaise(const std::string& name) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(name, ec)) throw Exception("Cannot read " + name + ": " + std::strerror(EISDIR));
-  std::ifstream in(name, std::ios::binary);
-  if (!in) throw Exception("Cannot read " + name + ": " + std::strerror(errno));
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Exception("Cannot read " + name + ": " + std::strerror(errno));
-  return bytes;
+  try {
+    const std::vector<uint8_t> bytes = ReadWholeFile(name, MaxTextFileSize, true);
+    return std::string(bytes.begin(), bytes.end());
+  } catch (const std::exception& e) {
+    Retell("Cannot read", name, e);
+  }
+}
+
+// Writes the level file whole, keeping its previous version as FILE.bak; both keep the file's
+// permission bits, and the bytes are on the disk before the file takes its name.
+void SaveLevelFile(const std::string& name, const std::string& bytes) {
+  TWriteOptions options;
+  options.MayReplace = true;
+  options.KeepBackup = true;
+  options.Sync = true;
+  options.KeepMode = true;
+  options.AnyFolder = true;
+  try {
+    WriteWholeFile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), options);
+  } catch (const std::exception& e) {
+    Retell("Cannot save", name, e);
+  }
+}
+
+// Keeps changes that were never saved beside the file, under the first name no file has.
+std::string KeepUnsaved(const std::string& name, const std::string& bytes) {
+  TWriteOptions options;
+  options.Sync = true;
+  options.AnyFolder = true;
+  const auto nameOf = [&name](int attempt) {
+    std::string n = name + ".unsaved";
+    if (attempt > 1) n += '-' + std::to_string(attempt);
+    return n;
+  };
+  try {
+    return WriteFreshFile(nameOf, 100, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), options);
+  } catch (const std::exception& e) {
+    Retell("Cannot keep the unsaved changes of", name, e);
+  }
 }
 }  // namespace
 
@@ -76,8 +114,7 @@ TEditor::TEditor(TApplication& app, const std::string& fileName)
   if (Form.StartupFailed) return;
   try {
     std::string bytes;
-    std::error_code ec;
-    if (std::filesystem::exists(FileName, ec)) {
+    if (NameInUse(FileName)) {
       bytes = ReadFileOrRaise(FileName);
       FileOnDisk = true;
     } else {
@@ -96,9 +133,8 @@ TEditor::TEditor(TApplication& app, const std::string& fileName)
 void TEditor::Finish() {
   if (Failed() || Discarded || !Doc.Changed()) return;
   // The window was closed with changes that were never saved: they are kept beside the file.
-  const std::string keep = FileName + ".unsaved";
   try {
-    SaveWhole(keep, Doc.Bytes(), false);
+    const std::string keep = KeepUnsaved(FileName, Doc.Bytes());
     std::fprintf(stderr, "zolbarix: the changes that were not saved are in %s\n", keep.c_str());
   } catch (const std::exception& e) {
     App.ShowException(e);
@@ -225,7 +261,7 @@ bool TEditor::Save() {
   EndNameEdit();
   const std::string bytes = Doc.Bytes();
   try {
-    SaveWhole(FileName, bytes, true);
+    SaveLevelFile(FileName, bytes);
   } catch (const std::exception& e) {
     Status = "NOT SAVED";
     App.ShowException(e);

@@ -2,15 +2,8 @@
 // every line that was not edited as it was.
 #include "editor/LevelDoc.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "data/Strings.h"
 #include "platform/Platform.h"
@@ -191,55 +184,4 @@ std::string TLevelDoc::Bytes() const {
     out += Tail;
   }
   return out;
-}
-
-namespace {
-[[noreturn]] void Fail(const std::string& what, const std::string& path, int err) {
-  throw Exception(what + " " + path + ": " + std::strerror(err));
-}
-
-// Writes a file and makes sure its bytes are on the disk.
-void WriteSynced(const std::string& name, const std::string& bytes, const std::string& shownAs) {
-  std::FILE* f = std::fopen(name.c_str(), "wb");
-  if (!f) Fail("Cannot save", shownAs, errno);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
-                       std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
-  const int err = errno;
-  if (std::fclose(f) != 0 || !written) {
-    std::remove(name.c_str());
-    Fail("Cannot save", shownAs, written ? errno : err);
-  }
-}
-
-void Replace(const std::string& from, const std::string& to, const std::string& shownAs) {
-  if (std::rename(from.c_str(), to.c_str()) != 0) {
-    const int err = errno;
-    std::remove(from.c_str());
-    Fail("Cannot save", shownAs, err);
-  }
-}
-}  // namespace
-
-void SaveWhole(const std::string& path, const std::string& bytes, bool keepBackup) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) Fail("Cannot save", path, EISDIR);
-  const std::string temp = path + ".tmp";
-  WriteSynced(temp, bytes, path);
-  if (keepBackup && std::filesystem::exists(path, ec)) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-      std::remove(temp.c_str());
-      Fail("Cannot read the previous version of", path, errno);
-    }
-    const std::string backup = path + ".bak";
-    try {
-      WriteSynced(backup + ".tmp", old, backup);
-      Replace(backup + ".tmp", backup, backup);
-    } catch (...) {
-      std::remove(temp.c_str());
-      throw;
-    }
-  }
-  Replace(temp, path, path);
 }

@@ -67,8 +67,3 @@ class TLevelDoc {
   std::array<TDocLevel, DocLevels> Current;
   std::array<std::optional<TDocLevel>, DocLevels> Original;
 };
-
-// Writes bytes to the file whole or not at all: into a temporary file beside it, which then
-// replaces it. With keepBackup the previous version is kept as FILE.bak. A failure raises
-// Exception with a message that names the file; the file is then as it was.
-void SaveWhole(const std::string& path, const std::string& bytes, bool keepBackup);

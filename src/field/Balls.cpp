@@ -1,20 +1,14 @@
 // The balls: movement, bounces off walls, paddle and bricks, serving and splitting.
-#include <cmath>
-#include <numbers>
-
+#include "field/Heading.h"
 #include "shell/uMain.h"
-
-namespace {
-constexpr double TenthDegree = std::numbers::pi / 1800.0;
-}
 
 void TForm1::MoveBalls() {
   for (int i = 1; i <= 3; ++i) {
     TBall& b = Balls[i];
     if (b.Active != 1) continue;
-    const double t = b.Angle * TenthDegree;
-    const double nx = b.X + std::cos(t) * b.Speed;
-    const double ny = b.Y + std::sin(t) * b.Speed;
+    const THeading& h = Heading(Nearest(b.Angle));
+    const double nx = b.X + h.Cos * b.Speed;
+    const double ny = b.Y + h.Sin * b.Speed;
     bool reflect = false;
     int32_t axis = 0;
     bool wall = false;  // for the sound only
@@ -84,9 +78,9 @@ void TForm1::MoveBalls() {
       b.Angle = 2 * axis - Nearest(b.Angle) + Random(5) - 2;
       if (b.Angle > 3599) b.Angle -= 3600;
       if (b.Angle < 0) b.Angle += 3600;
-      const double u = b.Angle * TenthDegree;
-      b.X += std::cos(u) * b.Speed;
-      b.Y += std::sin(u) * b.Speed;
+      const THeading& u = Heading(Nearest(b.Angle));
+      b.X += u.Cos * b.Speed;
+      b.Y += u.Sin * b.Speed;
     }
     DrawSprite(BallSprite, Nearest(b.X), Nearest(b.Y));
   }

@@ -5,6 +5,7 @@
 
 #include "platform/Platform.h"
 #include "platform/Png.h"
+#include "data/Files.h"
 
 namespace {
 
@@ -79,10 +80,12 @@ void TApplication::Present(const TSurface& picture) {
 void TApplication::Screenshot(const TSurface& picture) {
   ScreenshotWanted = false;
   try {
-    const std::string name = SaveScreenshot(picture, WallClock());
+    const std::string name = FullPath(SaveScreenshot(picture, WallClock()));
     std::fprintf(stderr, "zolbarix: screenshot saved as %s\n", name.c_str());
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "zolbarix: screenshot not saved: %s\n", e.what());
+    const auto* x = dynamic_cast<const Exception*>(&e);
+    const std::string file = x && !x->File.empty() ? FullPath(x->File) + ": " : std::string();
+    std::fprintf(stderr, "zolbarix: screenshot not saved: %s%s\n", file.c_str(), WhatFailed(e).c_str());
   }
   std::fflush(stderr);
 }

@@ -9,7 +9,7 @@ void TDXInput::Update() {
     App.SoundKey(false);
   } else {
     App.Backend().ReadInput(Keyboard, Joystick);
-    // M switches the sound; the game never sees it.
+    // The sound key (SystemKeys.h) switches the sound; the game never sees it.
     App.SoundKey(Keyboard.Snapshot[SoundKeyCode]);
     Keyboard.Snapshot[SoundKeyCode] = false;
   }

@@ -5,10 +5,9 @@
 #include <functional>
 #include <vector>
 
-class TApplication;
+#include "platform/SystemKeys.h"
 
-// M: the key of the sound. The application takes it out of every snapshot; the game never sees it.
-constexpr int32_t SoundKeyCode = 77;
+class TApplication;
 
 class TKeyboard {
  public:

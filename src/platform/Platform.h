@@ -3,7 +3,8 @@
 //
 // Everything the game draws goes into 32-bit software surfaces, in the window mode and in the
 // off-screen mode alike, so both modes produce the very same pixels. No SDL type crosses these
-// headers; the SDL window lives behind TBackend in WindowBackend.cpp.
+// headers; the SDL window lives behind TBackend in WindowBackend.cpp (with its
+// presenters and its input).
 #pragma once
 
 #include "platform/Application.h"

@@ -1,16 +1,20 @@
 // PNG writing through libpng's simplified interface.
 #include "platform/Png.h"
 
+<<<<<<< HEAD
 #include <fcntl.h>
 #ifndef ZOLBARIX_NO_LIBPNG
 #include <png.h>
 #endif
 #include <unistd.h>
+=======
+#include <png.h>
+>>>>>>> main
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "data/Files.h"
 #include "platform/Platform.h"
 
 #ifndef ZOLBARIX_NO_LIBPNG  // the browser build writes its own (PngStored.cpp)
@@ -65,29 +69,6 @@ std::string ScreenshotName(std::time_t when, int attempt) {
 
 std::string SaveScreenshot(const TSurface& picture, std::time_t when) {
   const std::vector<uint8_t> png = EncodePng(ImageOfSurface(picture));
-  for (int attempt = 1; attempt <= 1000; ++attempt) {
-    const std::string name = ScreenshotName(when, attempt);
-    // O_EXCL: a name that is taken (a file, a link, anything) is left alone.
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      throw Exception(name + ": " + std::strerror(errno));
-    }
-    size_t done = 0;
-    while (done < png.size()) {
-      const ssize_t n = ::write(fd, png.data() + done, png.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    const int writeError = done == png.size() ? 0 : (errno ? errno : EIO);
-    const bool closed = ::close(fd) == 0;
-    if (writeError || !closed) {
-      const int err = writeError ? writeError : errno;
-      ::unlink(name.c_str());
-      throw Exception(name + ": " + std::strerror(err));
-    }
-    return name;
-  }
-  throw Exception(ScreenshotName(when, 1) + " and the next 999 names are taken");
+  // A name that is taken (a file, a link, anything) is left alone; the next one is tried.
+  return WriteFreshFile([when](int attempt) { return ScreenshotName(when, attempt); }, 1000, png.data(), png.size());
 }

@@ -48,10 +48,7 @@ bool WorkingArchiveDigest(uint64_t& digest, std::string& error) {
 
 bool TRecorder::Open(const std::string& path, uint64_t archiveDigest, std::string& error) {
   if (Writer.Open(path, archiveDigest)) return true;
-  const int err = errno;
-  error = path + ": cannot create the replay file: " +
-          (err == EEXIST ? std::string("a file of that name exists, and a recording never replaces one")
-                         : std::string(std::strerror(err)));
+  error = path + ": cannot create the replay file: " + Writer.Error();
   return false;
 }
 

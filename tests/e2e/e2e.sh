@@ -754,6 +754,9 @@ case_screenshot() {
       sleep 0.1
     done
     ((count == before + 1)) || fail "F12 $1 made $((count - before)) file(s)"
+    # The line names the whole path.
+    [[ $file == "$WORK"/* ]] || fail "F12 $1: standard error names '$file', not the whole path"
+    file=${file#"$WORK"/}
     [[ $file =~ ^zolbarix-[0-9]{8}-[0-9]{6}(-[0-9]+)?\.png$ && -f $WORK/$file ]] ||
       fail "F12 $1: standard error names '$file'"
     [[ $(convert "$WORK/$file" -format "%wx%h" info:) == 640x400 ]] || fail "the picture $1 is not 640 x 400"

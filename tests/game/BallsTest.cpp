@@ -5,6 +5,7 @@
 
 #include "CaseName.h"
 #include "Fixture.h"
+#include "field/Heading.h"
 
 namespace zxtest {
 namespace {
@@ -133,6 +134,30 @@ TEST_F(BallsTest, IsDrawnAtTheNearestPixelWithHalvesToEven) {
   EXPECT_TRUE(ShownSpriteAt("Labda", 100, 200));
   EXPECT_TRUE(ShownSpriteAt("Labda", 202, 152));
   EXPECT_FALSE(ShownSpriteAt("Labda", 101, 201));
+}
+
+// A step is a product rounded and then a sum rounded, never one fused rounding of both: the
+// machines that have a fused multiply-add would otherwise move the ball to other bits.
+TEST_F(BallsTest, AStepRoundsTheProductAndTheSumEachOnItsOwn) {
+  const double from = 40.3, speed = 3.07;
+  // For each direction the first angle whose fused step lands elsewhere than the rounded one.
+  struct Telling {
+    int32_t Angle = 0;
+    double Step = 0;
+  } across, down;
+  for (int32_t a = 1; a < 3600; ++a) {
+    const THeading& h = Heading(a);
+    volatile double px = h.Cos * speed, py = h.Sin * speed;
+    if (!across.Angle && from + px != std::fma(h.Cos, speed, from)) across = {a, from + px};
+    if (!down.Angle && from + py != std::fma(h.Sin, speed, from)) down = {a, from + py};
+  }
+  ASSERT_NE(across.Angle, 0) << "no angle tells the two apart across";
+  ASSERT_NE(down.Angle, 0) << "no angle tells the two apart downwards";
+  TBall& a = Put(1, from, from, across.Angle, speed);
+  TBall& d = Put(2, from, from, down.Angle, speed);
+  F().MoveBalls();
+  EXPECT_EQ(a.X, across.Step) << "angle " << across.Angle;
+  EXPECT_EQ(d.Y, down.Step) << "angle " << down.Angle;
 }
 
 // --- Paddle -------------------------------------------------------------------------------

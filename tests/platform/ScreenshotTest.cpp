@@ -77,7 +77,8 @@ TEST_F(ScreenshotTest, SavesTheLastPresentedPictureAndNamesItOnStandardError) {
   Frame();
   Frame();
   const TSurface shown = Backend->LastPicture;
-  EXPECT_EQ(PressF12(), "zolbarix: screenshot saved as " + First + "\n");
+  // The line names the whole path, so a player finds the file wherever the game was started.
+  EXPECT_EQ(PressF12(), "zolbarix: screenshot saved as " + (fs::current_path() / First).string() + "\n");
   EXPECT_EQ(FirstDifference(Saved(First), shown), "");
   EXPECT_EQ(Backend->Presents, 2) << "a screenshot presents nothing";
 }
@@ -102,8 +103,9 @@ TEST_F(ScreenshotTest, NeverReplacesOrFollowsWhatTheNameHolds) {
   testing::internal::CaptureStderr();
   App.ProcessOnce();
   const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(said, "zolbarix: screenshot saved as " + ScreenshotName(FixedTime(), 4) +
-                      "\nzolbarix: screenshot saved as " + ScreenshotName(FixedTime(), 5) + "\n");
+  const fs::path here = fs::current_path();
+  EXPECT_EQ(said, "zolbarix: screenshot saved as " + (here / ScreenshotName(FixedTime(), 4)).string() +
+                      "\nzolbarix: screenshot saved as " + (here / ScreenshotName(FixedTime(), 5)).string() + "\n");
   std::ifstream mine(First), kept(outside);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mine), {}), "mine");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");

@@ -1,0 +1,129 @@
+// Private temporary files, removed on every path and at a signal; the injected faults; the
+// record of the files this process wrote.
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <map>
+
+#include "data/FilesPrivate.h"
+
+namespace fileparts {
+
+namespace {
+
+struct TFault {
+  bool Armed = false;
+  TFileOp Op = TFileOp::Open;
+  int Err = 0;
+  size_t After = 0;
+};
+TFault Fault;
+unsigned TempCounter = 0;
+
+std::map<std::string, filesys::TInfo>& Written() {
+  static std::map<std::string, filesys::TInfo> written;
+  return written;
+}
+
+}  // namespace
+
+bool Faulted(TFileOp op, int& err) {
+  if (!Fault.Armed || Fault.Op != op) return false;
+  if (op == TFileOp::Write && Fault.After > 0) return false;
+  err = Fault.Err;
+  return true;
+}
+
+size_t WriteAllowance() { return Fault.Armed && Fault.Op == TFileOp::Write ? Fault.After : SIZE_MAX; }
+
+void TakeWriteAllowance(size_t n) {
+  if (Fault.Armed && Fault.Op == TFileOp::Write) Fault.After -= std::min(n, Fault.After);
+}
+
+int WriteAll(filesys::THandle file, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    int err = 0;
+    if (Faulted(TFileOp::Write, err)) return err;
+    const size_t n = std::min(size, WriteAllowance());
+    size_t wrote = 0;
+    if ((err = filesys::Write(file, data, n, wrote)) != 0) return err;
+    TakeWriteAllowance(wrote);
+    data += wrote;
+    size -= wrote;
+  }
+  return 0;
+}
+
+int CloseKeeping(filesys::THandle file, int err) {
+  const int closed = filesys::Close(file);
+  return err ? err : closed;
+}
+
+std::string MakeTemp(const std::string& shownName, const uint8_t* data, size_t size, uint32_t mode, bool exactMode,
+                     bool sync) {
+  for (int attempt = 0;; ++attempt) {
+    const std::string name = FolderOf(shownName) + ".zolbarix-" + filesys::ProcessTag() + "-" + std::to_string(++TempCounter) + ".tmp";
+    if (!filesys::RegisterTemporary(name))
+      RaiseInOutError(IoTooManyOpenFiles, shownName, "too many temporary files at once");
+    int err = 0;
+    filesys::THandle file = filesys::Closed;
+    if (!Faulted(TFileOp::Open, err)) err = filesys::CreateNew(name, mode, file);
+    if (err != 0) {
+      filesys::UnregisterTemporary(name);
+      if (err == EEXIST && attempt < 100) continue;  // a left-over of an earlier run
+      RaiseSystemError(err, shownName);
+    }
+    err = WriteAll(file, data, size);
+    if (err == 0 && exactMode) err = filesys::SetMode(file, mode);
+    if (err == 0 && sync) err = filesys::Sync(file);
+    err = CloseKeeping(file, err);
+    if (err != 0) {
+      RemoveTemp(name);
+      RaiseSystemError(err, shownName);
+    }
+    return name;
+  }
+}
+
+std::string FolderOf(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+void CheckAnyName(const std::string& name, bool anyFolder) {
+  if (!anyFolder) return CheckName(name);
+  if (name.empty() || name.back() == '/' || name.find('\0') != std::string::npos)
+    RaiseInOutError(IoInvalidFilename, name, "Invalid filename: empty, a folder, or with a NUL");
+}
+
+void RemoveTemp(const std::string& name) {
+  filesys::Remove(name);
+  filesys::UnregisterTemporary(name);
+}
+
+void NoteWritten(const std::string& name) {
+  filesys::TInfo now;
+  if (filesys::Info(name, false, now) == 0) Written()[name] = now;
+}
+
+bool WroteItself(const std::string& name, const filesys::TInfo& there) {
+  auto it = Written().find(name);
+  return it != Written().end() && it->second.Same(there);
+}
+
+void ForgetWritten(const std::string& name) { Written().erase(name); }
+
+}  // namespace fileparts
+
+void InstallSignalCleanup() { filesys::InstallSignalCleanup(); }
+
+void KeepSignals(bool keeping) { filesys::SetSignalKeeper(keeping); }
+
+int SignalKept() { return filesys::SignalNoted(); }
+
+void EndBySignal(int sig) { filesys::EndBySignal(sig); }
+
+size_t TemporaryFileCount() { return filesys::TemporaryCount(); }
+
+void InjectFileFault(TFileOp op, int err, size_t after) { fileparts::Fault = {true, op, err, after}; }
+void ClearFileFault() { fileparts::Fault = {}; }

@@ -1,0 +1,237 @@
+// Whole files: the checks of a name, the read of a whole regular file, and the write of a whole
+// file through a private temporary.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+#include "data/FilesPrivate.h"
+
+namespace fileparts {
+
+namespace {
+
+// The private copies kept in memory, in a folder where no temporary file could be removed again.
+std::map<std::string, std::vector<uint8_t>>& MemoryCopies() {
+  static std::map<std::string, std::vector<uint8_t>> copies;
+  return copies;
+}
+
+}  // namespace
+
+void RefuseKind(const std::string& name, const filesys::TInfo& info) {
+  EInOutError e(IoAccessDenied, name, "is " + info.Kind + ", not a regular file; the game reads only regular files");
+  if (info.Directory) e.SystemError = EISDIR;
+  throw e;
+}
+
+filesys::THandle OpenRegular(const std::string& name, filesys::TInfo& info, bool anyFolder) {
+  CheckAnyName(name, anyFolder);
+  int err = 0;
+  if (Faulted(TFileOp::Open, err)) RaiseSystemError(err, name);
+  if ((err = filesys::Info(name, true, info)) != 0) RaiseSystemError(err, name);
+  if (!info.Regular) RefuseKind(name, info);
+  filesys::THandle file = filesys::Closed;
+  if ((err = filesys::OpenForReading(name, file)) != 0) RaiseSystemError(err, name);
+  // The name may have been given to something else between the two looks.
+  if ((err = filesys::InfoOf(file, info)) != 0 || !info.Regular) {
+    filesys::Close(file);
+    if (err == 0) RefuseKind(name, info);
+    RaiseSystemError(err, name);
+  }
+  return file;
+}
+
+bool KeepsCopyInMemory(const std::string& name, std::vector<uint8_t>& bytes) {
+  auto it = MemoryCopies().find(name);
+  if (it == MemoryCopies().end()) return false;
+  bytes = it->second;
+  return true;
+}
+
+std::string MakeCopy(const std::string& shownName, const uint8_t* data, size_t size) {
+  if (!filesys::AppendOnlyFolder()) return MakeTemp(shownName, data, size);
+  static unsigned counter = 0;
+  const std::string name = ".zolbarix-" + filesys::ProcessTag() + "-memory-" + std::to_string(++counter);
+  MemoryCopies()[name].assign(data, data + size);
+  return name;
+}
+
+void RemoveCopy(const std::string& name) {
+  if (MemoryCopies().erase(name) == 0) RemoveTemp(name);
+}
+
+}  // namespace fileparts
+
+using namespace fileparts;
+
+bool FileExists(const std::string& name) {
+  filesys::TInfo info;
+  return !name.empty() && filesys::Info(name, true, info) == 0 && info.Regular;
+}
+
+bool NameInUse(const std::string& name) {
+  filesys::TInfo info;
+  return !name.empty() && filesys::Info(name, true, info) == 0;
+}
+
+bool DeleteFile(const std::string& name) {
+  ForgetWritten(name);
+  return !name.empty() && filesys::Remove(name) == 0;
+}
+
+std::string FullPath(const std::string& name) { return filesys::FullPath(name); }
+
+std::vector<uint8_t> ReadWholeFile(const std::string& name, size_t maxSize, bool anyFolder) {
+  std::vector<uint8_t> copy;
+  if (KeepsCopyInMemory(name, copy)) return copy;
+  filesys::TInfo info;
+  const filesys::THandle file = OpenRegular(name, info, anyFolder);
+  if (info.Size > maxSize) {
+    filesys::Close(file);
+    throw Exception(name + " is larger than the " + std::to_string(maxSize >> 20) + " MB a file of the game may hold",
+                    name, "holds " + std::to_string(info.Size) + " bytes; the game reads at most " +
+                              std::to_string(maxSize));
+  }
+  constexpr size_t Step = 65536;
+  std::vector<uint8_t> data(static_cast<size_t>(info.Size));
+  size_t got = 0;
+  // The file may grow while it is read: never more than maxSize bytes. Once the bytes it had
+  // are in, the next step is read into a scratch buffer first: nearly always it finds the end,
+  // and the data never grows by a step that only gets cut off again.
+  thread_local std::vector<uint8_t> scratchBuffer(Step);
+  uint8_t* const scratch = scratchBuffer.data();
+  for (;;) {
+    size_t want = data.size() - got;
+    uint8_t* to = data.data() + got;
+    if (want == 0) {
+      if (data.size() >= maxSize) break;
+      want = std::min(maxSize, data.size() + Step) - data.size();
+      to = scratch;
+    }
+    int err = 0;
+    size_t n = 0;
+    if (Faulted(TFileOp::Read, err) || (err = filesys::Read(file, to, want, n)) != 0) {
+      filesys::Close(file);
+      RaiseSystemError(err, name);
+    }
+    if (n == 0) break;
+    if (to == scratch) {
+      // The file grew: the data takes the step and what was read into it.
+      data.resize(data.size() + want);
+      std::memcpy(data.data() + got, scratch, n);
+    }
+    got += n;
+  }
+  filesys::Close(file);
+  data.resize(got);
+  return data;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& name) { return ReadWholeFile(name, MaxTextFileSize); }
+
+namespace {
+
+[[noreturn]] void RefuseExisting(const std::string& name) {
+  RaiseInOutError(IoAccessDenied, name,
+                  "a file or link of this name exists already, and the game replaces no file it did not write");
+}
+
+// In a folder where files can be made but none removed or renamed no temporary could go again:
+// the file is written in place, a file of the name emptied first.
+void WriteInPlace(const std::string& name, const uint8_t* data, size_t size, bool exists, uint32_t mode,
+                  bool exactMode, bool sync) {
+  int err = 0;
+  filesys::THandle file = filesys::Closed;
+  if (!Faulted(TFileOp::Open, err))
+    err = exists ? filesys::OpenInPlace(name, file) : filesys::CreateNew(name, mode, file);
+  if (err != 0) RaiseSystemError(err, name);
+  err = WriteAll(file, data, size);
+  if (err == 0 && exactMode) err = filesys::SetMode(file, mode);
+  if (err == 0 && sync) err = filesys::Sync(file);
+  err = CloseKeeping(file, err);
+  if (err != 0) RaiseSystemError(err, name);
+  NoteWritten(name);
+}
+
+// Writes the file whole; false (nothing written) when the name is taken and may not be replaced.
+// A fresh file replaces nothing, not even a file this process wrote.
+bool TryWriteWhole(const std::string& name, const uint8_t* data, size_t size, const TWriteOptions& options,
+                   bool fresh = false) {
+  CheckAnyName(name, options.AnyFolder);
+  filesys::TInfo there, target;
+  const bool exists = filesys::Info(name, false, there) == 0;
+  // A name that may be replaced is renamed onto even when it was free a moment ago: another copy
+  // of the game may have taken it meanwhile.
+  const bool replaces = !fresh && (options.MayReplace || (exists && WroteItself(name, there)));
+  if (exists && !replaces) return false;
+  const bool hasTarget = exists && filesys::Info(name, true, target) == 0 && target.Regular;
+  const bool exactMode = options.KeepMode && hasTarget;
+  const uint32_t mode = exactMode ? target.Mode : 0666;
+  const bool inPlace = filesys::AppendOnlyFolder();
+  if (options.KeepBackup && hasTarget) {
+    // The backup is the previous version whole, with its permission bits.
+    const std::vector<uint8_t> old = ReadWholeFile(name, MaxTextFileSize, true);
+    const std::string backup = name + ".bak";
+    filesys::TInfo was;
+    if (inPlace) {
+      WriteInPlace(backup, old.data(), old.size(), filesys::Info(backup, false, was) == 0, target.Mode, true,
+                   options.Sync);
+    } else {
+      const std::string temp = MakeTemp(backup, old.data(), old.size(), target.Mode, true, options.Sync);
+      int err = 0;
+      if (!Faulted(TFileOp::Rename, err)) err = filesys::Rename(temp, backup);
+      RemoveTemp(temp);
+      if (err != 0) RaiseSystemError(err, backup);
+      NoteWritten(backup);
+    }
+  }
+  if (inPlace) {
+    WriteInPlace(name, data, size, exists, mode, exactMode, options.Sync);
+    return true;
+  }
+  const std::string temp = MakeTemp(name, data, size, mode, exactMode, options.Sync);
+  int err = 0;
+  if (Faulted(TFileOp::Rename, err)) {
+  } else if (replaces) {
+    // A link of the name is replaced, not followed.
+    err = filesys::Rename(temp, name);
+  } else {
+    // Takes the name only while nothing has it, so a file made meanwhile is never replaced.
+    err = filesys::Link(temp, name);
+  }
+  RemoveTemp(temp);
+  if (err == EEXIST) return false;
+  if (err != 0) RaiseSystemError(err, name);
+  NoteWritten(name);
+  return true;
+}
+
+}  // namespace
+
+void WriteWholeFile(const std::string& name, const uint8_t* data, size_t size, const TWriteOptions& options) {
+  if (!TryWriteWhole(name, data, size, options)) RefuseExisting(name);
+}
+
+void WriteWholeFile(const std::string& name, const uint8_t* data, size_t size, bool mayReplace) {
+  TWriteOptions options;
+  options.MayReplace = mayReplace;
+  WriteWholeFile(name, data, size, options);
+}
+
+std::string WriteFreshFile(const std::function<std::string(int)>& nameOf, int attempts, const uint8_t* data,
+                           size_t size, const TWriteOptions& options) {
+  TWriteOptions fresh = options;
+  fresh.MayReplace = false;
+  for (int attempt = 1; attempt <= attempts; ++attempt) {
+    const std::string name = nameOf(attempt);
+    if (TryWriteWhole(name, data, size, fresh, true)) return name;
+  }
+  RaiseInOutError(IoAccessDenied, nameOf(1),
+                  "this name and the next " + std::to_string(attempts - 1) + " are taken");
+}
+
+TTempCopy::TTempCopy(const std::string& shownName, const uint8_t* data, size_t size)
+    : Path_(MakeCopy(shownName, data, size)) {}
+
+TTempCopy::~TTempCopy() { RemoveCopy(Path_); }

@@ -1,0 +1,23 @@
+// The keys the game never sees, in one list: whatever the game binds, these belong to the window
+// and the application. The window answers F11 and Alt+Enter (fullscreen) and F12 (a screenshot)
+// as the key goes down; M reaches the input snapshot and the application takes it out there
+// (TDXInput::Update), so that it mutes the sound on every platform, the off-screen one included.
+#pragma once
+
+#include <cstdint>
+
+enum class TSystemKey { None, Fullscreen, Screenshot, Sound };
+
+// Virtual-key codes of the keys in the list.
+constexpr int32_t EnterKeyCode = 13;
+constexpr int32_t SoundKeyCode = 77;        // M
+constexpr int32_t FullscreenKeyCode = 122;  // F11
+constexpr int32_t ScreenshotKeyCode = 123;  // F12
+
+// What the key with this virtual-key code does outside the game, with Alt held or not.
+constexpr TSystemKey SystemKeyOf(int32_t vk, bool alt) {
+  if (vk == FullscreenKeyCode || (vk == EnterKeyCode && alt)) return TSystemKey::Fullscreen;
+  if (vk == ScreenshotKeyCode) return TSystemKey::Screenshot;
+  if (vk == SoundKeyCode) return TSystemKey::Sound;
+  return TSystemKey::None;
+}

@@ -1,0 +1,141 @@
+// The window's keys, mouse and joystick on SDL2.
+#include "platform/WindowInput.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "platform/KeyMap.h"
+#include "platform/SystemKeys.h"
+
+namespace {
+
+// How often to look for a joystick while none is open.
+constexpr uint64_t JoystickLookMs = 1000;
+
+// The left (0) or right (1) button of an SDL button number, or -1.
+int MouseSlot(uint8_t button) { return button == SDL_BUTTON_LEFT ? 0 : button == SDL_BUTTON_RIGHT ? 1 : -1; }
+
+}  // namespace
+
+void TWindowInput::CloseJoystick() {
+  if (Joystick) SDL_JoystickClose(Joystick);
+  Joystick = nullptr;
+}
+
+bool TWindowInput::KeyDown(const SDL_KeyboardEvent& k) {
+  const int sc = k.keysym.scancode;
+  switch (SystemKeyOf(VirtualKey(sc), (k.keysym.mod & KMOD_ALT) != 0)) {
+    case TSystemKey::Fullscreen: return !k.repeat;
+    case TSystemKey::Screenshot:
+      if (!k.repeat) ++ScreenshotRequests;
+      return false;
+    default: break;
+  }
+  if (sc < 0 || sc >= SDL_NUM_SCANCODES) return false;
+  // Listed once: a key is listed from its press until a reading finds it up.
+  if (!Held[sc] && !PressedSinceRead[sc] && DownCount < std::size(Down)) Down[DownCount++] = static_cast<uint16_t>(sc);
+  Held[sc] = true;
+  PressedSinceRead[sc] = true;
+  return false;
+}
+
+void TWindowInput::KeyUp(const SDL_KeyboardEvent& k) {
+  const int sc = k.keysym.scancode;
+  if (sc < 0 || sc >= SDL_NUM_SCANCODES || SystemKeyOf(VirtualKey(sc), false) == TSystemKey::Screenshot) return;
+  Held[sc] = false;
+}
+
+void TWindowInput::MouseMoved(int32_t x, int32_t y) {
+  MouseX = x;
+  MouseY = y;
+}
+
+void TWindowInput::MouseButton(const SDL_MouseButtonEvent& b, bool down) {
+  MouseX = b.x;
+  MouseY = b.y;
+  const int slot = MouseSlot(b.button);
+  if (slot < 0) return;
+  MouseHeld[slot] = down;
+  if (down) MouseClicked[slot] = true;
+}
+
+void TWindowInput::MouseLeft() { MouseX = MouseY = -1; }
+
+void TWindowInput::ReleaseAll() {
+  std::fill(std::begin(Held), std::end(Held), false);
+  std::fill(std::begin(PressedSinceRead), std::end(PressedSinceRead), false);
+  DownCount = 0;
+  MouseHeld[0] = MouseHeld[1] = MouseClicked[0] = MouseClicked[1] = false;
+}
+
+void TWindowInput::Read(TKeyboard& keys, TJoystick& joy, bool pictureShown) {
+  for (bool& k : keys.Snapshot) k = false;
+  // Only the keys that went down since they were last seen up need a look.
+  size_t kept = 0;
+  for (size_t i = 0; i < DownCount; ++i) {
+    const int sc = Down[i];
+    if (!Held[sc] && !PressedSinceRead[sc]) continue;  // released since it was seen down
+    const int vk = VirtualKey(static_cast<SDL_Scancode>(sc));
+    if (vk > 0 && vk < 256) keys.Snapshot[vk] = true;
+    // A key that went down and up again between two readings is seen down once.
+    PressedSinceRead[sc] = false;
+    if (Held[sc]) Down[kept++] = static_cast<uint16_t>(sc);
+  }
+  DownCount = kept;
+  if (!JoystickRead) {
+    JoystickRead = true;
+    PollJoystick(pictureShown);
+  }
+  joy.X = JoystickX;
+}
+
+void TWindowInput::ReadMouse(TMouse& mouse, const TLayout& layout) {
+  // Window pixels to display pixels: the client area stands at the layout's corner, each
+  // display pixel a Scale x Scale block; outside it the mouse reads as off the display.
+  const int s = layout.Scale > 0 ? layout.Scale : 1;
+  const bool inside = MouseX >= layout.Left && MouseY >= layout.Top;
+  mouse.X = inside ? (MouseX - layout.Left) / s : -1;
+  mouse.Y = inside ? (MouseY - layout.Top) / s : -1;
+  mouse.Left = MouseHeld[0] || MouseClicked[0];
+  mouse.Right = MouseHeld[1] || MouseClicked[1];
+  // A click between two readings is seen down once, like a key.
+  MouseClicked[0] = MouseClicked[1] = false;
+}
+
+bool TWindowInput::TakeScreenshotRequest() {
+  if (ScreenshotRequests == 0) return false;
+  --ScreenshotRequests;
+  return true;
+}
+
+// The joystick subsystem starts with the first look, after the first picture; an open joystick
+// is read once per frame, a new one looked for once a second.
+void TWindowInput::PollJoystick(bool pictureShown) {
+  JoystickX = 0;
+  if (!pictureShown) return;
+  const uint64_t now = SDL_GetTicks64();
+  if (!Joystick) {
+    if (now < NextJoystickLook) return;
+    NextJoystickLook = now + JoystickLookMs;
+    if (!JoystickUp) {
+      // A missing joystick subsystem only means: no joystick.
+      if (JoystickFailed || SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
+        JoystickFailed = true;
+        return;
+      }
+      JoystickUp = true;
+      // Without events the joystick never wakes the loop.
+      SDL_JoystickEventState(SDL_IGNORE);
+    }
+  }
+  SDL_JoystickUpdate();
+  if (Joystick && !SDL_JoystickGetAttached(Joystick)) {
+    SDL_JoystickClose(Joystick);
+    Joystick = nullptr;
+  }
+  if (!Joystick && SDL_NumJoysticks() > 0) Joystick = SDL_JoystickOpen(0);
+  if (Joystick) {
+    const int32_t raw = SDL_JoystickGetAxis(Joystick, 0);
+    JoystickX = std::clamp(raw * 1000 / 32767, -1000, 1000);
+  }
+}
