@@ -11,6 +11,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/Sources.cmake)
 
 set(ZX_WEB_FLAGS -fexceptions)
 add_compile_options(${ZX_WEB_FLAGS})
+# Headers of Linux that emscripten lacks (src/platform/webcompat/).
+include_directories(SYSTEM ${ZX_SOURCE_ROOT}/src/platform/webcompat)
 add_link_options(${ZX_WEB_FLAGS} -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=1048576)
 
 # libpng is not there: the screenshots' PNG files are written by PngStored.cpp instead.

@@ -1,15 +1,9 @@
 // PNG writing through libpng's simplified interface.
 #include "platform/Png.h"
 
-<<<<<<< HEAD
-#include <fcntl.h>
 #ifndef ZOLBARIX_NO_LIBPNG
 #include <png.h>
 #endif
-#include <unistd.h>
-=======
-#include <png.h>
->>>>>>> main
 
 #include <cstdio>
 #include <cstring>
