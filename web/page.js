@@ -403,11 +403,15 @@ class Session {
 const defaults = {};  // ZOLBA_PC.WAD and StartUp.Ini as served beside the page
 
 async function fetchDefaults() {
-  for (const name of ['ZOLBA_PC.WAD', 'StartUp.Ini']) {
-    const response = await fetch(name);
-    if (!response.ok) throw new Error(name + ': ' + response.status + ' ' + response.statusText);
-    defaults[name] = new Uint8Array(await response.arrayBuffer());
-  }
+  for (const [name, bytes] of await Promise.all(window.zolbarixLoads.files)) defaults[name] = bytes;
+}
+
+// The program is compiled once (index.html starts it) and made anew for every run from that.
+function instantiateWasm(imports, receive) {
+  window.zolbarixLoads.program.then((compiled) => WebAssembly.instantiate(compiled, imports)
+      .then((instance) => receive(instance, compiled)))
+      .catch((e) => setStatus('The program could not be loaded: ' + e));
+  return {};
 }
 
 let module = null;      // the program of the current run (its file system holds the folder)
@@ -517,22 +521,34 @@ async function start(program) {
     $('ended').hidden = true;
     lastProgram = program;
     const s = new Session(program);
-    const m = await ZolbarixProgram({
+    performance.mark('zolbarix-instantiate');
+    // The folder is read from IndexedDB while the program is made: the file system is there as
+    // soon as the program's script has run (preInit), before its code is ready.
+    let folderRead = null;
+    const moduleArg = {
       zx: s,
+      instantiateWasm,
       print: (line) => console.log(line),
       printErr: (line) => {
         console.log(line);
         setStatus(line);
       },
-    });
-    m.FS.mkdir(FOLDER);
-    m.FS.mount(m.IDBFS, {}, FOLDER);
-    await new Promise((resolve, reject) => m.FS.syncfs(true, (err) => (err ? reject(err) : resolve())));
+      preInit: () => {
+        const FS = moduleArg.FS;
+        FS.mkdir(FOLDER);
+        FS.mount(moduleArg.IDBFS, {}, FOLDER);
+        folderRead = new Promise((resolve, reject) => FS.syncfs(true, (err) => (err ? reject(err) : resolve())));
+      },
+    };
+    const m = await ZolbarixProgram(moduleArg);
+    performance.mark('zolbarix-instantiated');
+    await folderRead;
     // The archive of this page, and the default settings when the player has none.
     const wad = FOLDER + '/ZOLBA_PC.WAD';
     if (!exists(m.FS, wad) || !sameBytes(m.FS.readFile(wad), defaults['ZOLBA_PC.WAD'])) m.FS.writeFile(wad, defaults['ZOLBA_PC.WAD']);
     if (!exists(m.FS, FOLDER + '/StartUp.Ini')) m.FS.writeFile(FOLDER + '/StartUp.Ini', defaults['StartUp.Ini']);
     m.FS.chdir(FOLDER);
+    performance.mark('zolbarix-folder');
     module = m;
     session = s;
     window.zolbarixPresents = 0;
@@ -648,7 +664,9 @@ $('reset').addEventListener('click', async () => {
 
 (async () => {
   try {
+    performance.mark('zolbarix-page');
     await fetchDefaults();
+    performance.mark('zolbarix-defaults');
   } catch (e) {
     setStatus('The game\'s files could not be loaded: ' + e.message);
     return;
