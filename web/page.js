@@ -34,6 +34,15 @@ const canvas = $('screen');
 const stage = $('stage');
 const context2d = canvas.getContext('2d', { alpha: false });
 
+// The client area as a window shows it before the first picture: the display black, the face
+// colour around it.
+function clearCanvas(face = 0xd4d0c8) {
+  context2d.fillStyle = '#' + (face & 0xffffff).toString(16).padStart(6, '0');
+  context2d.fillRect(0, 0, CLIENT_W, CLIENT_H);
+  context2d.fillStyle = '#000';
+  context2d.fillRect(0, 0, DISPLAY_W, DISPLAY_H);
+}
+
 function setStatus(text) {
   $('status-text').textContent = text;
 }
@@ -160,10 +169,7 @@ class Session {
   open(caption, face) {
     document.title = caption;
     this.opened = true;
-    context2d.fillStyle = '#' + (face & 0xffffff).toString(16).padStart(6, '0');
-    context2d.fillRect(0, 0, CLIENT_W, CLIENT_H);
-    context2d.fillStyle = '#000';
-    context2d.fillRect(0, 0, DISPLAY_W, DISPLAY_H);
+    clearCanvas(face);
     const keyHandler = (down) => (e) => this.key(e, down);
     this.listen(canvas, 'keydown', keyHandler(true));
     this.listen(canvas, 'keyup', keyHandler(false));
@@ -528,6 +534,8 @@ async function start(program) {
     const moduleArg = {
       zx: s,
       instantiateWasm,
+      // The program's name, which gives the error box its caption, as natively.
+      thisProgram: 'zolbarix',
       print: (line) => console.log(line),
       printErr: (line) => {
         console.log(line);
@@ -561,6 +569,7 @@ async function start(program) {
       setStatus('Ended: ' + program.label + '.');
     };
     setStatus(s.describe());
+    clearCanvas();
     const args = ['--sound'].concat(program.args);
     window.zolbarixStarted = performance.now();
     m.callMain(args);

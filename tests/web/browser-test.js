@@ -9,11 +9,11 @@
 // compared with it.
 'use strict';
 
-const { spawn, execFileSync } = require('child_process');
+const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { Browser, sleep } = require('./cdp.js');
+const { Browser, sleep, startServer } = require('./cdp.js');
 
 const [webBuild, titleframe, screenshotFile] = process.argv.slice(2);
 if (!webBuild || !titleframe) {
@@ -80,7 +80,12 @@ function paddleCentre(picture) {
 async function startWith(page, button, pictures) {
   const runs = await page.evaluate('window.zolbarixRuns');
   await page.evaluate(`document.getElementById('${button}').click()`);
-  await page.waitFor(`window.zolbarixRuns > ${runs} && window.zolbarixPresents >= ${pictures}`, 'a new run of ' + button);
+  try {
+    await page.waitFor(`window.zolbarixRuns > ${runs} && window.zolbarixPresents >= ${pictures}`, 'a new run of ' + button);
+  } catch (e) {
+    throw new Error(e.message + ' (' + await page.evaluate(`[window.zolbarixRuns, window.zolbarixPresents, window.zolbarixHoldAt,
+      session.finished, session.closeRequested, document.getElementById('status-text').textContent].join(', ')`) + ')');
+  }
 }
 
 async function holdAt(page, pictures) {
@@ -89,20 +94,8 @@ async function holdAt(page, pictures) {
   await sleep(100);
 }
 
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', [path.join(__dirname, '../../scripts/web-serve.py'), webBuild, '--port', '0'],
-                         { stdio: ['ignore', 'pipe', 'inherit'] });
-    server.stdout.on('data', (d) => {
-      const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(d.toString());
-      if (m) resolve({ server, url: m[0] });
-    });
-    server.on('exit', (code) => reject(new Error('the server ended with status ' + code)));
-  });
-}
-
 async function main() {
-  const { server, url } = await startServer();
+  const { server, url } = await startServer(webBuild);
   const browser = await Browser.launch({ width: 1400, height: 1100 });
   const problems = [];
   try {
@@ -245,7 +238,25 @@ async function main() {
     const firstRow = saved.split('\r\n')[1];
     check(firstRow === '.1............', 'the editor painted the cell and saved the level file', JSON.stringify(firstRow));
 
+    // The error box: an overlay with the game's caption and text; the game waits for its OK.
+    fs.writeFileSync(ini, 'level_file_name A/B.DAT\r\n');
+    await upload('#ini-file', ini);
+    await startWith(page, 'play', 0);
+    await page.waitFor(`!document.getElementById('box').hidden`, 'the error box');
+    const box = await page.evaluate(`document.getElementById('box-caption').textContent + ': ' +
+                                     document.getElementById('box-text').textContent`);
+    const waiting = await page.evaluate('window.zolbarixPresents');
+    await sleep(300);
+    const waited = (await page.evaluate('window.zolbarixPresents')) === waiting;
+    check(box === 'zolbarix: Invalid filename.' && waited,
+          'a level file named with a folder: the error box at the start, and the game waits for it', box);
     if (screenshotFile) await page.screenshot(screenshotFile);
+    await page.evaluate(`document.getElementById('box-ok').click()`);
+    // A start that stopped at an error ends the program once the box is closed, as natively.
+    await page.waitFor(`document.getElementById('box').hidden && !document.getElementById('ended').hidden`, 'the end');
+    const end = await page.evaluate(`document.getElementById('ended-text').textContent`);
+    check(end.includes('exit status 1'), 'OK closes the box, and the program ends with status 1', end);
+
     check(problems.length === 0, 'no console error or uncaught exception', problems.join('; '));
   } finally {
     await browser.close();

@@ -175,8 +175,21 @@ class Page {
   }
 }
 
+// Our server (scripts/web-serve.py) on a free port of 127.0.0.1, serving the folder.
+function startServer(folder) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', [path.join(__dirname, '../../scripts/web-serve.py'), folder, '--port', '0'],
+                         { stdio: ['ignore', 'pipe', 'inherit'] });
+    server.stdout.on('data', (d) => {
+      const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(d.toString());
+      if (m) resolve({ server, url: m[0] });
+    });
+    server.on('exit', (code) => reject(new Error('the server ended with status ' + code)));
+  });
+}
+
 function sleep(ms) {
   return new Promise((r) => setTimeout(r, ms));
 }
 
-module.exports = { Browser, Page, sleep };
+module.exports = { Browser, Page, sleep, startServer };

@@ -9,27 +9,14 @@
 //   node tests/web/measure.js <build-web> [seconds] [runs]
 'use strict';
 
-const { spawn } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { Browser, sleep } = require('./cdp.js');
+const { Browser, sleep, startServer } = require('./cdp.js');
 
 const [webBuild, secondsArg, runsArg] = process.argv.slice(2);
 const seconds = Number(secondsArg || 10), runs = Number(runsArg || 3);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zolbarix-web-measure-'));
-
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', [path.join(__dirname, '../../scripts/web-serve.py'), webBuild, '--port', '0'],
-                         { stdio: ['ignore', 'pipe', 'inherit'] });
-    server.stdout.on('data', (d) => {
-      const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(d.toString());
-      if (m) resolve({ server, url: m[0] });
-    });
-    server.on('exit', (code) => reject(new Error('the server ended with status ' + code)));
-  });
-}
 
 // The processor time, in ms, of the process and every process below it.
 function treeCpuMs(root) {
@@ -87,7 +74,7 @@ async function cpuOver(browser, page, framesExpression) {
 }
 
 async function main() {
-  const { server, url } = await startServer();
+  const { server, url } = await startServer(webBuild);
   try {
     const first = [];
     for (let i = 0; i < runs; ++i) {
