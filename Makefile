@@ -11,6 +11,7 @@
 #   make web    the browser build in build-web/: the page (index.html), its program, the archive,
 #               and the node flavour (build-web/zolbarix.js) that plays replays headless
 #   make web-serve  serves build-web/ on 127.0.0.1 and prints the address
+#   make web-bench  the browser build's figures against the native game's
 #   make golden-replays   records tests/replay/*.zxr again: only for a rule or picture changed on
 #               purpose (docs/behaviour.md)
 
@@ -31,7 +32,7 @@ DEB_BUILD  ?= $(BUILD)/deb
 
 FUZZ_RUNS  ?= 10000000
 
-.PHONY: web web-node web-native web-serve
+.PHONY: web web-node web-native web-serve web-bench
 .PHONY: all setup configure build run install deb test test-release test-asan test-fuzz fuzz fuzz-long soak bench golden-replays clean
 
 all: build
@@ -117,6 +118,11 @@ web-node: web-native
 
 web-serve: web
 	python3 scripts/web-serve.py $(WEB_BUILD)
+
+# The browser build's figures against the native ones (docs/performance.md).
+web-bench: web
+	cmake --build $(BUILD) -j $(JOBS) --target zolbarix_watch
+	scripts/web-bench.sh
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(WEB_BUILD)

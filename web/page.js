@@ -152,6 +152,8 @@ class Session {
     this.screenshots = 0;
     this.hideCursor = false;
     this.waiting = null;        // {resolve, frame, timer}
+    this.clock = 0;             // the program's clock, in ms, never going back
+    this.frameStamp = null;     // the animation frame that resumed the program, while frames run
     this.box = null;            // resolves the error box
     this.image = null;
     this.imageKey = null;
@@ -214,6 +216,15 @@ class Session {
         document.activeElement === canvas;
   }
 
+  // The program's clock. While frames run it reads the time of the animation frame the program
+  // runs in, so that frames 16 ms apart land on successive animation frames however late in its
+  // frame the browser calls us; otherwise the time now.
+  now() {
+    const t = this.frameStamp !== null && this.active() ? this.frameStamp : performance.now();
+    this.clock = Math.max(this.clock, t);
+    return this.clock;
+  }
+
   readKeys(out) {
     out.fill(0);
     for (const code of this.held) out[VIRTUAL_KEYS[code]] = 1;
@@ -265,22 +276,23 @@ class Session {
     return new Promise((resolve) => {
       const w = { resolve, frame: 0, timer: 0 };
       this.waiting = w;
-      const step = () => {
+      const step = (stamp) => {
         if (this.waiting !== w) return;
         // The tests hold the program after a given number of pictures, to read the canvas.
         if (window.zolbarixHoldAt && this.presents >= window.zolbarixHoldAt) {
           w.timer = setTimeout(step, 20);
           return;
         }
-        const now = performance.now();
+        const now = stamp !== undefined ? stamp : performance.now();
         if (now >= until) {
+          this.frameStamp = stamp !== undefined ? stamp : null;
           this.finishWait();
           return;
         }
         if (this.active()) {
           w.frame = requestAnimationFrame(step);
         } else {
-          w.timer = setTimeout(step, Math.max(1, Math.min(until - now, 1000)));
+          w.timer = setTimeout(() => step(), Math.max(1, Math.min(until - now, 1000)));
         }
       };
       step();
@@ -297,6 +309,7 @@ class Session {
   }
 
   wake() {
+    this.frameStamp = null;
     this.finishWait();
   }
 
@@ -561,7 +574,9 @@ async function start(program) {
     session = s;
     window.zolbarixPresents = 0;
     window.zolbarixRuns = (window.zolbarixRuns || 0) + 1;
+    const run = window.zolbarixRuns;
     s.onEnded = (code) => {
+      window.zolbarixEnded = Math.max(window.zolbarixEnded || 0, run);
       saveFolder();
       $('ended-text').textContent = 'The program has ended' + (code ? ' (exit status ' + code + ')' : '') + '.';
       $('ended').hidden = false;

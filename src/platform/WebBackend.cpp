@@ -24,6 +24,7 @@ EM_JS(void, ZxOpen, (const char* caption, int face), {
 });
 EM_JS(void, ZxClose, (), { Module['zx'].close(); });
 EM_JS(int, ZxActive, (), { return Module['zx'].active() ? 1 : 0; });
+EM_JS(double, ZxNow, (), { return Module['zx'].now(); });
 EM_JS(int, ZxCloseRequested, (), { return Module['zx'].closeRequested ? 1 : 0; });
 EM_JS(int, ZxTakeScreenshotRequest, (), { return Module['zx'].takeScreenshotRequest() ? 1 : 0; });
 // The keys held or pressed since the last reading, as 256 bytes by virtual-key code.
@@ -92,7 +93,8 @@ class TWebBackend final : public TBackend {
     Open = false;
   }
 
-  uint64_t NowMs() override { return static_cast<uint64_t>(emscripten_get_now()); }
+  // The page's clock: the animation frame's time while frames run (see web/page.js).
+  uint64_t NowMs() override { return static_cast<uint64_t>(ZxPageThere() ? ZxNow() : emscripten_get_now()); }
 
   // The page's events arrive while the program waits; here only the close request is left.
   bool PumpEvents() override { return !(Open && ZxCloseRequested()); }
@@ -150,8 +152,9 @@ class TWebBackend final : public TBackend {
     ZxPresent(reinterpret_cast<const uint8_t*>(Rgba.data()), Rects.data(), static_cast<int>(Rects.size() / 4));
   }
 
-  // Suspends the program until the time has come: on the next animation frame after it while
-  // the page is seen and has the focus, else on a plain timer (the page then makes no frames).
+  // Suspends the program until the time has come: on the first animation frame at or after it
+  // while the page is seen and has the focus, else on a plain timer (the page then makes no
+  // frames). A change of the focus or of the page's visibility ends the wait at once.
   void WaitUntil(uint64_t untilMs) override {
     if (untilMs <= NowMs()) return;
     ZxWaitUntil(static_cast<double>(untilMs));

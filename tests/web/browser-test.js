@@ -80,8 +80,10 @@ function paddleCentre(picture) {
 async function startWith(page, button, pictures) {
   const runs = await page.evaluate('window.zolbarixRuns');
   await page.evaluate(`document.getElementById('${button}').click()`);
+  // The run before has ended: only one program draws into the canvas.
   try {
-    await page.waitFor(`window.zolbarixRuns > ${runs} && window.zolbarixPresents >= ${pictures}`, 'a new run of ' + button);
+    await page.waitFor(`window.zolbarixRuns > ${runs} && window.zolbarixPresents >= ${pictures} && window.zolbarixEnded === ${runs}`,
+                       'a new run of ' + button);
   } catch (e) {
     throw new Error(e.message + ' (' + await page.evaluate(`[window.zolbarixRuns, window.zolbarixPresents, window.zolbarixHoldAt,
       session.finished, session.closeRequested, document.getElementById('status-text').textContent].join(', ')`) + ')');
@@ -228,8 +230,13 @@ async function main() {
     await page.mouse('mousePressed', spot.x, spot.y);
     await sleep(100);
     await page.mouse('mouseReleased', spot.x, spot.y, 'left', 0);
-    await sleep(200);
-    if (process.env.ZOLBARIX_WEB_DEBUG) await page.screenshot('/tmp/editor-debug.png');
+    // The cell shows a brick before it is saved.
+    await page.waitFor(`(() => {
+      const d = document.getElementById('screen').getContext('2d').getImageData(66, 50, 28, 12).data;
+      let lit = 0;
+      for (let i = 0; i < d.length; i += 4) lit += d[i] + d[i + 1] + d[i + 2] > 90 ? 1 : 0;
+      return lit > 200;
+    })()`, 'the painted cell');
     await page.key('keyDown', 'ControlLeft', 'Control', 17, 2);
     await page.press('KeyS', 's', 80, 2 /* Ctrl */);
     await page.key('keyUp', 'ControlLeft', 'Control', 17, 0);
