@@ -55,8 +55,10 @@ node "$root/tests/web/measure.js" "$web_build" "$seconds" "$runs" >"$work/browse
 value() { awk -v k="$1" '$1 == k { print $2 }' "$work/browser"; }
 native_first=$(cat "$work/native_first")
 page_first=$(value first_picture_ms)
-printf '  native %.1f ms, page %.1f ms: %sx native (goals: 1000 ms, 3x)\n' "$native_first" "$page_first" \
-  "$(ratio "$page_first" "$native_first")"
+page_again=$(value first_picture_again_ms)
+printf '  native %.1f ms, page %.1f ms: %sx native (goals: 1000 ms, 3x); second visit %.1f ms: %sx\n' \
+  "$native_first" "$page_first" "$(ratio "$page_first" "$native_first")" "$page_again" \
+  "$(ratio "$page_again" "$native_first")"
 
 echo "== headless replay speed =="
 replay=$(ls -S "$root"/tests/replay/*.zxr | head -n 1)

@@ -1,6 +1,7 @@
 // The browser's side of scripts/web-bench.sh: in headless chromium, against our server on
 // 127.0.0.1, prints one line per figure (medians of the runs):
 //   first_picture_ms MS   navigation to the game's first picture, a fresh profile each time
+//   first_picture_again_ms MS   the same on the second visit (the page cached, the folder there)
 //   play_cpu_ms MS        chromium's processor time (every process of it) over the seconds
 //                         given, in play with unlimited lives
 //   floor_cpu_ms MS       the same over the floor page (floor.html: 8 rectangles a frame)
@@ -76,14 +77,20 @@ async function cpuOver(browser, page, framesExpression) {
 async function main() {
   const { server, url } = await startServer(webBuild);
   try {
-    const first = [];
+    const first = [], again = [];
     for (let i = 0; i < runs; ++i) {
-      first.push(await withPage(async (page) => {
+      const [fresh, back] = await withPage(async (page) => {
         await page.navigate(url);
-        return page.waitFor('window.zolbarixFirstPicture', 'the first picture');
-      }));
+        const a = await page.waitFor('window.zolbarixFirstPicture', 'the first picture');
+        await sleep(2500);  // the folder written to IndexedDB
+        await page.navigate(url);
+        return [a, await page.waitFor('window.zolbarixFirstPicture', 'the first picture again')];
+      });
+      first.push(fresh);
+      again.push(back);
     }
     console.log('first_picture_ms ' + median(first).toFixed(1));
+    console.log('first_picture_again_ms ' + median(again).toFixed(1));
 
     const ini = path.join(work, 'StartUp.Ini');
     fs.writeFileSync(ini, 'unlim_lives ON\r\n');
