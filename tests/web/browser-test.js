@@ -130,6 +130,10 @@ async function main() {
     })()`);
     check(shown.startsWith('1384 964 '), 'the canvas at the largest whole scale that fits, centred', shown);
 
+    // Every key the page sees after the canvas had it: whether the page acted on it.
+    await page.evaluate(`window.zolbarixKeysSeen = [];
+      window.addEventListener('keydown', (e) => window.zolbarixKeysSeen.push(e.code + ':' + e.defaultPrevented))`);
+
     // Space starts a game: the panel shows the level as natively.
     await page.key('keyDown', 'Space', ' ', 32);
     await holdAt(page, HOLD + 2);
@@ -154,6 +158,15 @@ async function main() {
     await page.key('keyUp', 'ArrowRight', 'ArrowRight', 39);
     const after = paddleCentre(await canvasPicture(page));
     check(after > before + 20, 'Right moves the paddle to the right', `from ${before.toFixed(1)} to ${after.toFixed(1)}`);
+    // Keypad 4 has the virtual-key code of the window's keypad 4: the paddle goes left again.
+    await page.key('keyDown', 'Numpad4', '4', 100);
+    await sleep(400);
+    await page.key('keyUp', 'Numpad4', '4', 100);
+    const back = paddleCentre(await canvasPicture(page));
+    check(back < after - 20, 'keypad 4 moves the paddle to the left', `from ${after.toFixed(1)} to ${back.toFixed(1)}`);
+    const seen = await page.evaluate(`window.zolbarixKeysSeen.join(' ')`);
+    check(/Space:true/.test(seen) && /ArrowRight:true/.test(seen) && /Numpad4:true/.test(seen) && !/:false/.test(seen),
+          'the page acts on none of the game\'s keys (each one\'s default prevented)', seen.split(' ').slice(0, 4).join(' '));
 
     // P pauses: the field stands still; P again and it moves on.
     await page.press('KeyP', 'p', 80);
@@ -167,6 +180,23 @@ async function main() {
     await sleep(400);
     const moving = differing(pausedB, await canvasPicture(page), 32, 16, 479, 400);
     check(moving > 0, 'P again resumes: the field changes', moving + ' pixels changed');
+
+    // Without the focus the game makes no frames, as in an inactive window; with it, at most one
+    // an animation frame.
+    await page.evaluate(`document.getElementById('play').focus()`);
+    await sleep(100);
+    const idle0 = await page.evaluate('window.zolbarixPresents');
+    await sleep(500);
+    const idle = (await page.evaluate('window.zolbarixPresents')) - idle0;
+    await page.evaluate(`document.getElementById('screen').focus(); window.zolbarixFrames = 0;
+      (function count() { ++window.zolbarixFrames; requestAnimationFrame(count); })()`);
+    const busy0 = await page.evaluate('[window.zolbarixPresents, window.zolbarixFrames]');
+    await sleep(1000);
+    const busy1 = await page.evaluate('[window.zolbarixPresents, window.zolbarixFrames]');
+    const pictures = busy1[0] - busy0[0], frames = busy1[1] - busy0[1];
+    check(idle === 0 && pictures > 0 && pictures <= frames + 1,
+          'no frames while the canvas has lost the focus; at most one an animation frame with it',
+          `${idle} pictures in 0.5 s without the focus, ${pictures} in ${frames} animation frames with it`);
 
     // Escape ends the program; the page offers to start again, without a reload.
     await page.press('Escape', 'Escape', 27);
