@@ -3,7 +3,8 @@
 #   make build  the same without starting it
 #   make test   every suite through CTest, then the same suites under ASan and UBSan (build-asan/),
 #               then each fuzz target for 10 s; ends with one summary of the three
-#               (scripts/summary.sh), and fails when any of them failed
+#               (scripts/summary.sh) whose last line counts every test, build and fuzz target
+#               ("N passed, N failed"), and fails when any of them failed
 #   make fuzz [FUZZ_SECONDS=60] / fuzz-long [FUZZ_RUNS=10000000] / soak [SOAK_FRAMES=N] / bench
 #               the longer checks
 #   make install [PREFIX=/usr/local] [DESTDIR=]   the game, its data and desktop files
@@ -12,8 +13,13 @@
 #               and the node flavour (build-web/zolbarix.js) that plays replays headless
 #   make web-serve  serves build-web/ on 127.0.0.1 and prints the address
 #   make web-bench  the browser build's figures against the native game's
+#   make test-cross   the game built with clang (release and sanitizers) and for ARM64 (run under
+#               qemu-user), each playing every golden replay, an hour of play and a game recorded in
+#               the window to the same end as the main build (scripts/cross.sh); then the
+#               WebAssembly build under node when scripts/web-node.sh exists
 #   make golden-replays   records tests/replay/*.zxr again: only for a rule or picture changed on
 #               purpose (docs/behaviour.md)
+#   make format-check   lists the C++ files clang-format would change (scripts/format-check.sh)
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -21,6 +27,8 @@ ASAN_BUILD ?= build-asan
 WEB_BUILD  ?= build-web
 FUZZ_BUILD  = build-fuzz
 BENCH_BUILD = build-bench
+# The folders scripts/cross.sh builds into and keeps its replays and runs in.
+CROSS_BUILDS = build-clang build-clang-asan build-arm64 build-cross
 # Every script takes its folders from here: the main build, and the builds of its own.
 export ZOLBARIX_BUILD = $(abspath $(BUILD))
 export ZOLBARIX_FUZZ_BUILD = $(abspath $(FUZZ_BUILD))
@@ -33,7 +41,7 @@ DEB_BUILD  ?= $(BUILD)/deb
 FUZZ_RUNS  ?= 10000000
 
 .PHONY: web web-node web-native web-serve web-bench
-.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz fuzz fuzz-long soak bench golden-replays clean
+.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz test-cross fuzz fuzz-long soak bench golden-replays format-check clean
 
 all: build
 
@@ -70,24 +78,31 @@ deb: setup
 
 # All three run even when one fails, so that the summary covers each.
 test:
-	@rm -f $(BUILD)/ctest.xml $(ASAN_BUILD)/ctest.xml $(BUILD)/fuzz.txt; rc=0; \
+	@rm -f $(BUILD)/ctest.xml $(ASAN_BUILD)/ctest.xml $(BUILD)/fuzz.txt $(BUILD)/build-ok $(ASAN_BUILD)/build-ok; rc=0; \
 	  $(MAKE) --no-print-directory test-release || rc=1; \
 	  $(MAKE) --no-print-directory test-asan || rc=1; \
 	  $(MAKE) --no-print-directory test-fuzz || rc=1; \
 	  bash scripts/summary.sh $(BUILD) $(ASAN_BUILD); exit $$rc
 
 test-release: build
+	@touch $(BUILD)/build-ok
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --output-junit ctest.xml
 
 test-asan: setup
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZOLBARIX_SANITIZE=ON -DZOLBARIX_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@touch $(ASAN_BUILD)/build-ok
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) --output-junit ctest.xml
 
 # The short fuzz runs of make test; the archive's seeds come from the release build.
 test-fuzz: build
 	bash -o pipefail -c 'bash scripts/fuzz.sh 10 | tee $(BUILD)/fuzz.txt'
+
+# Needs the ARM64 cross compiler, qemu-user and Debian's ARM64 libraries: the set-up adds them.
+test-cross: build
+	@scripts/setup.sh --cross
+	JOBS=$(JOBS) bash scripts/cross.sh
 
 fuzz: setup
 	bash scripts/fuzz.sh $(FUZZ_SECONDS)
@@ -124,5 +139,9 @@ web-bench: web
 	cmake --build $(BUILD) -j $(JOBS) --target zolbarix_watch
 	scripts/web-bench.sh
 
+# Every C++ file of the tree as .clang-format says; lists the files that are not, changes nothing.
+format-check: setup
+	bash scripts/format-check.sh
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(CROSS_BUILDS) $(WEB_BUILD)

@@ -1,12 +1,16 @@
 // The floor of the cost measurements: about the least an SDL2 program can do that shows a
 // moving picture in a window like the game's. It opens a 692 x 482 window, and every 16 ms
-// changes 8 rectangles of 48 x 20 pixels through the window surface, sleeping in between.
+// changes 8 rectangles of 48 x 20 pixels through the window surface, sleeping in between, in the
+// C locale as the game runs.
 // Escape or the close box ends it.
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 int main(int, char**) {
+  // The C locale, as the game sets it: Xlib then loads no compose table for the input method.
+  setenv("LC_ALL", "C", 1);
   // The window surface as plain memory, not a texture of a (software) OpenGL renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;

@@ -21,6 +21,7 @@
 #include "Harness.h"
 #include "platform/Offscreen.h"
 #include "platform/Platform.h"
+#include "platform/Presenter.h"
 #include "platform/Screen.h"
 #include "shell/uMain.h"
 
@@ -30,29 +31,70 @@ namespace {
 
 constexpr const char* FloorName = "Floor";
 
-// The off-screen platform whose flip does what the window's does: the tiles that changed, joined
-// into columns, copied into a window-sized picture. With KeepPictures it keeps a full copy of
-// every picture instead, as the tests' flip does.
+// A window in memory, shown the way the window shows a picture (TTilePresenter: the tiles whose
+// pixels changed, joined into columns, copied into a window-sized picture).
+class TMemoryPresenter final : public TTilePresenter {
+ public:
+  TMemoryPresenter() : Window(static_cast<size_t>(ClientWidth) * ClientHeight) { Place(TLayout{}); }
+  bool Place(const TLayout& layout) override {
+    Layout = layout;
+    ShowWholeNext();
+    PaintFrame(Target(), Layout);
+    return true;
+  }
+  void Redraw() override {}
+
+ private:
+  TPixelTarget Target() override { return TPixelTarget{Window.data(), static_cast<size_t>(ClientWidth)}; }
+  const TLayout& TargetLayout() const override { return Layout; }
+  void Send(const std::vector<TRect>&) override {}
+
+  std::vector<uint32_t> Window;
+  TLayout Layout;
+};
+
+// The off-screen platform whose flip does what the window's does. With KeepPictures it keeps a
+// full copy of every picture instead, as the tests' flip does. With CountChanges it also counts
+// the pixels that differ from the picture before, for the benchmarks that compare what is sent
+// with what really changed.
 class TBenchBackend : public TOffscreenBackend {
  public:
-  TBenchBackend() : Window(static_cast<size_t>(ClientWidth) * ClientHeight) {}
   void Present(const TSurface& picture) override {
     if (KeepPictures) {
       TOffscreenBackend::Present(picture);
       return;
     }
-    Runs.clear();
-    picture.TakeChanged(Runs);
-    JoinColumns(Runs);
-    const TPixelTarget target{Window.data(), static_cast<size_t>(ClientWidth)};
-    for (const TRect& r : Runs) ScaleIntoWindow(target, Layout, picture, r);
+    Window.Show(picture);
+    if (CountChanges) {
+      const TPixel* p = picture.Pixels();
+      const size_t n = static_cast<size_t>(picture.Width()) * picture.Height();
+      if (Previous.size() == n) CountChanged(p, picture.Width(), picture.Height());
+      Previous.assign(p, p + n);
+    }
     ++Presents;
   }
+  TMemoryPresenter Window;
+  bool CountChanges = false;
+  // The pixels that differ from the picture before, and the pixels of the tiles holding them.
+  uint64_t PixelsChanged = 0, TilePixelsChanged = 0;
 
  private:
-  std::vector<uint32_t> Window;
-  std::vector<TRect> Runs;
-  TLayout Layout;
+  void CountChanged(const TPixel* p, int32_t width, int32_t height) {
+    constexpr int32_t tile = TSurface::TileSize;
+    for (int32_t ty = 0; ty < height; ty += tile)
+      for (int32_t tx = 0; tx < width; tx += tile) {
+        uint64_t differ = 0;
+        const int32_t bottom = std::min(ty + tile, height), right = std::min(tx + tile, width);
+        for (int32_t y = ty; y < bottom; ++y)
+          for (int32_t x = tx; x < right; ++x) {
+            const size_t i = static_cast<size_t>(y) * width + x;
+            differ += Previous[i] != p[i];
+          }
+        PixelsChanged += differ;
+        if (differ > 0) TilePixelsChanged += static_cast<uint64_t>(right - tx) * (bottom - ty);
+      }
+  }
+  std::vector<TPixel> Previous;
 };
 
 // One shown window object with the font loaded, in a private working directory.
@@ -181,6 +223,37 @@ void PlayFrame(benchmark::State& state) { PlayFrames(state, false); }
 // The same with the tests' flip, which keeps a full copy of every picture.
 void PlayFrameKeptCopy(benchmark::State& state) { PlayFrames(state, true); }
 
+// Play on level 1 with nobody at the keys: the paddle stands still, the ball flies, bricks are
+// hit and lost balls served again (unlimited lives). The counters give, per frame, the window
+// pixels sent (sent_px), the pixels that really differ from the picture before (changed_px) and
+// the pixels of the tiles that hold them (changed_tile_px, the least a presenter of whole tiles
+// can send).
+void StillFrame(benchmark::State& state) {
+  if (!Ready(state)) return;
+  TForm1& f = *Stage().Form;
+  TBenchBackend& off = *Stage().Off;
+  f.UnlimitedLives = true;
+  f.LevelNumber = 1;
+  f.GameMode = ModePlay;
+  f.StartLevel();
+  // The first frames of the level go whole.
+  for (int i = 0; i < 3; ++i) f.DXTimer1Timer(1);
+  // Counted over a minute of frames before the timed ones, so that the counting costs them nothing.
+  off.CountChanges = true;
+  off.PixelsChanged = off.TilePixelsChanged = 0;
+  const uint64_t sent = off.Window.PixelsSent(), shown = off.Window.Shown();
+  for (int i = 0; i < 3750; ++i) f.DXTimer1Timer(1);
+  off.CountChanges = false;
+  const double frames = static_cast<double>(off.Window.Shown() - shown);
+  if (frames > 0) {
+    state.counters["sent_px"] = static_cast<double>(off.Window.PixelsSent() - sent) / frames;
+    state.counters["changed_px"] = static_cast<double>(off.PixelsChanged) / frames;
+    state.counters["changed_tile_px"] = static_cast<double>(off.TilePixelsChanged) / frames;
+  }
+  for (auto _ : state) f.DXTimer1Timer(1);
+  if (f.GameMode != ModePlay || !Stage().Error().empty()) state.SkipWithError("the frame did not stay in play");
+}
+
 void TitleFrame(benchmark::State& state) {
   if (!Ready(state)) return;
   TForm1& f = *Stage().Form;
@@ -208,6 +281,7 @@ void LoadLevel32(benchmark::State& state) {
 BENCHMARK(Floor)->Name(FloorName)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlayFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlayFrameKeptCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StillFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TitleFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawPanel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LoadLevel32)->Name("LoadLevel(32)")->Unit(benchmark::kMicrosecond);

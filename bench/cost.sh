@@ -7,13 +7,18 @@
 #   - processor time in play over a phase, of the program and of the X server, as a share of one
 #     core (from /proc/PID/schedstat, summed over the program's threads);
 #   - wake-ups per frame in play (voluntary and involuntary context switches of all threads,
-#     per 16 ms);
+#     divided by the frames the program presented in that time);
 #   - allocations per frame in play (malloc, calloc, realloc counted by a preloaded library);
 #   - peak resident memory (VmHWM);
 #   - the window mapped and the first picture, in ms from the start of the program, seen from
 #     the X server: its MapNotify, then the window read every 2 ms until it shows more than
 #     black (build/cost/zolbarix_watch, which also gives the window the focus, as a window
-#     manager would).
+#     manager would);
+#   - the frames presented in play, and the intervals between them (median, 95th and 99th
+#     percentile, the share over 20 ms), seen from the X server's damage reports
+#     (build/cost/zolbarix_frames) in a phase of their own right after the one of the processor
+#     time, so that the watching costs nothing there.
+# The floor runs in the C locale, as the game does.
 # The game plays with unlimited lives; play starts with Space 1.5 s after the start (after the
 # font has loaded).
 #
@@ -35,16 +40,17 @@ SCREEN=${ZOLBARIX_COST_SCREEN:-2560x1600}
 BIN=$BUILD/run/zolbarix
 FLOOR=$BUILD/cost/zolbarix_floor
 WATCH=$BUILD/cost/zolbarix_watch
+FRAMES=$BUILD/cost/zolbarix_frames
 COUNTER=$BUILD/cost/libzx_alloccount.so
 
 die() { echo "cost: $*" >&2; exit 2; }
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || die "$tool is not installed (apt-get install xvfb xdotool)"
 done
-if [[ ! -x $BIN || ! -f $BUILD/run/ZOLBA_PC.WAD || ! -x $FLOOR || ! -x $WATCH || ! -f $COUNTER ]]; then
+if [[ ! -x $BIN || ! -f $BUILD/run/ZOLBA_PC.WAD || ! -x $FLOOR || ! -x $WATCH || ! -x $FRAMES || ! -f $COUNTER ]]; then
   echo "cost: building the game and the measuring tools into $BUILD"
   cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$BUILD" --target zolbarix wad zolbarix_floor zolbarix_watch zx_alloccount -j "$(nproc)" >/dev/null
+  cmake --build "$BUILD" --target zolbarix wad zolbarix_floor zolbarix_watch zolbarix_frames zx_alloccount -j "$(nproc)" >/dev/null
 fi
 
 XVFB_PID= PROG_PID= WORK=$(mktemp -d /tmp/zolbarix-cost-XXXXXX)
@@ -114,16 +120,27 @@ run_one() {
   sleep "$PHASE"
   c1=$(cpu_ns "$PROG_PID"); x1=$(cpu_ns "$XVFB_PID"); s1=$(switches "$PROG_PID"); t1=$(now_ns); a1=$(allocs "$PROG_PID")
   kill -0 "$PROG_PID" 2>/dev/null || die "$what ended during the measurement"
+  local frames
+  frames=$("$FRAMES" "$window" "$PHASE") || die "$what: the frames could not be watched"
+  kill -0 "$PROG_PID" 2>/dev/null || die "$what ended during the measurement"
   local hwm
   hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$PROG_PID/status")
   kill "$PROG_PID" 2>/dev/null || true
   PROG_PID=
   stop_xvfb
+  local shown median p95 p99 over
+  read -r _ shown _ median _ p95 _ p99 _ over <<<"$frames"
   awk -v c=$((c1 - c0)) -v x=$((x1 - x0)) -v s=$((s1 - s0)) -v a=$((a1 - a0)) -v t=$((t1 - t0)) \
-      -v hwm="$hwm" -v mapped="$mapped" -v picture="$picture" 'BEGIN {
-    frames = t / 16e6
+      -v hwm="$hwm" -v mapped="$mapped" -v picture="$picture" -v shown="$shown" -v phase="$PHASE" \
+      -v median="$median" -v p95="$p95" -v p99="$p99" -v over="$over" 'BEGIN {
+    rate = shown / phase
+    # The frames presented in the processor phase, at the rate the server saw right after it.
+    frames = rate * t / 1e9
+    if (frames < 1) frames = 1
     printf "cpu %.3f\nxcpu %.3f\nwakeups %.3f\nallocs %.3f\nhwm %.2f\nmapped %.1f\npicture %.1f\n",
-      100 * c / t, 100 * x / t, s / frames, a / frames, hwm / 1024, mapped, picture }' >>"$WORK/$what"
+      100 * c / t, 100 * x / t, s / frames, a / frames, hwm / 1024, mapped, picture
+    printf "fps %.2f\nmedian %.2f\np95 %.2f\np99 %.2f\nover20 %.2f\n", rate, median, p95, p99, over }' >>"$WORK/$what"
+  echo "load $(cut -d' ' -f1 /proc/loadavg)" >>"$WORK/$what"
 }
 
 : >"$WORK/game"
@@ -138,11 +155,14 @@ LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 
 median() { awk -v k="$1" '$1 == k { print $2 }' "$2" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 echo "cost: game ${GAME_ARGS[*]:-(no options)} against the floor; $REPS repetitions of ${PHASE} s in play, each under its own Xvfb ${SCREEN}, no window manager"
-echo "cost: $(nproc) processors, load average $LOAD_BEFORE before, $LOAD_AFTER after"
+echo "cost: $(nproc) processors ($(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)), load average $LOAD_BEFORE before, $LOAD_AFTER after"
 printf '%-36s %10s %10s %8s\n' figure game floor ratio
 for row in "cpu:CPU in play, process (% of a core)" "xcpu:CPU in play, X server (% of a core)" \
            "wakeups:wake-ups per frame in play" "allocs:allocations per frame in play" \
-           "hwm:peak memory (MB)" "mapped:window mapped (ms)" "picture:first picture (ms)"; do
+           "hwm:peak memory (MB)" "mapped:window mapped (ms)" "picture:first picture (ms)" \
+           "fps:frames presented per second" "median:frame interval, median (ms)" \
+           "p95:frame interval, 95th percentile (ms)" "p99:frame interval, 99th percentile (ms)" \
+           "over20:intervals over 20 ms (%)"; do
   key=${row%%:*}
   g=$(median "$key" "$WORK/game")
   f=$(median "$key" "$WORK/floor")
@@ -150,6 +170,6 @@ for row in "cpu:CPU in play, process (% of a core)" "xcpu:CPU in play, X server 
   printf '%-36s %10s %10s %8s\n' "${row#*:}" "$g" "$f" "$ratio"
 done
 echo "cost: every repetition (game / floor):"
-for key in cpu xcpu wakeups allocs hwm mapped picture; do
+for key in cpu xcpu wakeups allocs hwm mapped picture fps median p95 p99 over20 load; do
   echo "  $key: $(awk -v k="$key" '$1 == k { printf "%s ", $2 }' "$WORK/game")/ $(awk -v k="$key" '$1 == k { printf "%s ", $2 }' "$WORK/floor")"
 done

@@ -1,11 +1,14 @@
 # make install: the launcher, the game, its data, the manual page and the desktop files.
 #
-# By default the layout is the usual one under the prefix (bin/, libexec/zolbarix/,
-# share/zolbarix/). ZOLBARIX_DEBIAN_LAYOUT puts the game where Debian puts games: the command in
+# By default the layout is the usual one under the prefix (bin/, libexec/zolbarix/), with the
+# data in share/zolbarix/data/: a home install (PREFIX=$HOME/.local) puts share/zolbarix where
+# the player's own folder is, ~/.local/share/zolbarix, and the installed files must never be among
+# the player's. ZOLBARIX_DEBIAN_LAYOUT puts the game where Debian puts games: the command in
 # games/, the program in lib/games/zolbarix/, the data in share/games/zolbarix/ (make deb).
 include(GNUInstallDirs)
 option(ZOLBARIX_DEBIAN_LAYOUT "Install where Debian puts games (games/, lib/games/, share/games/)" OFF)
-set(ZOLBARIX_HOMEPAGE "https://zolbarix.example.org" CACHE STRING "The game's home page")
+# The game has no home page of its own; a packager who has one can give it here.
+set(ZOLBARIX_HOME_PAGE "" CACHE STRING "The game's home page, when it has one")
 set(ZOLBARIX_RELEASE_DATE 2026-12-18)
 
 if(ZOLBARIX_DEBIAN_LAYOUT)
@@ -15,7 +18,7 @@ if(ZOLBARIX_DEBIAN_LAYOUT)
 else()
   set(ZX_BIN_DIR ${CMAKE_INSTALL_BINDIR})
   set(ZX_GAME_DIR ${CMAKE_INSTALL_LIBEXECDIR}/zolbarix)
-  set(ZX_DATA_DIR ${CMAKE_INSTALL_DATADIR}/zolbarix)
+  set(ZX_DATA_DIR ${CMAKE_INSTALL_DATADIR}/zolbarix/data)
 endif()
 set(ZX_DIST ${CMAKE_BINARY_DIR}/dist)
 
@@ -39,7 +42,7 @@ add_custom_command(
   COMMENT "Compressing the manual page and the change log")
 add_custom_target(dist ALL DEPENDS ${ZX_DIST}/zolbarix.6.gz ${ZX_DIST}/changelog.gz)
 
-if(TARGET zolbarix)
+if(TARGET zx_window)
   install(TARGETS zolbarix RUNTIME DESTINATION ${ZX_GAME_DIR})
 endif()
 install(PROGRAMS ${ZX_DIST}/zolbarix DESTINATION ${ZX_BIN_DIR})
@@ -72,7 +75,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "~/.local/share/zolbarix.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ZOLBARIX_HOMEPAGE})
+if(ZOLBARIX_HOME_PAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ZOLBARIX_HOME_PAGE})
+endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)

@@ -5,7 +5,7 @@ set(ZX_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 # The platform layer without a display: surfaces, pictures, timers, input, the application
 # loop, the screenshots' PNG writer, the sound clips and their mixer.
 set(ZX_PLATFORM_SOURCES)
-foreach(name Surface Bitmap Sprites Display Timers Input Application Screen Png Sound)
+foreach(name Surface Bitmap Sprites Display Timers Input Application Screen TilePresenter Png Sound)
   list(APPEND ZX_PLATFORM_SOURCES ${ZX_SOURCE_ROOT}/src/platform/${name}.cpp)
 endforeach()
 # The one door for files (data/Files.h) stands under the platform layer, which writes the
@@ -29,6 +29,8 @@ set(ZX_WINDOW_SOURCES)
 foreach(name WindowBackend Presenters WindowInput KeyMap X11Present Audio)
   list(APPEND ZX_WINDOW_SOURCES ${ZX_SOURCE_ROOT}/src/platform/${name}.cpp)
 endforeach()
+# What stands in for the window in a build without one: headless playback only.
+set(ZX_NOWINDOW_SOURCES ${ZX_SOURCE_ROOT}/src/platform/NoWindow.cpp)
 # The game: shell, data, field and screen share the window object.
 file(GLOB ZX_GAME_SOURCES CONFIGURE_DEPENDS
   ${ZX_SOURCE_ROOT}/src/shell/*.cpp ${ZX_SOURCE_ROOT}/src/data/*.cpp
@@ -38,4 +40,4 @@ set(ZX_STRINGS_SOURCES ${ZX_SOURCE_ROOT}/src/data/Strings.cpp)
 list(REMOVE_ITEM ZX_GAME_SOURCES ${ZX_STRINGS_SOURCES})
 list(FILTER ZX_GAME_SOURCES EXCLUDE REGEX "/src/data/File[^/]*\\.cpp$")
 file(GLOB ZX_EDITOR_SOURCES CONFIGURE_DEPENDS ${ZX_SOURCE_ROOT}/src/editor/*.cpp)
-set(ZX_LEVELCHECK_SOURCES ${ZX_SOURCE_ROOT}/tools/levelcheck/LevelCheck.cpp)
+set(ZX_LEVELCHECK_SOURCES ${ZX_SOURCE_ROOT}/src/levelcheck/LevelCheck.cpp)

@@ -19,7 +19,8 @@ add_link_options(${ZX_WEB_FLAGS} -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=1048576)
 list(REMOVE_ITEM ZX_PLATFORM_SOURCES ${ZX_SOURCE_ROOT}/src/platform/Png.cpp)
 add_library(zx_platform STATIC ${ZX_PLATFORM_SOURCES} ${ZX_SOURCE_ROOT}/src/platform/Png.cpp
                                ${ZX_SOURCE_ROOT}/src/platform/PngStored.cpp
-                               ${ZX_SOURCE_ROOT}/src/platform/WebPosix.cpp)
+                               ${ZX_SOURCE_ROOT}/src/platform/WebPosix.cpp
+                               ${ZX_SOURCE_ROOT}/src/platform/WebKeys.cpp)
 target_include_directories(zx_platform PUBLIC ${ZX_SOURCE_ROOT}/src)
 set_property(SOURCE ${ZX_SOURCE_ROOT}/src/platform/Png.cpp APPEND PROPERTY COMPILE_DEFINITIONS ZOLBARIX_NO_LIBPNG)
 add_library(zx_offscreen STATIC ${ZX_OFFSCREEN_SOURCES})
@@ -31,14 +32,15 @@ target_link_libraries(zx_game PUBLIC zx_platform zx_strings)
 set_property(SOURCE ${ZX_SOURCE_ROOT}/src/shell/Options.cpp APPEND PROPERTY COMPILE_DEFINITIONS
              ZOLBARIX_VERSION="${PROJECT_VERSION}")
 add_library(zx_levelcheck STATIC ${ZX_LEVELCHECK_SOURCES})
-target_include_directories(zx_levelcheck PUBLIC ${ZX_SOURCE_ROOT}/tools/levelcheck)
+target_include_directories(zx_levelcheck PUBLIC ${ZX_SOURCE_ROOT}/src)
 target_link_libraries(zx_levelcheck PUBLIC zx_strings)
 add_library(zx_editor STATIC ${ZX_EDITOR_SOURCES})
 target_link_libraries(zx_editor PUBLIC zx_game zx_levelcheck)
 
 # The node flavour: node build-web/zolbarix.js --verify FILE. It reads the working directory's
-# files straight through node (NODERAWFS) and loads its wasm without fetch.
-add_executable(zolbarix ${ZX_SOURCE_ROOT}/src/main.cpp ${ZX_SOURCE_ROOT}/src/platform/WebHeadless.cpp)
+# files straight through node (NODERAWFS) and loads its wasm without fetch; its window is the
+# windowless build's (NoWindow.cpp).
+add_executable(zolbarix ${ZX_SOURCE_ROOT}/src/main.cpp ${ZX_NOWINDOW_SOURCES})
 target_link_libraries(zolbarix PRIVATE zx_editor zx_game zx_offscreen)
 target_link_options(zolbarix PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
                     -sWASM_ASYNC_COMPILATION=0)

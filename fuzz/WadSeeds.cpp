@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Wad.h"
+#include "data/Archive.h"
 
 namespace fs = std::filesystem;
 
@@ -35,13 +36,6 @@ void WriteAll(const fs::path& p, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + p.string());
 }
 
-uint32_t U32(const std::string& s, size_t at) {
-  if (at + 4 > s.size()) throw std::runtime_error("the archive is cut short");
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(s[at + i])) << (8 * i);
-  return v;
-}
-
 std::string Build(const std::vector<std::pair<std::string, std::string>>& entries) {
   zxharness::WadBuilder wad;
   for (const auto& e : entries) wad.Add(e.first, e.second);
@@ -58,17 +52,15 @@ int main(int argc, char** argv) {
   try {
     const std::string wad = ReadAll(argv[1]);
     const fs::path out = argv[2];
-    const uint32_t count = U32(wad, 4), dir = U32(wad, 8);
+    std::vector<TArchiveEntry> dir;
+    if (!ReadArchiveDirectory(reinterpret_cast<const uint8_t*>(wad.data()), wad.size(), dir))
+      throw std::runtime_error("the archive's directory is damaged");
     std::map<std::string, std::string> entries;
     std::vector<std::string> order;
-    for (uint32_t k = 0; k < count; ++k) {
-      const size_t rec = dir + 16 * static_cast<size_t>(k);
-      const uint32_t offset = U32(wad, rec), size = U32(wad, rec + 4);
-      std::string name = wad.substr(rec + 8, 8);
-      name.erase(name.find_last_not_of('\0') + 1);
-      if (static_cast<size_t>(offset) + size > wad.size()) throw std::runtime_error("entry " + name + " runs past the end");
-      entries[name] = wad.substr(offset, size);
-      order.push_back(name);
+    for (const TArchiveEntry& e : dir) {
+      if (!ArchiveEntryFits(e, wad.size())) throw std::runtime_error("entry " + e.Name + " runs past the end");
+      entries[e.Name] = wad.substr(static_cast<size_t>(e.Offset), static_cast<size_t>(e.Size));
+      order.push_back(e.Name);
     }
     auto need = [&](const std::string& n) -> const std::string& {
       auto it = entries.find(n);

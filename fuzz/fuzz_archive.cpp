@@ -16,11 +16,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   f.ArchiveCount = 0;
   f.ArchiveDirOffset = 0;
 
+  bool opened = false;
   try {
     f.OpenArchiveBytes(std::vector<uint8_t>(data, data + size));
+    opened = true;
   } catch (const std::exception&) {
   }
   if (f.ArchiveCount < 0 || f.ArchiveCount > ArchiveDirSlots) zxfuzz::Broken("ArchiveCount out of range");
+  // The directory read from memory (the replay's digest of the archive) is the one the game read.
+  std::vector<TArchiveEntry> dir;
+  if (ReadArchiveDirectory(data, size, dir) != opened) zxfuzz::Broken("the directory in memory opens otherwise");
+  if (opened) {
+    if (dir.size() != static_cast<size_t>(f.ArchiveCount)) zxfuzz::Broken("the directory in memory has another count");
+    for (int32_t k = 1; k <= f.ArchiveCount; ++k) {
+      const TArchiveEntry& e = dir[static_cast<size_t>(k - 1)];
+      if (e.Name != f.ArchiveDir[k].Name || e.Size != f.ArchiveDir[k].Size || e.Offset != f.ArchiveDir[k].Offset)
+        zxfuzz::Broken("the directory in memory has another entry");
+    }
+  }
 
   // A look-up walks the whole directory: the first few names and the last one are enough. A
   // name met twice reads the same entry again (the last of the name), so it is read once.
@@ -57,9 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto entry = [&](const char* name, auto load) {
     const TRead* r = readBefore(name);
     if (r && r->Failed) return;
-    bool listed = r != nullptr;
-    for (int32_t k = 1; k <= f.ArchiveCount && !listed; ++k) listed = f.ArchiveDir[k].Name == name;
-    if (!listed) {
+    if (!r && !f.FindEntry(name)) {
       if (lackingSeen) return;
       lackingSeen = true;
     }

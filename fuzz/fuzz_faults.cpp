@@ -6,6 +6,7 @@
 #include <string>
 
 #include "World.h"
+#include "data/Bytes.h"
 
 namespace {
 void CheckError(const EInOutError& e) {
@@ -23,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TForm1& f = *zxfuzz::World().Form;
   const auto op = static_cast<TFileOp>(data[0] % 4);
   const bool replace = data[0] & 4;
-  const int err = 1 + (data[1] | data[2] << 8) % 140;
-  const size_t after = static_cast<size_t>(data[3] | data[4] << 8);
+  const int err = 1 + Le16(data + 1) % 140;
+  const size_t after = Le16(data + 3);
   const std::vector<uint8_t> payload(data + 5, data + size);
   const std::vector<uint8_t> old = {'o', 'l', 'd'};
   // The file this process wrote, holding "old", before every input. When the last input left it

@@ -2,7 +2,7 @@
 // is the level file. The report covers 32 levels and tells a lone LF at most once.
 #include <string>
 
-#include "LevelCheck.h"
+#include "levelcheck/LevelCheck.h"
 #include "World.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,7 +3,7 @@
 // the game knows), the breakable bricks and the hits.
 #include <string>
 
-#include "LevelCheck.h"
+#include "levelcheck/LevelCheck.h"
 #include "World.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -12,6 +12,10 @@ packages=(
   libpng-dev
   man-db groff-base desktop-file-utils appstream-util
   dpkg-dev fakeroot lintian file
+  # The formatting check (make format-check, scripts/format-check.sh).
+  clang-format
+  # bench/cost.sh: the frame intervals from the X server's damage reports (bench/FrameWatch.cpp)
+  libxdamage-dev
 )
 # The browser build (make web) and its tests: emscripten with the parser its optimizer needs,
 # node for the headless replays and the browser test's driver, chromium for the page.

@@ -3,7 +3,8 @@
 # `--verify` and `--play --headless`, each in a fresh folder holding only the archive, must print
 # the very same lines and end with the same status, and the verification must pass.
 #
-#   scripts/web-node.sh [REPLAY...]     (default: tests/replay/*.zxr)
+#   scripts/web-node.sh [REPLAY...]     (default: tests/replay/*.zxr, and the *.zxr of the folder
+#                                        ZOLBARIX_CROSS_REPLAYS names, which make test-cross sets)
 #
 # Builds what is missing first: the native program (build/, or ZOLBARIX_BUILD) and the node
 # flavour (build-web/zolbarix.js, or ZOLBARIX_WEB_BUILD). Exits 0 when every replay agrees.
@@ -18,7 +19,14 @@ native=$native_build/run/zolbarix
 wad=$native_build/run/ZOLBA_PC.WAD
 node_program=$web_build/zolbarix.js
 
-if (($# == 0)); then set -- "$root"/tests/replay/*.zxr; fi
+if (($# == 0)); then
+  set -- "$root"/tests/replay/*.zxr
+  if [[ -n ${ZOLBARIX_CROSS_REPLAYS:-} && -d $ZOLBARIX_CROSS_REPLAYS ]]; then
+    shopt -s nullglob
+    set -- "$@" "$ZOLBARIX_CROSS_REPLAYS"/*.zxr
+    shopt -u nullglob
+  fi
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -11,6 +11,7 @@
 #include "platform/Offscreen.h"
 #include "platform/Platform.h"
 #include "shell/Options.h"
+#include "shell/Preferences.h"
 #include "shell/Replay.h"
 #include "shell/uMain.h"
 
@@ -23,6 +24,7 @@ TWindowSettings WindowSettings(const TOptions& options) {
   TWindowSettings window;
   window.Scale = options.Scale;
   window.Fullscreen = options.Fullscreen;
+  window.Keys = TKeyMap(options.Keys);
   return window;
 }
 
@@ -48,16 +50,22 @@ int RunGame(const TOptions& options, const char* programPath) {
     uint64_t digest = replay::ArchiveDigest({});
     std::string error;
     replay::WorkingArchiveDigest(digest, error);
+    // The start-up is recorded in memory: the file is made once the game's own files are known.
     recorder = std::make_unique<replay::TRecorder>();
-    if (!recorder->Open(options.RecordFile, digest, error)) {
-      Complain(error);
-      return ExitFailed;
-    }
+    recorder->OpenInMemory(digest);
   }
   bool failed = false;
   {
     TForm1 form(app, recorder.get());
-    if (recorder) recorder->Attach(app, form);
+    if (recorder) {
+      std::string why;
+      if (!recorder->MoveToFile(options.RecordFile, replay::TRecorder::GameFiles(form), why)) {
+        Complain(why);
+        return ExitFailed;
+      }
+      recorder->Attach(app, form);
+    }
+    if (options.Mouse) form.SteerWithMouse();
     // After a start-up error has been shown the program ends instead of failing every frame.
     if (!form.StartupFailed) {
       if (app.ShowMainForm(WindowCaption)) {
@@ -69,7 +77,10 @@ int RunGame(const TOptions& options, const char* programPath) {
     failed = failed || form.StartupFailed;
     if (recorder) {
       recorder->Finish();
-      if (recorder->Failed()) Complain(options.RecordFile + ": the replay file could not be written whole");
+      if (recorder->Failed()) {
+        Complain(recorder->Path() + ": the replay file could not be written whole");
+        failed = true;
+      }
     }
   }
   app.CloseMainForm();
@@ -81,11 +92,9 @@ int RunReplay(const TOptions& options, const char* programPath) {
   const bool verify = !options.VerifyFile.empty();
   const std::string& file = verify ? options.VerifyFile : options.PlayFile;
   std::vector<uint8_t> bytes;
-  try {
-    // Only a regular file, and its size is checked before a byte is read.
-    bytes = ReadWholeFile(file, replay::MaxFileSize, true);
-  } catch (const std::exception& e) {
-    Complain(FullPath(file) + ": cannot read the replay file: " + WhatFailed(e));
+  std::string error;
+  if (!replay::ReadReplayFile(file, bytes, error)) {
+    Complain(error);
     return ExitFailed;
   }
   replay::TReader header;
@@ -94,7 +103,6 @@ int RunReplay(const TOptions& options, const char* programPath) {
     return ExitFailed;
   }
   uint64_t digest = 0;
-  std::string error;
   if (!replay::WorkingArchiveDigest(digest, error)) {
     Complain(error + " (a replay plays with the archive it was recorded with)");
     return ExitFailed;
@@ -111,9 +119,11 @@ int RunReplay(const TOptions& options, const char* programPath) {
   play.Paced = !headless;
   play.PrintLevelStarts = options.Headless;
   play.Verify = verify;
+  play.WriteNothing = headless;
   play.StopRequested = [&backend] {
-    // In the window only Escape and the close box count; every other key is the recording's.
-    if (!backend->PumpEvents()) return true;
+    // In the window only Escape, Ctrl+Q and the close box count; every other key is the
+    // recording's.
+    if (!backend->PumpEvents() || backend->TakeQuitRequest()) return true;
     TKeyboard keys;
     TJoystick joystick;
     backend->ReadInput(keys, joystick);
@@ -155,7 +165,10 @@ int RunReplay(const TOptions& options, const char* programPath) {
 
 // The level editor in the game's window; nothing of it runs without --edit.
 int RunEditor(const TOptions& options, const char* programPath) {
-  std::unique_ptr<TBackend> window = WindowBackend(options);
+  // The editor keeps its own keys: the player's keys are the game's.
+  TOptions editorOptions = options;
+  editorOptions.Keys.clear();
+  std::unique_ptr<TBackend> window = WindowBackend(editorOptions);
   if (!window) return ExitFailed;
   TApplication app(std::move(window), programPath);
   bool failed = false;
@@ -181,20 +194,33 @@ int main(int argc, char** argv) {
   const char* programPath = argv[0] ? argv[0] : "zolbarix";
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  TOptions options;
+  // A first reading says what kind of run this is. The sound is taken as on there, since
+  // whether --volume goes with a sound turned on is known only once the preferences are read.
+  TOptions probe;
+  probe.Sound = true;
   std::string error;
-  if (!ParseOptions(args, options, error)) {
+  const auto usageError = [&error] {
     std::fprintf(stderr, "zolbarix: %s\nTry 'zolbarix --help' for more information.\n", error.c_str());
     return ExitUsage;
-  }
-  if (options.Help) {
+  };
+  if (!ParseOptions(args, probe, error)) return usageError();
+  if (probe.Help) {
     std::fputs(UsageText().c_str(), stdout);
     return ExitOk;
   }
-  if (options.Version) {
+  if (probe.Version) {
     std::fputs(VersionText().c_str(), stdout);
     return ExitOk;
   }
+  // The preferences first, then the command line over them: an option given wins.
+  TOptions options;
+  if (probe.ReadsPreferences()) {
+    std::vector<std::string> warnings;
+    ReadPreferences(PreferencesPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")), options,
+                    ScancodeOfKeyName, warnings);
+    for (const std::string& w : warnings) Complain(w);
+  }
+  if (!ParseOptions(args, options, error)) return usageError();
   // SIGTERM, SIGINT and SIGHUP end the program on every screen, error boxes included, and take
   // the temporary files with them.
   InstallSignalCleanup();

@@ -4,15 +4,6 @@
 
 #include "shell/uMain.h"
 
-namespace {
-int32_t ReadInt32(TBinaryFile& f) {
-  uint8_t b[4];
-  f.Read(b, 4);
-  return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-}
-}  // namespace
-
 void TForm1::OpenArchive() {
   // The archive is only read: a read-only file or medium will do.
   ArchiveFile.ResetReadOnly(ArchiveFileName);
@@ -25,20 +16,20 @@ void TForm1::OpenArchiveBytes(std::vector<uint8_t> bytes) {
 }
 
 void TForm1::ReadDirectory() {
-  uint8_t identification[4];
   // The count is kept only once the directory is known to fit: a header cut short after it
   // must not leave a count that indexes past the directory.
   ArchiveCount = 0;
-  int32_t count = 0;
+  uint8_t header[ArchiveHeaderSize];
   try {
-    ArchiveFile.Read(identification, 4);  // any four bytes will do
-    count = ReadInt32(ArchiveFile);
-    ArchiveDirOffset = ReadInt32(ArchiveFile);
+    ArchiveFile.Read(header, sizeof header);
   } catch (EInOutError& e) {
     if (e.Code == IoReadBeyondEnd) e.Failure = "the 12-byte header is cut short";
     throw;
   }
-  if (count < 0 || count > ArchiveDirSlots) {
+  const TArchiveHeader h = DecodeArchiveHeader(header);
+  const int32_t count = h.Count;
+  ArchiveDirOffset = h.DirOffset;
+  if (!h.CountFits()) {
     throw Exception("The archive " + std::string(ArchiveFileName) + " is damaged: its directory claims " +
                     std::to_string(count) + " entries, and it can hold 0 to " +
                     std::to_string(ArchiveDirSlots));
@@ -62,29 +53,21 @@ void TForm1::ReadDirectory() {
 }
 
 void TForm1::ReadRecords() {
+  uint8_t record[ArchiveRecordSize];
   for (int32_t k = 1; k <= ArchiveCount; ++k) {
-    TArchiveEntry& e = ArchiveDir[k];
-    e.Offset = ReadInt32(ArchiveFile);
-    e.Size = ReadInt32(ArchiveFile);
-    uint8_t name[8];
-    ArchiveFile.Read(name, 8);
-    // A NUL byte is skipped; it does not end the name.
-    e.Name.clear();
-    for (uint8_t c : name)
-      if (c != 0) e.Name.push_back(static_cast<char>(c));
+    ArchiveFile.Read(record, sizeof record);
+    ArchiveDir[k] = DecodeArchiveRecord(record);
   }
 }
 
+const TArchiveEntry* TForm1::FindEntry(const std::string& name) const {
+  return FindArchiveEntry(ArchiveDir.Items.data(), static_cast<size_t>(ArchiveCount), name);
+}
+
 int32_t TForm1::ReadEntry(const std::string& name) {
-  // The last entry of the name is the one read.
-  int32_t offset = 0, size = 0;
-  for (int32_t k = ArchiveCount; k >= 1; --k) {
-    if (ArchiveDir[k].Name == name) {
-      offset = ArchiveDir[k].Offset;
-      size = ArchiveDir[k].Size;
-      break;
-    }
-  }
+  const TArchiveEntry* entry = FindEntry(name);
+  const int32_t offset = entry ? entry->Offset : 0, size = entry ? entry->Size : 0;
+  // An entry at position 0 of no bytes counts as missing too.
   if (offset == 0 && size == 0) MissingEntry(name);
   if (size < 0 || size > ArchiveBufferSize)
     throw Exception("The archive " + std::string(ArchiveFileName) + " is damaged: its entry " + name +

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Surface.h"
+#include "platform/Errors.h"
 
 // The codes of the run-time file error.
 constexpr int IoFileNotFound = 2;           // "File not found"
@@ -67,6 +67,9 @@ bool FileExists(const std::string& name);
 bool NameInUse(const std::string& name);
 // True when the file was deleted.
 bool DeleteFile(const std::string& name);
+// Whether two names stand for one file: the same file when it exists (links followed), else the
+// same name in the same folder.
+bool SameFile(const std::string& a, const std::string& b);
 // The name as a path from the root, for messages.
 std::string FullPath(const std::string& name);
 
@@ -121,6 +124,9 @@ class TTempCopy {
   std::string Path_;
 };
 
+// While kept in memory, a TTempCopy writes no file (headless playback writes nothing).
+void KeepCopiesInMemory(bool inMemory);
+
 // Removes the temporary files at SIGTERM, SIGINT and SIGHUP, then ends the program by the signal.
 void InstallSignalCleanup();
 // While kept, such a signal is only noted (SignalKept gives it, 0 before one), and the program has
@@ -133,8 +139,10 @@ size_t TemporaryFileCount();
 
 // For tests and the fuzz targets: the next file operations of a kind fail with this errno, a
 // write after `after` more bytes. Cleared by ClearFileFault.
-enum class TFileOp { Open, Read, Write, Rename };
+enum class TFileOp { Open, Read, Write, Rename, Sync };
 void InjectFileFault(TFileOp op, int err, size_t after = 0);
+// The next operation of the kind raises the signal first, then goes on (a signal at that point).
+void InjectFileSignal(TFileOp op, int sig);
 void ClearFileFault();
 
 // A file of raw bytes, read in units of one byte, positioned by seeking.
@@ -145,8 +153,8 @@ class TBinaryFile {
   TBinaryFile& operator=(const TBinaryFile&) = delete;
   ~TBinaryFile();
 
-  // Opens an existing regular file for reading only.
-  void ResetReadOnly(const std::string& name);
+  // Opens an existing regular file for reading only (with anyFolder the name may hold a folder).
+  void ResetReadOnly(const std::string& name, bool anyFolder = false);
   // Reads bytes held in memory as if they were a file named name.
   void OpenBytes(std::vector<uint8_t> bytes, const std::string& name);
   // Reads exactly size bytes; fewer raise "Read beyond end of file" (IoReadBeyondEnd).

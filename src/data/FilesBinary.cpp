@@ -11,10 +11,10 @@ TBinaryFile::~TBinaryFile() {
   if (Handle != filesys::Closed) filesys::Close(Handle);
 }
 
-void TBinaryFile::ResetReadOnly(const std::string& name) {
+void TBinaryFile::ResetReadOnly(const std::string& name, bool anyFolder) {
   if (IsOpen()) Close();
   filesys::TInfo info;
-  Handle = OpenRegular(name, info);
+  Handle = OpenRegular(name, info, anyFolder);
   Size_ = static_cast<int64_t>(info.Size);
   Name_ = name;
   Pos = 0;

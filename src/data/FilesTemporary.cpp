@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <csignal>
 #include <map>
 
 #include "data/FilesPrivate.h"
@@ -13,6 +14,7 @@ namespace {
 
 struct TFault {
   bool Armed = false;
+  int Signal = 0;
   TFileOp Op = TFileOp::Open;
   int Err = 0;
   size_t After = 0;
@@ -29,6 +31,12 @@ std::map<std::string, filesys::TInfo>& Written() {
 
 bool Faulted(TFileOp op, int& err) {
   if (!Fault.Armed || Fault.Op != op) return false;
+  if (Fault.Signal) {
+    const int sig = Fault.Signal;
+    Fault = {};
+    std::raise(sig);
+    return false;
+  }
   if (op == TFileOp::Write && Fault.After > 0) return false;
   err = Fault.Err;
   return true;
@@ -75,7 +83,7 @@ std::string MakeTemp(const std::string& shownName, const uint8_t* data, size_t s
     }
     err = WriteAll(file, data, size);
     if (err == 0 && exactMode) err = filesys::SetMode(file, mode);
-    if (err == 0 && sync) err = filesys::Sync(file);
+    if (err == 0 && sync && !Faulted(TFileOp::Sync, err)) err = filesys::Sync(file);
     err = CloseKeeping(file, err);
     if (err != 0) {
       RemoveTemp(name);
@@ -125,5 +133,6 @@ void EndBySignal(int sig) { filesys::EndBySignal(sig); }
 
 size_t TemporaryFileCount() { return filesys::TemporaryCount(); }
 
-void InjectFileFault(TFileOp op, int err, size_t after) { fileparts::Fault = {true, op, err, after}; }
+void InjectFileFault(TFileOp op, int err, size_t after) { fileparts::Fault = {true, 0, op, err, after}; }
+void InjectFileSignal(TFileOp op, int sig) { fileparts::Fault = {true, sig, op, 0, 0}; }
 void ClearFileFault() { fileparts::Fault = {}; }

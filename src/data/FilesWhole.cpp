@@ -49,8 +49,11 @@ bool KeepsCopyInMemory(const std::string& name, std::vector<uint8_t>& bytes) {
   return true;
 }
 
+bool CopiesInMemory = false;
+
 std::string MakeCopy(const std::string& shownName, const uint8_t* data, size_t size) {
-  if (!filesys::AppendOnlyFolder()) return MakeTemp(shownName, data, size);
+  // In a folder where files can be made but not removed, a temporary would stay for good.
+  if (!CopiesInMemory && !filesys::AppendOnlyFolder()) return MakeTemp(shownName, data, size);
   static unsigned counter = 0;
   const std::string name = ".zolbarix-" + filesys::ProcessTag() + "-memory-" + std::to_string(++counter);
   MemoryCopies()[name].assign(data, data + size);
@@ -81,6 +84,24 @@ bool DeleteFile(const std::string& name) {
 }
 
 std::string FullPath(const std::string& name) { return filesys::FullPath(name); }
+
+bool SameFile(const std::string& a, const std::string& b) {
+  filesys::TInfo x, y;
+  const bool hasX = filesys::Info(a, true, x) == 0, hasY = filesys::Info(b, true, y) == 0;
+  if (hasX || hasY) return hasX && hasY && x.Device == y.Device && x.Node == y.Node;
+  const auto base = [](const std::string& n) {
+    const size_t slash = n.rfind('/');
+    return slash == std::string::npos ? n : n.substr(slash + 1);
+  };
+  const auto folder = [](const std::string& n) {
+    const std::string f = FolderOf(n);
+    return f.empty() ? std::string(".") : f;
+  };
+  return base(a) == base(b) && filesys::Info(folder(a), true, x) == 0 && filesys::Info(folder(b), true, y) == 0 &&
+         x.Device == y.Device && x.Node == y.Node;
+}
+
+void KeepCopiesInMemory(bool inMemory) { CopiesInMemory = inMemory; }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& name, size_t maxSize, bool anyFolder) {
   std::vector<uint8_t> copy;
@@ -148,7 +169,7 @@ void WriteInPlace(const std::string& name, const uint8_t* data, size_t size, boo
   if (err != 0) RaiseSystemError(err, name);
   err = WriteAll(file, data, size);
   if (err == 0 && exactMode) err = filesys::SetMode(file, mode);
-  if (err == 0 && sync) err = filesys::Sync(file);
+  if (err == 0 && sync && !Faulted(TFileOp::Sync, err)) err = filesys::Sync(file);
   err = CloseKeeping(file, err);
   if (err != 0) RaiseSystemError(err, name);
   NoteWritten(name);

@@ -2,8 +2,12 @@
 #include "data/Strings.h"
 #include "shell/uMain.h"
 
-namespace {
-const char* const RowBandSprites[4] = {"t_sarga", "t_zold", "t_piros", "t_kek"};
+const char* TForm1::CellSprite(char code, int row) {
+  static const char* const RowBandSprites[4] = {"t_sarga", "t_zold", "t_piros", "t_kek"};
+  if (code == 'F') return "t_fekete";
+  if (code == '1') return RowBandSprites[(row - 1) / 4];
+  if (code >= '2' && code <= '9') return "t_szurke";
+  return "";
 }
 
 void TForm1::LoadLevel(uint8_t n) {
@@ -61,15 +65,15 @@ void TForm1::ReadLevel(uint8_t n, std::vector<uint8_t> text) {
       if (code == 'F') {
         cell.State = CellUnbreakable;
         cell.Hits = 0;
-        cell.Sprite = "t_fekete";
+        cell.Sprite = CellSprite(code, r);
       } else if (code == '1') {
         cell.State = CellBreakable;
         cell.Hits = 1;
-        cell.Sprite = RowBandSprites[(r - 1) / 4];
+        cell.Sprite = CellSprite(code, r);
       } else if (code >= '2' && code <= '9') {
         cell.State = CellBreakable;
         cell.Hits = static_cast<uint8_t>(code - '0');
-        cell.Sprite = "t_szurke";
+        cell.Sprite = CellSprite(code, r);
       } else {
         // "." and every code the game does not know, or a cell the row does not reach: empty.
         // Keeping the previous level's cell here would leave hits that can never be taken.

@@ -1,4 +1,5 @@
 // The colour table: 256 colours of 4 bytes each, red in the lowest byte.
+#include "data/Bytes.h"
 #include "shell/uMain.h"
 
 void TForm1::LoadPalette() {
@@ -16,8 +17,6 @@ void TForm1::LoadPaletteBytes(const uint8_t* data, size_t size) {
       RaiseInOutError(IoReadBeyondEnd, "Plusi.PAL",
                       "the colour table (archive entry PALETTA) ends after " + std::to_string(i) +
                           " of its 256 colours");
-    const uint8_t* b = data + at;
-    Palette[i] = static_cast<TColor>(b[0]) | static_cast<TColor>(b[1]) << 8 |
-                 static_cast<TColor>(b[2]) << 16 | static_cast<TColor>(b[3]) << 24;
+    Palette[i] = static_cast<TColor>(Le32(data + at));
   }
 }

@@ -4,15 +4,19 @@
 #include <cinttypes>
 #include <cstring>
 
+#include "data/Archive.h"
+
 namespace replay {
 
 namespace {
 
 constexpr const char* EntriesTheGameReads[4] = {"PALETTA", "PALYAK", "CHARSET", "SPRITES"};
 
-uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
-         static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+// Hashes a number as its 4 little-endian bytes, whatever the machine's byte order.
+uint64_t Fnv1aLe32(uint64_t h, uint32_t v) {
+  const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                            static_cast<uint8_t>(v >> 24)};
+  return Fnv1a(h, bytes, sizeof bytes);
 }
 
 }  // namespace
@@ -30,44 +34,28 @@ std::string Describe(const TCheckpoint& c) {
 
 uint64_t PictureHash(const uint32_t* pixels, size_t count) {
   uint64_t h = FnvBasis;
-  for (size_t i = 0; i < count; ++i) {
-    const uint32_t p = pixels[i];
-    const uint8_t bytes[4] = {static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 8),
-                              static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 24)};
-    h = Fnv1a(h, bytes, 4);
-  }
+  for (size_t i = 0; i < count; ++i) h = Fnv1aLe32(h, pixels[i]);
   return h;
 }
 
 uint64_t ArchiveDigest(const std::vector<uint8_t>& wad) {
   uint64_t h = FnvBasis;
-  if (wad.size() < 12) return h;
-  const uint32_t count = Le32(wad, 4), dir = Le32(wad, 8);
+  if (wad.size() < ArchiveHeaderSize) return h;
+  // An archive the game cannot open has none of its entries.
+  std::vector<TArchiveEntry> dir;
+  ReadArchiveDirectory(wad.data(), wad.size(), dir);
   for (const char* wanted : EntriesTheGameReads) {
     const size_t wantedLength = std::strlen(wanted);
-    bool found = false;
-    uint32_t offset = 0, size = 0;
-    for (uint64_t k = 0; k < count && k < 300; ++k) {
-      const uint64_t rec = static_cast<uint64_t>(dir) + 16 * k;
-      if (rec + 16 > wad.size()) break;
-      // NUL bytes in a name are skipped, as the game does.
-      std::string name;
-      for (size_t i = 0; i < 8; ++i)
-        if (wad[rec + 8 + i] != 0) name.push_back(static_cast<char>(wad[rec + 8 + i]));
-      if (name.size() == wantedLength && name == wanted) {
-        found = true;
-        offset = Le32(wad, rec);
-        size = Le32(wad, rec + 4);
-      }
-    }
+    const TArchiveEntry* entry = FindArchiveEntry(dir.data(), dir.size(), wanted);
     h = Fnv1a(h, wanted, wantedLength + 1);
-    if (!found || static_cast<uint64_t>(offset) + size > wad.size()) {
+    if (!entry || !ArchiveEntryFits(*entry, wad.size())) {
       const uint8_t absent = 0xFF;
       h = Fnv1a(h, &absent, 1);
       continue;
     }
-    h = Fnv1a(h, &size, sizeof size);
-    h = Fnv1a(h, wad.data() + offset, size);
+    const uint32_t size = static_cast<uint32_t>(entry->Size);
+    h = Fnv1aLe32(h, size);
+    h = Fnv1a(h, wad.data() + entry->Offset, size);
   }
   return h;
 }
@@ -84,6 +72,11 @@ TWriter::~TWriter() {
 }
 
 bool TWriter::Open(const std::string& path, uint64_t archiveDigest) {
+  OpenInMemory(archiveDigest);
+  return MoveToFile(path);
+}
+
+bool TWriter::MoveToFile(const std::string& path) {
   Failed_ = false;
   Error_.clear();
   try {
@@ -94,10 +87,13 @@ bool TWriter::Open(const std::string& path, uint64_t archiveDigest) {
     Error_ = WhatFailed(e);
     return false;
   }
-  OpenInMemory(archiveDigest);
+  return ToFile();
+}
+
+bool TWriter::ToFile() {
   InMemory = false;
   Flush();
-  // A start that could not even write the header leaves nothing to block the next one.
+  // A start that could not even write what it had leaves nothing to block the next one.
   if (Failed_) File.Discard();
   return !Failed_;
 }

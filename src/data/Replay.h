@@ -105,8 +105,11 @@ class TWriter {
   // Creates the file, which must not exist yet (nothing is ever replaced), and writes the
   // header. False on failure, with Error() telling why; a file it made is then removed again.
   bool Open(const std::string& path, uint64_t archiveDigest);
-  // For tests: records go into Bytes() only.
+  // Records go into Bytes() only, until MoveToFile.
   void OpenInMemory(uint64_t archiveDigest);
+  // Creates the file as Open does and writes there what was recorded in memory so far, then
+  // everything that follows.
+  bool MoveToFile(const std::string& path);
   const std::vector<uint8_t>& Bytes() const { return Buffer; }
 
   void Seed(uint32_t seed);
@@ -126,6 +129,7 @@ class TWriter {
   const std::string& Error() const { return Error_; }
 
  private:
+  bool ToFile();
   void CloseRun();
   void U8(uint8_t v) { Buffer.push_back(v); }
   void Var(uint64_t v);

@@ -36,13 +36,7 @@ std::string FontText(const std::string& s) {
 }
 
 // The sprite the game shows for a code in a row, as its level loader picks it; "" for none.
-std::string SpriteOfCode(char code, int row) {
-  static const char* const Bands[4] = {"t_sarga", "t_zold", "t_piros", "t_kek"};
-  if (code == 'F') return "t_fekete";
-  if (code == '1') return Bands[(row - 1) / 4];
-  if (code >= '2' && code <= '9') return "t_szurke";
-  return "";
-}
+std::string SpriteOfCode(char code, int row) { return TForm1::CellSprite(code, row); }
 
 // A failed file operation as the editor tells it: what it did, the file that failed, and why.
 [[noreturn]] void Retell(const std::string& doing, const std::string& fileName, const std::exception& e) {
@@ -95,9 +89,9 @@ std::string KeepUnsaved(const std::string& name, const std::string& bytes) {
 }
 }  // namespace
 
-bool TEditorJournal::Exists(const std::string&, bool (*)(const std::string&)) { return true; }
+bool TEditorJournal::Exists(const std::string&) { return true; }
 
-std::vector<uint8_t> TEditorJournal::ReadText(const std::string& name, std::vector<uint8_t> (*)(const std::string&)) {
+std::vector<uint8_t> TEditorJournal::ReadText(const std::string& name, const std::string&) {
   // The editor needs no settings: its test play always has unlimited lives.
   if (LowerCaseAscii(name) == LowerCaseAscii(StartupFileName)) return {};
   return std::vector<uint8_t>(Text.begin(), Text.end());
@@ -105,8 +99,12 @@ std::vector<uint8_t> TEditorJournal::ReadText(const std::string& name, std::vect
 
 TEditor::TEditor(TApplication& app, const std::string& fileName)
     : Form(app, &Journal), FileName(fileName), App(app) {
+  // SIGTERM, SIGINT and SIGHUP do not lose changes: the next frame keeps them, then ends.
+  KeepSignals(true);
   // The editor makes its own frames, and the mouse pointer stays visible over the display.
   Form.DXTimer1.OnTimer = [this](int32_t) { Frame(); };
+  // Ctrl+Q leaves as Escape does, from test play too, asking first when changes are unsaved.
+  App.OnQuitRequest = [this] { Quit(); };
   Form.DXScreen.OnInitialize = [this] {
     Form.DXTimer1.Interval = 16;
     Form.DXTimer1.SetEnabled(true);
@@ -123,11 +121,22 @@ TEditor::TEditor(TApplication& app, const std::string& fileName)
       bytes.assign(Form.ArchiveBuffer.begin(), Form.ArchiveBuffer.begin() + n);
     }
     Doc.Load(bytes);
+    // The game's loader reads the levels under the file's own name, so a warning names it.
+    Form.LevelFileName = FileName;
+    if (HasLoneLineFeed(std::vector<uint8_t>(bytes.begin(), bytes.end()))) {
+      LoneLineFeeds = true;
+      Status = "LF LINE ENDS  ROWS NOT READ";
+    }
     Refresh();
   } catch (const std::exception& e) {
     Failed_ = true;
     App.ShowException(e);
   }
+}
+
+TEditor::~TEditor() {
+  App.OnQuitRequest = nullptr;
+  KeepSignals(false);
 }
 
 void TEditor::Finish() {
@@ -139,6 +148,20 @@ void TEditor::Finish() {
   } catch (const std::exception& e) {
     App.ShowException(e);
   }
+}
+
+void TEditor::EndBySignal(int sig) {
+  EndStroke();
+  EndNameEdit();
+  if (!Failed() && Doc.Changed()) {
+    try {
+      const std::string keep = KeepUnsaved(FileName, Doc.Bytes());
+      std::fprintf(stderr, "zolbarix: the changes that were not saved are in %s\n", keep.c_str());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "zolbarix: %s\n", e.what());
+    }
+  }
+  ::EndBySignal(sig);
 }
 
 // --- commands ---
@@ -235,10 +258,10 @@ void TEditor::EndNameEdit() {
   Refresh();
 }
 
-bool TEditor::UndoStep() { return Replay(Undo, Redo, false); }
-bool TEditor::RedoStep() { return Replay(Redo, Undo, true); }
+bool TEditor::UndoStep() { return MoveStep(Undo, Redo, false); }
+bool TEditor::RedoStep() { return MoveStep(Redo, Undo, true); }
 
-bool TEditor::Replay(std::vector<TEditStep>& from, std::vector<TEditStep>& to, bool forward) {
+bool TEditor::MoveStep(std::vector<TEditStep>& from, std::vector<TEditStep>& to, bool forward) {
   EndStroke();
   EndNameEdit();
   if (from.empty()) {
@@ -269,8 +292,10 @@ bool TEditor::Save() {
   }
   // What is on disk now is what the unedited levels are compared with.
   Doc.Load(bytes);
+  LoneLineFeeds = HasLoneLineFeed(std::vector<uint8_t>(bytes.begin(), bytes.end()));
   FileOnDisk = true;
-  Status = "SAVED AS " + FontText(FileName);
+  // The font has no dot, so the file's name cannot be shown: the panel says SAVED beside it.
+  Status = "SAVED";
   Refresh();
   return true;
 }
@@ -328,6 +353,7 @@ std::string TEditor::FindingText(const levelcheck::Problem& p) {
 // --- frames ---
 
 void TEditor::Frame() {
+  if (const int sig = SignalKept()) EndBySignal(sig);
   if (!Form.DXScreen.CanDraw()) return;
   if (Testing) TestFrame();
   else EditorFrame();
@@ -430,14 +456,18 @@ void TEditor::Keys() {
     StartTest();
     return;
   }
-  if (Edge(VkEscape)) {
-    EndStroke();
-    if (Doc.Changed()) {
-      AskingToQuit = true;
-      Status = "NOT SAVED  QUIT ANYWAY  Y OR N";
-    } else {
-      App.Terminate();
-    }
+  if (Edge(VkEscape)) Quit();
+}
+
+void TEditor::Quit() {
+  if (Testing) EndTest("");
+  EndStroke();
+  EndNameEdit();
+  if (Doc.Changed()) {
+    AskingToQuit = true;
+    Status = "NOT SAVED  QUIT  Y OR N";
+  } else {
+    App.Terminate();
   }
 }
 
@@ -553,7 +583,8 @@ void TEditor::DrawPanel() {
   const std::string sprite = SpriteOfCode(Code, CursorRow);
   if (!sprite.empty()) Form.DrawSprite(sprite, 576, 160);
   Form.DrawText(34, 13, "FILE ", label);
-  Form.DrawText(33, 14, PadRight(Doc.Changed() ? "CHANGED" : FileOnDisk ? "SAVED" : "NEW", 7), value);
+  const char* file = Doc.Changed() ? "CHANGED" : LoneLineFeeds ? "LF ENDS" : FileOnDisk ? "SAVED" : "NEW";
+  Form.DrawText(33, 14, PadRight(file, 7), value);
   Form.DrawText(34, 16, "BRICK", label);
   Form.DrawText(34, 17, PadLeft(std::to_string(Report.bricks), 5, ' '), value);
   Form.DrawText(34, 19, "HITS ", label);

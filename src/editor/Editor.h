@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "LevelCheck.h"
+#include "levelcheck/LevelCheck.h"
 #include "editor/LevelDoc.h"
 #include "shell/Journal.h"
 #include "shell/uMain.h"
@@ -17,9 +17,8 @@
 class TEditorJournal : public TJournal {
  public:
   uint32_t Seed(uint32_t clockSeed) override { return clockSeed; }
-  bool Exists(const std::string& name, bool (*real)(const std::string&)) override;
-  std::vector<uint8_t> ReadText(const std::string& name,
-                                std::vector<uint8_t> (*real)(const std::string&)) override;
+  bool Exists(const std::string& name) override;
+  std::vector<uint8_t> ReadText(const std::string& name, const std::string& path) override;
   // The game writes none of the player's files while the editor runs.
   bool Replaying() const override { return true; }
   std::string Text;
@@ -41,12 +40,15 @@ class TEditor {
   TEditor(TApplication& app, const std::string& fileName);
   TEditor(const TEditor&) = delete;
   TEditor& operator=(const TEditor&) = delete;
+  ~TEditor();
 
   bool Failed() const { return Failed_ || Form.StartupFailed; }
-  // After the loop: changes that were never saved (the window's close box) go to FILE.unsaved.
+  // After the loop: changes that were never saved (the window's close box) go to FILE.unsaved,
+  // or under the next free name (FILE.unsaved-2, ...), said on standard error.
   void Finish();
 
-  // One frame of the editor, or of the test play.
+  // One frame of the editor, or of the test play. After SIGTERM, SIGINT or SIGHUP it keeps the
+  // changes not saved as Finish does and ends the program by the signal.
   void Frame();
 
   // --- what the editor holds (public for the tests) ---
@@ -55,6 +57,8 @@ class TEditor {
   std::string FileName;
   TLevelDoc Doc;
   bool FileOnDisk = false;
+  // The file's lines end in LF alone somewhere: the game does not read those rows.
+  bool LoneLineFeeds = false;
   int LevelNo = 1;
   char Code = '1';
   int CursorColumn = 1, CursorRow = 1;
@@ -76,10 +80,13 @@ class TEditor {
   bool Save();
   void StartTest();
   void EndTest(const std::string& why);
+  // Escape and Ctrl+Q: leaves test play, then quits, or asks first when changes are unsaved.
+  void Quit();
   // Text for the player of a checker finding, in the font's alphabet.
   static std::string FindingText(const levelcheck::Problem& p);
 
  private:
+  [[noreturn]] void EndBySignal(int sig);
   // The level on screen and its findings, after every change.
   void Refresh();
   // Records an edit of the current level: from before to what it is now.
@@ -95,7 +102,7 @@ class TEditor {
   bool SetCell(int column, int row, char code);
   void EndStroke();
   // Takes the last step of from back (undo) or forward (redo) and moves it to the other list.
-  bool Replay(std::vector<TEditStep>& from, std::vector<TEditStep>& to, bool forward);
+  bool MoveStep(std::vector<TEditStep>& from, std::vector<TEditStep>& to, bool forward);
   void EndNameEdit();
   void Outline(int column, int row, TPixel colour, int inset);
   bool Edge(int vk);

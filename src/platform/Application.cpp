@@ -1,11 +1,15 @@
 // The application object: title, component registry, message loop, error box.
+#include "platform/Application.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 
-#include "platform/Platform.h"
-#include "platform/Png.h"
 #include "data/Files.h"
+#include "platform/Display.h"
+#include "platform/Errors.h"
+#include "platform/Png.h"
+#include "platform/Timers.h"
 
 namespace {
 
@@ -92,6 +96,10 @@ void TApplication::Screenshot(const TSurface& picture) {
 
 bool TApplication::ProcessOnce() {
   if (!Backend_->PumpEvents()) Terminate();
+  while (!Terminated_ && Backend_->TakeQuitRequest()) {
+    if (OnQuitRequest) Guard(OnQuitRequest);
+    else Terminate();
+  }
   if (Terminated_) return false;
   while (Backend_->TakeScreenshotRequest()) {
     if (Shown && Shown->Version() == ShownVersion) {
@@ -102,11 +110,12 @@ bool TApplication::ProcessOnce() {
   }
 
   const bool active = Backend_->Active();
-  uint64_t now = Backend_->NowMs();
+  // The window timers count in milliseconds, the frame timers in microseconds.
+  uint64_t nowUs = Backend_->NowUs();
   if (active && !WasActive) {
     // Back in the foreground: the frame timers start afresh, no frames are made up.
     for (TDXTimer* t : DXTimers)
-      if (t->ActiveOnly) t->Restart(now, Backend_->FramesAtOnce());
+      if (t->ActiveOnly) t->RestartUs(nowUs, Backend_->FramesAtOnce());
   }
   if (active != WasActive && OnActiveChange) OnActiveChange(active);
   WasActive = active;
@@ -115,33 +124,34 @@ bool TApplication::ProcessOnce() {
   // A handler may create or destroy timers: walk a copy (kept from pass to pass, so that the
   // loop allocates nothing once it has run), skip the ones that went away.
   TimersSeen.assign(Timers.begin(), Timers.end());
+  const uint64_t nowMs = nowUs / 1000;
   for (TTimer* t : TimersSeen) {
     if (Terminated_) return false;
-    if (!Contains(Timers, t) || !t->Enabled() || now < t->NextDue()) continue;
+    if (!Contains(Timers, t) || !t->Enabled() || nowMs < t->NextDue()) continue;
     anyDue = true;
-    Guard([t, now] { t->Idle(now); });
+    Guard([t, nowMs] { t->Idle(nowMs); });
   }
 
-  now = Backend_->NowMs();
+  nowUs = Backend_->NowUs();
   DXTimersSeen.assign(DXTimers.begin(), DXTimers.end());
   for (TDXTimer* t : DXTimersSeen) {
     if (Terminated_) return false;
     if (!Contains(DXTimers, t) || !t->Enabled() || (t->ActiveOnly && !active)) continue;
-    if (now < t->NextDue()) continue;
+    if (nowUs < t->NextDueUs()) continue;
     anyDue = true;
-    Guard([t, now] { t->Idle(now); });
+    Guard([t, nowUs] { t->IdleUs(nowUs); });
   }
   if (Terminated_) return false;
 
   if (!anyDue) {
     // Nothing to do: sleep until the next timer is due (or an event arrives).
-    now = Backend_->NowMs();
-    uint64_t until = now + LongestNap;
+    nowUs = Backend_->NowUs();
+    uint64_t until = nowUs + LongestNap * 1000;
     for (TTimer* t : Timers)
-      if (t->Enabled()) until = std::min(until, t->NextDue());
+      if (t->Enabled()) until = std::min(until, t->NextDue() * 1000);
     for (TDXTimer* t : DXTimers)
-      if (t->Enabled() && (active || !t->ActiveOnly)) until = std::min(until, t->NextDue());
-    if (until > now) Backend_->WaitUntil(until);
+      if (t->Enabled() && (active || !t->ActiveOnly)) until = std::min(until, t->NextDueUs());
+    if (until > nowUs) Backend_->WaitUntilUs(until);
   }
   return !Terminated_;
 }

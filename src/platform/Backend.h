@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Input.h"
+#include "platform/KeyMap.h"
 #include "platform/Sound.h"
 #include "platform/Surface.h"
 
@@ -21,6 +22,9 @@ class TBackend {
   virtual bool OpenWindow(const std::string& caption) = 0;
   virtual void CloseWindow() = 0;
   virtual uint64_t NowMs() = 0;
+  // The same clock in microseconds, for the frame timer; a backend with a finer clock than
+  // whole milliseconds gives it here (NowMs must then be NowUs / 1000).
+  virtual uint64_t NowUs() { return NowMs() * 1000; }
   // Handles pending window events. Returns false once the window's close box was used.
   virtual bool PumpEvents() = 0;
   // Whether the window has the input focus.
@@ -33,6 +37,9 @@ class TBackend {
   virtual void Present(const TSurface& picture) = 0;
   // Sleeps until the clock reaches untilMs or a window event arrives.
   virtual void WaitUntil(uint64_t untilMs) = 0;
+  // The same with a deadline in microseconds of NowUs; a backend with a finer clock sleeps to
+  // the deadline itself, never waking before it unless an event comes.
+  virtual void WaitUntilUs(uint64_t untilUs) { WaitUntil((untilUs + 999) / 1000); }
   // Whether frame timers that start (or restart on reactivation) make their first frame at
   // once rather than one interval later. The window does, so that a picture shows as soon as
   // it can; the off-screen mode keeps the plain rule.
@@ -45,6 +52,9 @@ class TBackend {
   // True once for each press of the screenshot key (F12) since the last call. The key never
   // reaches the game's keyboard snapshot.
   virtual bool TakeScreenshotRequest() { return false; }
+  // True once for each press of Ctrl+Q since the last call: the player wants to quit, on any
+  // screen. The key never reaches the keyboard snapshot.
+  virtual bool TakeQuitRequest() { return false; }
   // The sound device for these effects at this volume (0..100); nullptr when the backend has
   // none, as a headless one. Asked for only when the player wants sound.
   virtual std::unique_ptr<TAudio> OpenAudio(const TSoundBank& /*bank*/, int32_t /*volume*/) { return nullptr; }
@@ -54,7 +64,8 @@ class TBackend {
 // same at every scale.
 struct TWindowSettings {
   int32_t Scale = 1;        // 1 to 8; 0: the largest that fits the desktop's usable area
-  bool Fullscreen = false;  // desktop fullscreen, the client area scaled to fit and centred
+  bool Fullscreen = false;  // desktop fullscreen: the display alone, scaled to fit, centred on black
+  TKeyMap Keys;             // what each key gives the game
 };
 
 std::unique_ptr<TBackend> CreateWindowBackend(const TWindowSettings& settings = {});

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/Platform.h"
+#include "data/Bytes.h"
+#include "platform/Errors.h"
+#include "platform/Surface.h"
 
 namespace {
 
@@ -12,12 +14,6 @@ constexpr uint32_t BiRgb = 0, BiBitfields = 3;
 
 [[noreturn]] void Invalid() { throw Exception("Bitmap image is not valid"); }
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
 
 // One channel of a bit-field pixel: where its bits are, and how to widen them to 8 bits.
 struct TChannel {
@@ -49,20 +45,20 @@ struct TChannel {
 TSurface DecodeBmp(const uint8_t* data, size_t size) {
   if (data == nullptr || size < 14 + 40) Invalid();
   if (data[0] != 'B' || data[1] != 'M') Invalid();
-  const uint32_t fileSize = U32(data + 2);
-  const uint32_t pixelOffset = U32(data + 10);
+  const uint32_t fileSize = Le32(data + 2);
+  const uint32_t pixelOffset = Le32(data + 10);
   if (fileSize != 0 && fileSize > size) Invalid();  // the file was cut short
 
   const uint8_t* info = data + 14;
-  const uint32_t headerSize = U32(info);
+  const uint32_t headerSize = Le32(info);
   if (headerSize != 40 && headerSize != 108 && headerSize != 124) Invalid();
   if (14 + static_cast<size_t>(headerSize) > size) Invalid();
-  const int64_t width = I32(info + 4);
-  const int64_t rawHeight = I32(info + 8);
-  const uint16_t planes = U16(info + 12);
-  const uint16_t bpp = U16(info + 14);
-  const uint32_t compression = U32(info + 16);
-  const uint32_t colorsUsed = U32(info + 32);
+  const int64_t width = LeInt32(info + 4);
+  const int64_t rawHeight = LeInt32(info + 8);
+  const uint16_t planes = Le16(info + 12);
+  const uint16_t bpp = Le16(info + 14);
+  const uint32_t compression = Le32(info + 16);
+  const uint32_t colorsUsed = Le32(info + 32);
 
   if (planes != 1) Invalid();
   const bool topDown = rawHeight < 0;
@@ -78,9 +74,9 @@ TSurface DecodeBmp(const uint8_t* data, size_t size) {
       if (tableStart + 12 > size) Invalid();
       tableStart += 12;
     }
-    red = TChannel(U32(masks));
-    green = TChannel(U32(masks + 4));
-    blue = TChannel(U32(masks + 8));
+    red = TChannel(Le32(masks));
+    green = TChannel(Le32(masks + 4));
+    blue = TChannel(Le32(masks + 8));
   } else if (compression == BiRgb) {
     if (bpp == 16) {
       red = TChannel(0x7C00);
@@ -136,7 +132,7 @@ TSurface DecodeBmp(const uint8_t* data, size_t size) {
           break;
         }
         case 16: {
-          const uint32_t v = U16(row + x * 2);
+          const uint32_t v = Le16(row + x * 2);
           p = (red.Take(v) << 16) | (green.Take(v) << 8) | blue.Take(v);
           break;
         }
@@ -148,7 +144,7 @@ TSurface DecodeBmp(const uint8_t* data, size_t size) {
         case 32: {
           const uint8_t* s = row + x * 4;
           if (compression == BiBitfields) {
-            const uint32_t v = U32(s);
+            const uint32_t v = Le32(s);
             p = (red.Take(v) << 16) | (green.Take(v) << 8) | blue.Take(v);
           } else {
             p = (static_cast<TPixel>(s[2]) << 16) | (static_cast<TPixel>(s[1]) << 8) | s[0];

@@ -9,7 +9,8 @@
 #include <cstring>
 
 #include "data/Files.h"
-#include "platform/Platform.h"
+#include "platform/Errors.h"
+#include "platform/Surface.h"
 
 #ifndef ZOLBARIX_NO_LIBPNG  // the browser build writes its own (PngStored.cpp)
 std::vector<uint8_t> EncodePng(const TPngImage& image) {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/Png.h"
-#include "platform/Surface.h"
+#include "platform/Errors.h"
 
 namespace {
 

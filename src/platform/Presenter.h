@@ -4,6 +4,7 @@
 // X11 display, and SDL's window surface everywhere else. No SDL or X type crosses this header.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -28,11 +29,15 @@ class TPresenter {
   virtual bool Software() const { return true; }
 };
 
-// The presenters that write the window's pixels themselves: only the tiles that changed since the
-// picture before are copied and sent. The implementations give the pixels and send them.
+// The presenters that write the window's pixels themselves (TilePresenter.cpp): only the tiles
+// whose pixels differ from the picture before are copied and sent, however they were drawn. The
+// implementations give the pixels and send them.
 class TTilePresenter : public TPresenter {
  public:
   void Show(const TSurface& picture) final;
+  // Window pixels sent so far, and pictures shown.
+  uint64_t PixelsSent() const { return PixelsSent_; }
+  uint64_t Shown() const { return Shown_; }
 
  protected:
   // The pixels to write the display into; empty when they cannot be reached now.
@@ -46,7 +51,8 @@ class TTilePresenter : public TPresenter {
 
  private:
   bool Valid = false;
-  std::vector<TRect> Changed, Sent;
+  std::vector<TRect> Changed, Kept, Sent;
+  uint64_t PixelsSent_ = 0, Shown_ = 0;
 };
 
 // The renderer with vsync on a graphics device; nullptr without one, or when the only renderer

@@ -1,4 +1,4 @@
-// The renderer and the window surface, the tile presenters' shared part, and the choice of one.
+// The renderer and the window surface, and the choice of a presenter.
 #include <SDL.h>
 #include <dirent.h>
 
@@ -8,27 +8,6 @@
 
 #include "platform/Presenter.h"
 #include "platform/X11Present.h"
-
-void TTilePresenter::Show(const TSurface& picture) {
-  // Most of a frame is the same as the one before: only the tiles that changed go to the
-  // window, which spares both this process and the display server a full copy each frame.
-  Changed.clear();
-  picture.TakeChanged(Changed);
-  if (!Valid) {
-    Changed.assign(1, TRect{0, 0, DisplayWidth, DisplayHeight});
-    Valid = true;
-  }
-  JoinColumns(Changed);
-  Sent.clear();
-  const TPixelTarget target = Target();
-  if (!target.Pixels) return;
-  const TLayout& layout = TargetLayout();
-  for (const TRect& r : Changed) {
-    const TRect out = ScaleIntoWindow(target, layout, picture, r);
-    if (out.Left < out.Right) Sent.push_back(out);
-  }
-  Send(Sent);
-}
 
 namespace {
 
@@ -90,7 +69,7 @@ class TRendererPresenter final : public TPresenter {
     SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
     SDL_RenderClear(Renderer);
     const int s = Layout.Scale;
-    const SDL_Rect client{Layout.Left, Layout.Top, ClientWidth * s, ClientHeight * s};
+    const SDL_Rect client{Layout.Left, Layout.Top, Layout.Area.Width * s, Layout.Area.Height * s};
     SDL_SetRenderDrawColor(Renderer, (FacePixel >> 16) & 0xFF, (FacePixel >> 8) & 0xFF, FacePixel & 0xFF, 255);
     SDL_RenderFillRect(Renderer, &client);
     const SDL_Rect display{Layout.Left, Layout.Top, DisplayWidth * s, DisplayHeight * s};

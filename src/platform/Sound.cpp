@@ -4,17 +4,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "data/Bytes.h"
+
 bool TSoundBank::Silent() const {
   return std::all_of(Clips.begin(), Clips.end(), [](const auto& c) { return c.empty(); });
 }
-
-namespace {
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-}  // namespace
 
 bool DecodeWave(const uint8_t* data, size_t size, std::vector<int16_t>& samples, std::string& error) {
   samples.clear();

@@ -11,7 +11,9 @@
 #include <array>
 #include <cctype>
 
-#include "platform/Platform.h"
+#include "data/Bytes.h"
+#include "platform/Errors.h"
+#include "platform/Sprites.h"
 
 namespace {
 
@@ -42,15 +44,8 @@ class TReader {
     return p;
   }
   uint8_t U8() { return *Take(1); }
-  uint16_t U16() {
-    const uint8_t* p = Take(2);
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-  }
-  uint32_t U32() {
-    const uint8_t* p = Take(4);
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-  }
+  uint16_t U16() { return Le16(Take(2)); }
+  uint32_t U32() { return Le32(Take(4)); }
   bool AtEnd() const { return Pos == Size; }
 
  private:

@@ -13,6 +13,9 @@ class TApplication;
 //   count := 0 and that time := now. Then OnTimer runs. With ActiveOnly the timer stands still
 //   while the application is inactive, and on reactivation both times restart from now, so no
 //   frames are made up.
+//   Times are kept in microseconds, so that on a clock finer than whole milliseconds an event is
+//   due as soon as the interval has passed, not at the next whole millisecond after it; on a
+//   clock of whole milliseconds (the off-screen one) every figure is the same as in milliseconds.
 class TDXTimer {
  public:
   explicit TDXTimer(TApplication& app);
@@ -29,17 +32,23 @@ class TDXTimer {
   void SetFrameRate(int32_t rate) { FrameRate_ = rate; }
   std::function<void(int32_t lagCount)> OnTimer;
 
-  // Driven by the application loop.
-  void Idle(uint64_t nowMs);
+  // Driven by the application loop, with the clock in milliseconds or microseconds.
+  void Idle(uint64_t nowMs) { IdleUs(nowMs * 1000); }
+  void IdleUs(uint64_t nowUs);
   // Both times start afresh from now; with atOnce the next event is due at once instead of one
   // interval later.
-  void Restart(uint64_t nowMs, bool atOnce = false);
-  // The clock time at which the next event is due (meaningful while enabled).
-  uint64_t NextDue() const { return LastEvent + Interval; }
+  void Restart(uint64_t nowMs, bool atOnce = false) { RestartUs(nowMs * 1000, atOnce); }
+  void RestartUs(uint64_t nowUs, bool atOnce = false);
+  // The clock time at which the next event is due (meaningful while enabled), in milliseconds
+  // (rounded up) and in microseconds.
+  uint64_t NextDue() const { return (NextDueUs() + 999) / 1000; }
+  uint64_t NextDueUs() const { return LastEvent + IntervalUs(); }
 
  private:
+  uint64_t IntervalUs() const { return static_cast<uint64_t>(Interval) * 1000; }
   TApplication& App;
   bool Enabled_ = true;
+  // In microseconds.
   uint64_t LastEvent = 0;
   uint64_t RateTime = 0;
   int32_t Count = 0;

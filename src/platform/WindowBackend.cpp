@@ -4,12 +4,15 @@
 // the mouse and the joystick through the window's input (WindowInput.h).
 #include <SDL.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/Platform.h"
+#include "platform/Backend.h"
 #include "platform/Presenter.h"
 #include "platform/Screen.h"
 #include "platform/WindowInput.h"
@@ -35,6 +38,7 @@ bool X11Handles(SDL_Window* window, void*& display, unsigned long& x11Window) {
 class TWindowBackend final : public TBackend {
  public:
   explicit TWindowBackend(const TWindowSettings& settings) : Settings(settings) {
+    Input.SetKeys(settings.Keys);
     // The software renderer writes straight to the window, not through a hidden OpenGL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The joystick is read when the game takes its snapshot, not at every event pump.
@@ -79,11 +83,16 @@ class TWindowBackend final : public TBackend {
       return false;
     }
     if (Window) return true;
-    Scale = Settings.Scale;
-    if (Scale <= 0) {
-      // As large as the desktop's usable area allows.
-      SDL_Rect usable;
-      Scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? FittingScale(usable.w, usable.h) : 1;
+    Scale = std::min(Settings.Scale, MaxScale);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      // "auto" is as large as the desktop's usable area allows; a scale asked for that is
+      // larger than that says so and takes the largest that fits.
+      const int32_t fits = FittingScale(usable.w, usable.h);
+      if (Scale > fits)
+        std::fprintf(stderr, "zolbarix: scale %d does not fit the desktop's usable area of %d x %d; using scale %d\n",
+                     Scale, usable.w, usable.h, fits);
+      if (Scale <= 0 || Scale > fits) Scale = fits;
     }
     Scale = std::clamp(Scale, 1, MaxScale);
     Window = SDL_CreateWindow(caption.c_str(), WindowLeft, WindowTop, ClientWidth * Scale, ClientHeight * Scale,
@@ -93,6 +102,8 @@ class TWindowBackend final : public TBackend {
     void* display = nullptr;
     unsigned long x11Window = 0;
     X11Handles(Window, display, x11Window);
+    X11Display = display;
+    LastEventUs = NowUs();
     // Chosen once for the window's life.
     Presenter = ChoosePresenter(Window, display, x11Window);
     OnSurface = false;
@@ -105,19 +116,27 @@ class TWindowBackend final : public TBackend {
     Presenter.reset();
     if (Window) SDL_DestroyWindow(Window);
     Window = nullptr;
+    X11Display = nullptr;
     PictureShown = false;
     Focused = false;
     Input.ReleaseAll();
     SDL_ShowCursor(SDL_ENABLE);
   }
 
-  uint64_t NowMs() override { return SDL_GetTicks64(); }
+  // The monotonic clock, finer than SDL's milliseconds: a frame is due as soon as its interval
+  // has passed.
+  uint64_t NowUs() override {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1000000u + static_cast<uint64_t>(t.tv_nsec) / 1000u;
+  }
+  uint64_t NowMs() override { return NowUs() / 1000; }
 
   bool PumpEvents() override {
     if (!VideoUp) return !CloseRequested;
     // One look at the connection per pass of the loop (a wait that ended on an event has just
     // looked); SDL_PollEvent would look again for every event taken.
-    if (!JustPumped) SDL_PumpEvents();
+    if (!JustPumped && EventsArrived()) SDL_PumpEvents();
     JustPumped = false;
     Input.NewPass();
     SDL_Event e;
@@ -139,19 +158,25 @@ class TWindowBackend final : public TBackend {
     PictureShown = true;
   }
 
-  void WaitUntil(uint64_t untilMs) override {
+  void WaitUntil(uint64_t untilMs) override { WaitUntilUs(untilMs * 1000); }
+
+  void WaitUntilUs(uint64_t untilUs) override {
     if (!VideoUp) return;
-    const uint64_t now = SDL_GetTicks64();
-    if (untilMs <= now) return;
-    const uint64_t wait = untilMs - now;
-    if (wait <= FrameWait) {
+    const uint64_t now = NowUs();
+    if (untilUs <= now) return;
+    const uint64_t wait = untilUs - now;
+    if (wait <= FrameWait * 1000) {
       // Between two frames: events wait for the next frame's pump, so nothing but the clock
-      // wakes the program (the server's answers to the last picture included).
-      SDL_Delay(static_cast<uint32_t>(wait));
+      // wakes the program (the server's answers to the last picture included). The deadline is
+      // absolute: the sleep ends at it, however late it began.
+      const timespec deadline{static_cast<time_t>(untilUs / 1000000u), static_cast<long>(untilUs % 1000000u) * 1000};
+      while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+      }
       return;
     }
     // Idle (no frames running): any event ends the wait.
-    if (SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint64_t>(wait, 1000)))) JustPumped = true;
+    const uint64_t waitMs = std::min<uint64_t>((wait + 999) / 1000, 1000);
+    if (SDL_WaitEventTimeout(nullptr, static_cast<int>(waitMs))) JustPumped = true;
   }
 
   void HideCursorOverDisplay() override {
@@ -174,6 +199,7 @@ class TWindowBackend final : public TBackend {
   }
 
   bool TakeScreenshotRequest() override { return Input.TakeScreenshotRequest(); }
+  bool TakeQuitRequest() override { return Input.TakeQuitRequest(); }
 
   // The sound has its own audio subsystem and device (Audio.cpp).
   std::unique_ptr<TAudio> OpenAudio(const TSoundBank& bank, int32_t volume) override {
@@ -183,6 +209,21 @@ class TWindowBackend final : public TBackend {
  private:
   // A wait up to this long is a wait for the next frame.
   static constexpr uint64_t FrameWait = 20;
+  // SDL carries out some of what an event asks for later (a change of focus, 200 ms after it
+  // came): for this long after an event its pump runs on every pass.
+  static constexpr uint64_t AfterEventUs = 500000;
+
+  // Whether SDL's pump has something to do. On X11 a look at the connection tells (the frame's
+  // one read, and nothing more to do on a frame with no input); elsewhere SDL's pump always runs.
+  bool EventsArrived() {
+    if (!X11Display) return true;
+    const uint64_t now = NowUs();
+    if (X11EventsWaiting(X11Display)) {
+      LastEventUs = now;
+      return true;
+    }
+    return now - LastEventUs < AfterEventUs;
+  }
 
   bool Fail(const char* what) {
     std::fprintf(stderr, "zolbarix: %s: %s\n", what, SDL_GetError());
@@ -201,7 +242,8 @@ class TWindowBackend final : public TBackend {
     // window manager carries out the switch to fullscreen.
     if (Presenter->Software() && X11Handles(Window, display, x11Window)) X11WindowSize(display, x11Window, w, h);
     if (w <= 0 || h <= 0) return false;
-    Layout = CentredLayout(w, h, Fullscreen ? FittingScale(w, h) : Scale);
+    // A fullscreen has no window, and so no face strips: the display alone, centred on black.
+    Layout = Fullscreen ? CentredLayout(w, h, FittingScale(w, h, DisplayArea), DisplayArea) : CentredLayout(w, h, Scale);
     if (Presenter->Place(Layout)) return true;
     if (OnSurface) return false;
     // The shared image cannot be had at this size (or at all, on a remote display): SDL's
@@ -302,6 +344,9 @@ class TWindowBackend final : public TBackend {
   std::string InitError;
   SDL_Window* Window = nullptr;
   bool JustPumped = false;
+  // The X11 display under the window (null on other systems), and when an event last came.
+  void* X11Display = nullptr;
+  uint64_t LastEventUs = 0;
   // The client area's place in the window and the way it is shown.
   int32_t Scale = 1;
   bool Fullscreen = false;

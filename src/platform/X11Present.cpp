@@ -50,6 +50,21 @@ void X11MoveResize(void* display, unsigned long window, int32_t x, int32_t y, in
   XSync(dpy, False);
 }
 
+bool X11EventsWaiting(void* display) {
+  auto* dpy = static_cast<Display*>(display);
+  // One read of what arrived, without flushing and without waiting.
+  if (XEventsQueued(dpy, QueuedAfterReading) == 0) return false;
+  const int completion = XShmGetEventBase(dpy) + ShmCompletion;
+  // With events in the queue neither call below reads the connection again.
+  while (XQLength(dpy) > 0) {
+    XEvent e;
+    XPeekEvent(dpy, &e);
+    if (e.type != completion) return true;
+    XNextEvent(dpy, &e);
+  }
+  return false;
+}
+
 namespace {
 
 // One shared-memory image, attached to the server.
@@ -111,7 +126,8 @@ class TX11Presenter final : public TTilePresenter {
 
   bool Place(const TLayout& layout) override {
     if (Image && layout.Scale == Layout.Scale && layout.Left == Layout.Left && layout.Top == Layout.Top &&
-        layout.Width == Layout.Width && layout.Height == Layout.Height) {
+        layout.Width == Layout.Width && layout.Height == Layout.Height && layout.Area.Width == Layout.Area.Width &&
+        layout.Area.Height == Layout.Area.Height) {
       Redraw();
       return true;
     }
@@ -172,8 +188,8 @@ class TX11Presenter final : public TTilePresenter {
   // the whole image.
   void PaintAround() {
     const TLayout& l = Layout;
-    const int32_t right = std::min(l.Width, l.Left + ClientWidth * l.Scale);
-    const int32_t bottom = std::min(l.Height, l.Top + ClientHeight * l.Scale);
+    const int32_t right = std::min(l.Width, l.Left + l.Area.Width * l.Scale);
+    const int32_t bottom = std::min(l.Height, l.Top + l.Area.Height * l.Scale);
     auto fill = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
       if (x0 < x1 && y0 < y1)
         XFillRectangle(Dpy, Win, Gc, x0, y0, static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0));

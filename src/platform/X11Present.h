@@ -24,6 +24,11 @@ bool X11Unmanaged(void* display, unsigned long window);
 // is none to ask.
 void X11MoveResize(void* display, unsigned long window, int32_t x, int32_t y, int32_t width, int32_t height);
 
+// Whether events wait for the program on the display's connection, after one look at it that
+// does not block. The completion events of the shared image are taken here (the look has told
+// what they tell: how far the server has got), so that a frame with no input reads nothing more.
+bool X11EventsWaiting(void* display);
+
 // The shared-memory presenter of this X11 window; nullptr when the display cannot do it (no
 // MIT-SHM, a visual whose pixels are not 32-bit xRGB). Its Place fails where the server refuses
 // the segment (a display on another machine); the window then presents another way.

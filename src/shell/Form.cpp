@@ -93,6 +93,8 @@ void TForm1::LoadSpriteBytes(const uint8_t* data, size_t size) {
 }
 
 void TForm1::OpenLog() {
+  // Headless playback writes no file at all.
+  if (Journal && !Journal->WritesFiles()) return;
   LogFile.Rewrite(LogFileName);
   LogFile.WriteLn(LogBanner);
   LogFile.WriteLn("");
@@ -130,32 +132,14 @@ void TForm1::Timer1Timer() {
 }
 
 bool TForm1::PlayerFileExists(const std::string& name) {
-  return Journal ? Journal->Exists(name, &FileExists) : FileExists(name);
+  return Journal ? Journal->Exists(name) : FileExists(name);
 }
-
-namespace {
-// While the built-in levels are read from their private copy, it stands in for the level file.
-const std::string* StandInName = nullptr;
-const std::string* StandInPath = nullptr;
-
-std::vector<uint8_t> ReadTextFile(const std::string& name) {
-  if (StandInName && name == *StandInName) return ReadWholeFile(*StandInPath);
-  return ReadWholeFile(name);
-}
-}  // namespace
 
 std::vector<uint8_t> TForm1::ReadPlayerText(const std::string& name, const std::string& from) {
-  StandInName = from.empty() ? nullptr : &name;
-  StandInPath = from.empty() ? nullptr : &from;
-  std::vector<uint8_t> text;
-  try {
-    text = Journal ? Journal->ReadText(name, &ReadTextFile) : ReadTextFile(name);
-  } catch (...) {
-    StandInName = StandInPath = nullptr;
-    throw;
-  }
-  StandInName = StandInPath = nullptr;
-  WarnOfLineFeeds(name, text);
+  const std::string& path = from.empty() ? name : from;
+  std::vector<uint8_t> text = Journal ? Journal->ReadText(name, path) : ReadWholeFile(path);
+  // The built-in levels stand in for the level file: a warning names where they come from.
+  WarnOfLineFeeds(from.empty() ? name : std::string(ArchiveFileName) + " entry PALYAK", text);
   return text;
 }
 
@@ -165,12 +149,14 @@ void TForm1::WarnOfLineFeeds(const std::string& name, const std::vector<uint8_t>
     if (warned == name) return;
   LineFeedWarnings.push_back(name);
   const bool settings = name == StartupFileName;
+  const bool entry = name.find(" entry ") != std::string::npos;
   const std::string line =
       App.Title() + ": " + name +
       ": holds line feeds without a carriage return; the game ends a line only at CR (CR LF), so " +
       (settings ? "lines ended by LF alone run together into one and their settings are not seen"
                 : "rows ended by LF alone run together into one line and the walls come out empty") +
-      " (save the file with CR LF line ends)\n";
+      (entry ? " (the archive's levels need CR LF line ends: pack it again from such a file)\n"
+             : " (save the file with CR LF line ends)\n");
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
 }

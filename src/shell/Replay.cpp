@@ -1,8 +1,7 @@
 // Recording a run and playing it back.
 #include "shell/Replay.h"
 
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
 #include <cstdio>
 
 #include "shell/uMain.h"
@@ -14,6 +13,12 @@ namespace {
 // Thrown through the game when playback finds the run going another way than the recorded one.
 // Not an std::exception: no handler wrapper may swallow it.
 struct EDiverged {
+  std::string Message;
+};
+
+// Thrown through the game when, while it starts, the run asks the recording for its seed or a file
+// and the recording has ended there: it was cut short (or damaged) before its first frame.
+struct ECutShort {
   std::string Message;
 };
 
@@ -47,9 +52,40 @@ bool WorkingArchiveDigest(uint64_t& digest, std::string& error) {
 // ------------------------------------------------------------------ recorder
 
 bool TRecorder::Open(const std::string& path, uint64_t archiveDigest, std::string& error) {
-  if (Writer.Open(path, archiveDigest)) return true;
+  if (Writer.Open(path, archiveDigest)) {
+    Path_ = FullPath(path);
+    return true;
+  }
   error = path + ": cannot create the replay file: " + Writer.Error();
   return false;
+}
+
+std::vector<std::string> TRecorder::GameFiles(const TForm1& form) {
+  return {ArchiveFileName, StartupFileName, LogFileName, DefaultLevelFile, form.LevelFileName,
+          "Plusi.PAL",     "Sprites.DXG",   "CHARSET.BMP"};
+}
+
+bool TRecorder::MoveToFile(const std::string& path, const std::vector<std::string>& gameFiles, std::string& error) {
+  for (const std::string& name : gameFiles) {
+    if (!SameFile(path, name)) continue;
+    error = path + ": cannot record into " + name +
+            ", a file the game itself reads or writes; name another file for the recording";
+    return false;
+  }
+  if (!Writer.MoveToFile(path)) {
+    error = path + ": cannot create the replay file: " + Writer.Error();
+    return false;
+  }
+  Path_ = FullPath(path);
+  return true;
+}
+
+void TRecorder::TellFailure() {
+  if (Told || !Writer.Failed()) return;
+  Told = true;
+  std::fprintf(stderr, "zolbarix: %s: the replay file could not be written further (%s); play goes on, the recording ends there\n",
+               Path_.c_str(), Writer.Error().c_str());
+  std::fflush(stderr);
 }
 
 uint32_t TRecorder::Seed(uint32_t clockSeed) {
@@ -58,16 +94,15 @@ uint32_t TRecorder::Seed(uint32_t clockSeed) {
   return seed;
 }
 
-bool TRecorder::Exists(const std::string& name, bool (*real)(const std::string&)) {
-  const bool present = real(name);
+bool TRecorder::Exists(const std::string& name) {
+  const bool present = FileExists(name);
   Writer.Exists(name, present);
   return present;
 }
 
-std::vector<uint8_t> TRecorder::ReadText(const std::string& name,
-                                         std::vector<uint8_t> (*real)(const std::string&)) {
+std::vector<uint8_t> TRecorder::ReadText(const std::string& name, const std::string& path) {
   try {
-    std::vector<uint8_t> text = real(name);
+    std::vector<uint8_t> text = ReadWholeFile(path);
     Writer.Text(name, text);
     return text;
   } catch (const EInOutError& e) {
@@ -107,6 +142,7 @@ void TRecorder::Attach(TApplication& app, TForm1& form) {
   app.OnActiveChange = [this](bool active) {
     Writer.Simple(active ? TTag::FocusGained : TTag::FocusLost);
     Writer.Flush();
+    TellFailure();
   };
   app.OnHalt = [this] { Finish(); };
 }
@@ -132,7 +168,10 @@ void TRecorder::EndFrame() {
     Writer.Checkpoint(TTag::Checkpoint, StateOf(*Form, Frames));
   }
   // About once a second the file gets what the run has made, so a kill loses at most that.
-  if (Frames % 60 == 0) Writer.Flush();
+  if (Frames % 60 == 0) {
+    Writer.Flush();
+    TellFailure();
+  }
 }
 
 void TRecorder::Snapshot(TKeyboard& keys, TJoystick& joystick) {
@@ -156,6 +195,7 @@ void TRecorder::Finish() {
   if (InFrame) ++Frames;
   Writer.Checkpoint(TTag::End, StateOf(*Form, Frames));
   Writer.Flush();
+  TellFailure();
 }
 
 // ------------------------------------------------------------------ player
@@ -165,23 +205,23 @@ namespace {
 class TPlayer : public TJournal {
  public:
   TPlayer(const std::vector<uint8_t>& bytes, const TPlayOptions& options, std::string& out)
-      : Options(options), Out(out) {
+      : Size(bytes.size()), Options(options), Out(out) {
     Reader.Open(bytes);
   }
 
   // --- What the game asks while it runs ---
   uint32_t Seed(uint32_t) override {
     const TRecord* r = Peek();
-    EndedHere(r);
+    EndedHere(r, "takes its seed");
     if (!r || r->Tag != TTag::Seed) Diverge("the run takes its seed here, the recording does not");
     const uint32_t seed = r->Seed;
     Take();
     return seed;
   }
 
-  bool Exists(const std::string& name, bool (*)(const std::string&)) override {
+  bool Exists(const std::string& name) override {
     const TRecord* r = Peek();
-    EndedHere(r);
+    EndedHere(r, "looks for " + name);
     if (!r || (r->Tag != TTag::Missing && r->Tag != TTag::Present) || r->Name != name)
       Diverge("the run looks for " + name + " here, the recording does not");
     const bool present = r->Tag == TTag::Present;
@@ -189,9 +229,9 @@ class TPlayer : public TJournal {
     return present;
   }
 
-  std::vector<uint8_t> ReadText(const std::string& name, std::vector<uint8_t> (*)(const std::string&)) override {
+  std::vector<uint8_t> ReadText(const std::string& name, const std::string&) override {
     const TRecord* r = Peek();
-    EndedHere(r);
+    EndedHere(r, "reads " + name);
     if (!r || (r->Tag != TTag::Text && r->Tag != TTag::TextError) || r->Name != name)
       Diverge("the run reads " + name + " here, the recording does not");
     if (r->Tag == TTag::Text) {
@@ -207,6 +247,7 @@ class TPlayer : public TJournal {
   }
 
   bool Replaying() const override { return true; }
+  bool WritesFiles() const override { return !Options.WriteNothing; }
 
   void Snapshot(TKeyboard& keys, TJoystick& joystick) {
     const TRecord* r = Peek();
@@ -261,6 +302,9 @@ class TPlayer : public TJournal {
     } catch (const EDiverged& d) {
       result.ExitCode = 3;
       result.Message = d.Message;
+    } catch (const ECutShort& c) {
+      result.ExitCode = 1;
+      result.Message = c.Message;
     }
     if (result.ExitCode == 0 && !Reader.Error().empty()) {
       result.ExitCode = 1;
@@ -282,8 +326,14 @@ class TPlayer : public TJournal {
 
   // No record at all where the frames ask for one (not a run of frames still going on): the
   // recording ends here, as at the end of the loop.
-  void EndedHere(const TRecord* r) const {
-    if (!r && InLoop && RunLeft == 0) throw ERecordingEnded{};
+  void EndedHere(const TRecord* r, const std::string& asked) const {
+    if (r) return;
+    if (InLoop && RunLeft == 0) throw ERecordingEnded{};
+    if (InLoop) return;
+    if (!Reader.Error().empty()) throw ECutShort{Reader.Error()};
+    throw ECutShort{"cut short: the recording ends at byte " + std::to_string(Reader.Offset()) +
+                    " of " + std::to_string(Size) + ", before the start of the run it holds (where it " + asked +
+                    "); nothing was played"};
   }
 
   [[noreturn]] void Diverge(const std::string& why) {
@@ -421,6 +471,7 @@ class TPlayer : public TJournal {
                       std::to_string(end.Frame) + " " + Describe(end)};
   }
 
+  size_t Size;
   TReader Reader;
   TRecord Cur;
   bool Have = false;
@@ -452,6 +503,42 @@ std::string Validate(const std::vector<uint8_t>& bytes) {
   return reader.Error();
 }
 
+bool ReadReplayFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  bytes.clear();
+  try {
+    TBinaryFile file;
+    file.ResetReadOnly(path, true);
+    const auto size = static_cast<uint64_t>(file.Size());
+    if (size > MaxFileSize) {
+      error = FullPath(path) + ": " + std::to_string(size) + " bytes, larger than a replay file can be (" +
+              std::to_string(MaxFileSize) + ")";
+      return false;
+    }
+    // The pieces double, so that checking all that was read after each costs about twice the file.
+    size_t piece = 65536;
+    while (bytes.size() < size) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(piece, size - bytes.size()));
+      const size_t at = bytes.size();
+      bytes.resize(at + n);
+      file.Read(bytes.data() + at, n);
+      if (bytes.size() < size) {
+        const std::string fault = Validate(bytes);
+        if (!fault.empty()) {
+          error = FullPath(path) + ": " + fault;
+          return false;
+        }
+      }
+      piece = std::min<size_t>(piece * 2, 16u << 20);
+    }
+    file.Close();
+    return true;
+  } catch (const std::exception& e) {
+    bytes.clear();
+    error = FullPath(path) + ": cannot read the replay file: " + WhatFailed(e);
+    return false;
+  }
+}
+
 TPlayResult Play(const std::vector<uint8_t>& bytes, const std::function<TApplication&()>& makeApp,
                  const TPlayOptions& options, std::string& out) {
   TPlayResult result;
@@ -462,7 +549,11 @@ TPlayResult Play(const std::vector<uint8_t>& bytes, const std::function<TApplica
     return result;
   }
   TPlayer player(bytes, options, out);
-  return player.Run(makeApp);
+  if (!options.WriteNothing) return player.Run(makeApp);
+  KeepCopiesInMemory(true);
+  const TPlayResult played = player.Run(makeApp);
+  KeepCopiesInMemory(false);
+  return played;
 }
 
 }  // namespace replay

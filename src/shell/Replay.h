@@ -37,6 +37,13 @@ class TRecorder : public TJournal {
   // Creates the replay file; false with the reason in error.
   bool Open(const std::string& path, uint64_t archiveDigest, std::string& error);
   void OpenInMemory(uint64_t archiveDigest) { Writer.OpenInMemory(archiveDigest); }
+  // After the game's start-up, recorded in memory: the file takes what was recorded and what
+  // follows. A name of a file the game itself reads or writes (gameFiles, in the working
+  // directory) is refused, as is one that is taken. False with the reason in error.
+  bool MoveToFile(const std::string& path, const std::vector<std::string>& gameFiles, std::string& error);
+  // The files of the working directory a recording may not take, the level file named by the
+  // settings among them.
+  static std::vector<std::string> GameFiles(const TForm1& form);
   const std::vector<uint8_t>& Bytes() const { return Writer.Bytes(); }
 
   // Hooks the form's frames, font timer and input, and the application's focus changes and
@@ -45,15 +52,16 @@ class TRecorder : public TJournal {
   // Writes the end record and everything still buffered. Runs at most once.
   void Finish();
   bool Failed() const { return Writer.Failed(); }
+  // The file's whole path, once it is made.
+  const std::string& Path() const { return Path_; }
 
   // Records this seed instead of the clock's (the scripted players, so that a run comes out
   // the same every time it is recorded).
   void FixSeed(uint32_t seed) { FixedSeed = seed; }
 
   uint32_t Seed(uint32_t clockSeed) override;
-  bool Exists(const std::string& name, bool (*real)(const std::string&)) override;
-  std::vector<uint8_t> ReadText(const std::string& name,
-                                std::vector<uint8_t> (*real)(const std::string&)) override;
+  bool Exists(const std::string& name) override;
+  std::vector<uint8_t> ReadText(const std::string& name, const std::string& path) override;
   bool Replaying() const override { return false; }
 
  private:
@@ -61,7 +69,12 @@ class TRecorder : public TJournal {
   void EndFrame();
   void Snapshot(TKeyboard& keys, TJoystick& joystick);
 
+  // Says on standard error, once, that the file could not be written any further.
+  void TellFailure();
+
   TWriter Writer;
+  std::string Path_;
+  bool Told = false;
   TApplication* App = nullptr;
   TForm1* Form = nullptr;
   bool Finished = false;
@@ -84,6 +97,9 @@ struct TPlayOptions {
   bool PrintLevelStarts = false;
   // Compare every checkpoint and the end with the recorded ones; stop at the first difference.
   bool Verify = false;
+  // Write nothing into the folder, not even the log (headless playback); the copies of the
+  // archive's entries the loaders read stay in memory.
+  bool WriteNothing = false;
   // Paced playback: asked before every frame; true ends the playback (Escape, the close box).
   std::function<bool()> StopRequested;
 };
@@ -104,5 +120,10 @@ TPlayResult Play(const std::vector<uint8_t>& bytes, const std::function<TApplica
 
 // Checks a replay's records without playing it: "" when it reads whole, else the fault.
 std::string Validate(const std::vector<uint8_t>& bytes);
+
+// Reads a replay file: a regular file only, its size checked before a byte is read, and the body
+// read in pieces, each checked as it comes, so that reading stops at the first damaged record.
+// False with error saying why (the file's whole path first).
+bool ReadReplayFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 
 }  // namespace replay

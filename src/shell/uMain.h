@@ -152,6 +152,9 @@ class TForm1 {
   void PlayFrame();
   void PauseFrame();
   void PollInput();
+  // The mouse steers the paddle from now on: each input snapshot holds the arrow towards the
+  // pointer and Space for the left button (platform/Input.h). Only the snapshots change.
+  void SteerWithMouse();
   uint8_t GameMode = ModeTitle;
   uint8_t ModeBeforePause = ModeTitle;
   TIndexed<bool, 128> KeyLatch;  // by virtual-key code 1..128
@@ -186,6 +189,8 @@ class TForm1 {
   void OpenArchiveBytes(std::vector<uint8_t> bytes);
   void ReadDirectory();
   void ReadRecords();
+  // The directory's entry of the name (the last of that name), or null.
+  const TArchiveEntry* FindEntry(const std::string& name) const;
   int32_t ReadEntry(const std::string& name);
   // Writes the entry to a new file of that name, whole; a file of the name that the game did
   // not write in this run is never replaced.
@@ -220,6 +225,9 @@ class TForm1 {
   void LoadLevel(uint8_t n);
   // Level n from the text of a level file.
   void ReadLevel(uint8_t n, std::vector<uint8_t> text);
+  // The sprite of a cell code in row 1..16 of the wall, "" for an empty cell: the one-hit bricks
+  // take their colour from their band of four rows (the editor shows the same).
+  static const char* CellSprite(char code, int row);
   std::string LevelFileName = DefaultLevelFile;
   std::string LevelName;
   uint8_t EnemyKind = 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "GlyphCell.h"
+#include "data/Archive.h"
 #include "platform/Platform.h"
 #include "screen/Font.h"
 
@@ -32,24 +33,13 @@ std::vector<uint8_t> Slurp(const std::string& file) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
-  if (at + 4 > b.size()) Die("archive cut short");
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
-
 std::vector<uint8_t> Entry(const std::vector<uint8_t>& wad, const std::string& name) {
-  const uint32_t count = U32(wad, 4), dir = U32(wad, 8);
-  for (uint32_t k = 0; k < count; ++k) {
-    const size_t rec = dir + 16 * static_cast<size_t>(k);
-    std::string n;
-    for (size_t i = 0; i < 8 && rec + 8 + i < wad.size(); ++i)
-      if (wad[rec + 8 + i]) n.push_back(static_cast<char>(wad[rec + 8 + i]));
-    if (n != name) continue;
-    const uint32_t at = U32(wad, rec), size = U32(wad, rec + 4);
-    if (at + static_cast<size_t>(size) > wad.size()) Die("entry " + name + " runs past the archive");
-    return std::vector<uint8_t>(wad.begin() + at, wad.begin() + at + size);
-  }
-  Die("no entry " + name);
+  std::vector<TArchiveEntry> dir;
+  if (!ReadArchiveDirectory(wad.data(), wad.size(), dir)) Die("the archive's directory is damaged");
+  const TArchiveEntry* e = FindArchiveEntry(dir.data(), dir.size(), name);
+  if (!e) Die("no entry " + name);
+  if (!ArchiveEntryFits(*e, wad.size())) Die("entry " + name + " runs past the archive");
+  return std::vector<uint8_t>(wad.begin() + e->Offset, wad.begin() + e->Offset + e->Size);
 }
 
 // A binary PPM (P6, maxval 255) as ImageMagick writes it.

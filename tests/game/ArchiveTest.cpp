@@ -181,10 +181,19 @@ TEST_F(ArchiveTest, DamagedArchivesAreRefusedWithAClearMessage) {
     c.damage(w);
     StartOnRealArchive();
     F().CloseArchive();
-    WriteFileBytes(Dir.Path() / "ZOLBA_PC.WAD", w.Build());
+    const std::string wad = w.Build();
+    WriteFileBytes(Dir.Path() / "ZOLBA_PC.WAD", wad);
     std::string error = ErrorOf([&] { F().OpenArchive(); });
+    // The directory read from memory (the replay's digest, the tools) opens what the game opens.
+    std::vector<TArchiveEntry> dir;
+    EXPECT_EQ(ReadArchiveDirectory(reinterpret_cast<const uint8_t*>(wad.data()), wad.size(), dir), error.empty());
     if (c.asked) {
       ASSERT_EQ(error, "");
+      ASSERT_EQ(dir.size(), 2u);
+      EXPECT_EQ(dir[0].Size, F().ArchiveDir[1].Size);
+      EXPECT_EQ(dir[0].Offset, F().ArchiveDir[1].Offset);
+      EXPECT_FALSE(ArchiveEntryFits(dir[0], wad.size()));
+      EXPECT_TRUE(ArchiveEntryFits(dir[1], wad.size()));
       error = ErrorOf([&] { F().ReadEntry(c.asked); });
     }
     EXPECT_NE(error.find(c.message), std::string::npos) << error;

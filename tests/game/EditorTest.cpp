@@ -1,13 +1,21 @@
 // The level editor on the off-screen platform: painting with the mouse and the keys, undo and
 // redo, saving to the exact bytes, test play and back, the checker's findings on screen.
 #include <array>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <cstring>
 
+#include "CaseName.h"
 #include "Fixture.h"
 #include "GlyphCell.h"
-#include "LevelCheck.h"
+#include "data/Files.h"
+#include "levelcheck/LevelCheck.h"
 #include "editor/Editor.h"
 #include "shell/Options.h"
 #include "platform/Offscreen.h"
@@ -234,7 +242,8 @@ TEST_F(EditorTest, SavingRewritesOnlyTheEditedLevelAndKeepsThePreviousFile) {
   Press('E');
   EXPECT_EQ(E().Doc.Level(1).Name, "AB=12") << "five characters at the most";
   Ctrl('S');
-  EXPECT_EQ(E().Status, "SAVED AS PALYAK DAT");
+  // The status line shows what the font can draw, whole (a file name's dot it cannot).
+  EXPECT_EQ(ShownText(2, 20, 28), "SAVED" + std::string(23, ' '));
   EXPECT_FALSE(E().Doc.Changed());
 
   const std::string edited =
@@ -397,7 +406,8 @@ TEST_F(EditorTest, LeavingWithUnsavedChangesAsksAndTheCloseBoxKeepsThem) {
   Press(VkEscape);
   EXPECT_TRUE(E().AskingToQuit);
   EXPECT_FALSE(App->Terminated());
-  EXPECT_EQ(ShownText(2, 20, 5), "NOT S");
+  // The whole question, Y and N included, fits on the line under the wall.
+  EXPECT_EQ(ShownText(2, 20, 28), "NOT SAVED  QUIT  Y OR N     ");
   Press('N');
   EXPECT_FALSE(E().AskingToQuit);
   Press(VkEscape);
@@ -420,6 +430,36 @@ TEST_F(EditorTest, LeavingWithUnsavedChangesAsksAndTheCloseBoxKeepsThem) {
   Editor.reset();
   Open();
   Press(VkEscape);
+  EXPECT_TRUE(App->Terminated());
+}
+
+TEST_F(EditorTest, CtrlQAsksAsEscapeDoesFromTheEditorAndFromTestPlay) {
+  WriteFileBytes("PALYAK.DAT", Quirky);
+  Open();
+  E().Paint(1, 1, '2');
+  Off->QuitPresses = 1;
+  EXPECT_TRUE(App->ProcessOnce());
+  EXPECT_TRUE(E().AskingToQuit);
+  EXPECT_FALSE(App->Terminated());
+  Press('N');
+  EXPECT_FALSE(E().AskingToQuit);
+  // In test play it comes back to the editor with the level as it was, and asks.
+  Press('T');
+  ASSERT_TRUE(E().Testing);
+  Off->QuitPresses = 1;
+  EXPECT_TRUE(App->ProcessOnce());
+  EXPECT_FALSE(E().Testing);
+  EXPECT_TRUE(E().AskingToQuit);
+  Frame();
+  EXPECT_EQ(ShownText(2, 20, 28), "NOT SAVED  QUIT  Y OR N     ");
+  Press('Y');
+  EXPECT_TRUE(App->Terminated());
+
+  // Nothing changed: Ctrl+Q leaves at once.
+  Editor.reset();
+  Open();
+  Off->QuitPresses = 1;
+  EXPECT_FALSE(App->ProcessOnce());
   EXPECT_TRUE(App->Terminated());
 }
 
@@ -459,6 +499,223 @@ TEST_F(EditorTest, AnUnreadableFileStopsTheEditorWithItsName) {
   ASSERT_EQ(off->BoxTexts.size(), 1u);
   EXPECT_EQ(off->BoxTexts[0], "Cannot read A.DAT: Is a directory.");
 }
+
+// A file with LF line ends: the warning names it, and the editor says its rows were not read.
+TEST_F(EditorTest, AFileOfLoneLineFeedsIsNamedAndSaidOnScreen) {
+  WriteFileBytes("LF.DAT", "1,LF,N\n" + Rows(std::string(14, '1'), 1).substr(0, 14) + "\n");
+  testing::internal::CaptureStderr();
+  Open("LF.DAT");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("zolbarix: LF.DAT: holds line feeds without a carriage return"), std::string::npos) << err;
+  EXPECT_EQ(err.find("PALYAK.DAT"), std::string::npos) << err;
+  EXPECT_EQ(ShownText(2, 20, 27), "LF LINE ENDS  ROWS NOT READ");
+  EXPECT_EQ(ShownText(33, 14, 7), "LF ENDS");
+}
+
+// --- What the editor leaves alone, keeps and refuses -----------------------------------------
+
+// The names in the folder, sorted.
+std::vector<std::string> FolderNames() {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A name beside the level file that an editor once wrote to, holding something of the player's.
+struct PlayersThing {
+  const char* Name;
+  enum { LinkOutside, OwnFile, Folder } Kind;
+};
+
+class EditorLeavesThePlayersThings : public EditorTest, public ::testing::WithParamInterface<PlayersThing> {
+ protected:
+  void SetUp() override {
+    WriteFileBytes("PALYAK.DAT", Quirky);
+    Outside = Dir.Path().parent_path() / ("zolbarix-victim-" + std::to_string(::getpid()));
+    WriteFileBytes(Outside, "outside");
+    switch (GetParam().Kind) {
+      case PlayersThing::LinkOutside: std::filesystem::create_symlink(Outside, GetParam().Name); break;
+      case PlayersThing::OwnFile: WriteFileBytes(GetParam().Name, "mine"); break;
+      case PlayersThing::Folder: std::filesystem::create_directory(GetParam().Name); break;
+    }
+  }
+  void TearDown() override { std::filesystem::remove(Outside); }
+  void ExpectLeftAlone() {
+    const std::string name = GetParam().Name;
+    EXPECT_EQ(ReadFileBytes(Outside), "outside");
+    switch (GetParam().Kind) {
+      case PlayersThing::LinkOutside: EXPECT_EQ(std::filesystem::read_symlink(name), Outside); break;
+      case PlayersThing::OwnFile: EXPECT_EQ(ReadFileBytes(name), "mine"); break;
+      case PlayersThing::Folder: EXPECT_TRUE(std::filesystem::is_directory(name)); break;
+    }
+  }
+  std::filesystem::path Outside;
+};
+
+TEST_P(EditorLeavesThePlayersThings, ASaveAndTheCloseBoxWriteBesideThem) {
+  Open();
+  E().Paint(1, 1, '2');
+  const std::string changed = E().Doc.Bytes();
+  const std::string name = GetParam().Name;
+  std::vector<std::string> expected = {"LOG_FILE.TXT", "PALYAK.DAT", "StartUp.Ini", "ZOLBA_PC.WAD", name};
+  if (name == "PALYAK.DAT.unsaved") {
+    // The close box with unsaved changes: they go under the next free name, said on stderr.
+    Off->CloseBoxPressed = true;
+    EXPECT_FALSE(App->ProcessOnce());
+    testing::internal::CaptureStderr();
+    E().Finish();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "zolbarix: the changes that were not saved are in PALYAK.DAT.unsaved-2\n");
+    EXPECT_EQ(ReadFileBytes("PALYAK.DAT.unsaved-2"), changed);
+    EXPECT_EQ(ReadFileBytes("PALYAK.DAT"), Quirky);
+    expected.push_back("PALYAK.DAT.unsaved-2");
+  } else {
+    Ctrl('S');
+    EXPECT_EQ(E().Status, "SAVED");
+    EXPECT_EQ(ReadFileBytes("PALYAK.DAT"), changed);
+    EXPECT_EQ(ReadFileBytes("PALYAK.DAT.bak"), Quirky);
+    EXPECT_FALSE(std::filesystem::is_symlink("PALYAK.DAT"));
+    EXPECT_FALSE(std::filesystem::is_symlink("PALYAK.DAT.bak"));
+    expected.push_back("PALYAK.DAT.bak");
+  }
+  EXPECT_TRUE(Off->BoxTexts.empty()) << Off->BoxTexts[0];
+  ExpectLeftAlone();
+  // Nothing else: the temporaries went.
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderNames(), expected);
+}
+
+std::string PlayersThingName(const ::testing::TestParamInfo<PlayersThing>& info) {
+  static const char* const kinds[] = {"LinkOutside", "OwnFile", "Folder"};
+  return CaseName(info.param.Name) + "_" + kinds[info.param.Kind];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, EditorLeavesThePlayersThings,
+    ::testing::Values(PlayersThing{"PALYAK.DAT.tmp", PlayersThing::LinkOutside},
+                      PlayersThing{"PALYAK.DAT.bak.tmp", PlayersThing::LinkOutside},
+                      PlayersThing{"PALYAK.DAT.tmp", PlayersThing::OwnFile},
+                      PlayersThing{"PALYAK.DAT.tmp", PlayersThing::Folder},
+                      PlayersThing{"PALYAK.DAT.unsaved", PlayersThing::OwnFile},
+                      PlayersThing{"PALYAK.DAT.unsaved", PlayersThing::LinkOutside},
+                      PlayersThing{"PALYAK.DAT.unsaved", PlayersThing::Folder}),
+    PlayersThingName);
+
+class EditorKeepsTheMode : public EditorTest, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(EditorKeepsTheMode, OfTheSavedFileAndItsBackup) {
+  WriteFileBytes("PALYAK.DAT", Quirky);
+  const auto mode = static_cast<std::filesystem::perms>(GetParam());
+  std::filesystem::permissions("PALYAK.DAT", mode);
+  Open();
+  E().Paint(1, 1, '2');
+  EXPECT_TRUE(E().Save());
+  EXPECT_EQ(std::filesystem::status("PALYAK.DAT").permissions(), mode);
+  EXPECT_EQ(std::filesystem::status("PALYAK.DAT.bak").permissions(), mode);
+  // Saved again from a file of another mode: the backup takes the old file's.
+  std::filesystem::permissions("PALYAK.DAT", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  E().Paint(1, 1, '3');
+  EXPECT_TRUE(E().Save());
+  EXPECT_EQ(std::filesystem::status("PALYAK.DAT.bak").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, EditorKeepsTheMode, ::testing::Values(0444u, 0600u, 0640u, 0755u),
+                         [](const ::testing::TestParamInfo<unsigned>& info) {
+                           char name[16];
+                           std::snprintf(name, sizeof name, "mode%04o", info.param);
+                           return std::string(name);
+                         });
+
+// A level file that is no regular file, or larger than the game reads, is refused at once.
+struct OddLevelFile {
+  const char* What;
+  std::function<void()> Make;
+  const char* Said;
+};
+
+class EditorRefusesTheLevelFile : public EditorTest, public ::testing::WithParamInterface<OddLevelFile> {};
+
+TEST_P(EditorRefusesTheLevelFile, AtOnceNamingItAndWhy) {
+  GetParam().Make();
+  auto backend = std::make_unique<TOffscreenBackend>();
+  TOffscreenBackend* off = backend.get();
+  TApplication app(std::move(backend), "zolbarix");
+  TEditor editor(app, "PALYAK.DAT");
+  EXPECT_TRUE(editor.Failed());
+  ASSERT_EQ(off->BoxTexts.size(), 1u);
+  EXPECT_EQ(off->BoxTexts[0].rfind(std::string("Cannot read PALYAK.DAT: ") + GetParam().Said, 0), 0u)
+      << off->BoxTexts[0];
+  EXPECT_FALSE(std::filesystem::exists("PALYAK.DAT.unsaved"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EditorRefusesTheLevelFile,
+    ::testing::Values(
+        OddLevelFile{"Fifo", [] { ASSERT_EQ(::mkfifo("PALYAK.DAT", 0600), 0); }, "is a FIFO"},
+        OddLevelFile{"LinkToDevZero", [] { std::filesystem::create_symlink("/dev/zero", "PALYAK.DAT"); },
+                     "is a character device"},
+        OddLevelFile{"Folder", [] { std::filesystem::create_directory("PALYAK.DAT"); }, "Is a directory"},
+        OddLevelFile{"SparseOverTheLimit", [] { std::filesystem::resize_file(
+                                                    (WriteFileBytes("PALYAK.DAT", ""), "PALYAK.DAT"),
+                                                    MaxTextFileSize + 1); },
+                     "holds 67108865 bytes"}),
+    [](const ::testing::TestParamInfo<OddLevelFile>& info) { return std::string(info.param.What); });
+
+// A signal while changes are not saved: they are kept as the close box keeps them, and the
+// program ends by the signal. A signal in the middle of a save leaves no temporary behind.
+struct EditorSignal {
+  const char* What;
+  int Signal;
+  bool DuringSave;
+};
+
+class EditorSignals : public EditorTest, public ::testing::WithParamInterface<EditorSignal> {};
+
+TEST_P(EditorSignals, KeepTheChangesAndLeaveNoTemporary) {
+  WriteFileBytes("PALYAK.DAT", Quirky);
+  Open();
+  E().Paint(1, 1, '2');
+  const std::string changed = E().Doc.Bytes();
+  const EditorSignal c = GetParam();
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    InstallSignalCleanup();
+    if (c.DuringSave) {
+      InjectFileSignal(TFileOp::Sync, c.Signal);
+      E().Save();
+    } else {
+      ::raise(c.Signal);
+    }
+    for (int n = 0; n < 10; ++n) Frame();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.Signal) << "status " << status;
+  std::vector<std::string> expected = {"LOG_FILE.TXT", "PALYAK.DAT", "StartUp.Ini", "ZOLBA_PC.WAD"};
+  if (c.DuringSave) {
+    // The save in progress ends first; then nothing is left unsaved.
+    EXPECT_EQ(ReadFileBytes("PALYAK.DAT"), changed);
+    EXPECT_EQ(ReadFileBytes("PALYAK.DAT.bak"), Quirky);
+    expected.push_back("PALYAK.DAT.bak");
+  } else {
+    EXPECT_EQ(ReadFileBytes("PALYAK.DAT"), Quirky);
+    EXPECT_EQ(ReadFileBytes("PALYAK.DAT.unsaved"), changed);
+    expected.push_back("PALYAK.DAT.unsaved");
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderNames(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EditorSignals,
+                         ::testing::Values(EditorSignal{"Term", SIGTERM, false}, EditorSignal{"Hangup", SIGHUP, false},
+                                           EditorSignal{"Interrupt", SIGINT, false},
+                                           EditorSignal{"TermDuringTheSync", SIGTERM, true},
+                                           EditorSignal{"HangupDuringTheSync", SIGHUP, true}),
+                         [](const ::testing::TestParamInfo<EditorSignal>& info) { return std::string(info.param.What); });
 
 TEST(EditOption, TheFileArgumentIsOptional) {
   struct Case {

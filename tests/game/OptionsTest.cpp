@@ -2,6 +2,8 @@
 // page and the README describe every option of the table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -38,7 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{{"--play", "a.rec", "--headless"}, true, ""},
         TParseCase{{"--headless", "--play=a.rec"}, true, ""},
         TParseCase{{"--nonsense"}, false, "unknown option '--nonsense'"},
-        TParseCase{{"-h"}, false, "unknown option '-h'"},
+        TParseCase{{"-h"}, true, ""},
+        TParseCase{{"-v"}, false, "unknown option '-v'"},
+        TParseCase{{"-h=1"}, false, "unknown option '-h=1'"},
         TParseCase{{"help"}, false, "unknown option 'help'"},
         TParseCase{{"--help=yes"}, false, "option '--help' takes no value"},
         TParseCase{{"--record"}, false, "option '--record' needs FILE"},
@@ -82,8 +86,10 @@ TEST(Options, EveryOptionIsDocumentedWhereAPlayerLooks) {
     SCOPED_TRACE(o.Name);
     EXPECT_FALSE(o.Help.empty());
     const std::string head = o.Argument.empty() ? o.Name : o.Name + " " + o.Argument;
-    const bool inUsage = usage.find("\n  " + head + " ") != std::string::npos ||
-                         usage.find("\n  " + head + "\n") != std::string::npos;
+    bool inUsage = false;
+    for (const std::string& start : {std::string("\n  "), std::string("\n  -h, ")})
+      inUsage = inUsage || usage.find(start + head + " ") != std::string::npos ||
+                usage.find(start + head + "\n") != std::string::npos;
     EXPECT_TRUE(inUsage) << "not in --help";
     // The manual has a tagged paragraph of its own for each option.
     // The manual has a tagged paragraph of its own for each option: ".TP", then the option in
@@ -95,6 +101,97 @@ TEST(Options, EveryOptionIsDocumentedWhereAPlayerLooks) {
     EXPECT_TRUE(tagged) << "no .TP paragraph in the manual page";
     EXPECT_NE(readme.find("`" + o.Name), std::string::npos) << "not in the README";
   }
+}
+
+// A line of a document and its number, counted from 1.
+struct TDocLine {
+  size_t Number;
+  std::string Text;
+};
+
+// The lines from the first that starts with `from` up to the next that starts with `to`.
+std::vector<TDocLine> Section(const std::string& text, const std::string& from, const std::string& to) {
+  std::vector<TDocLine> lines;
+  std::istringstream in(text);
+  bool inside = false;
+  size_t number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    if (inside && line.rfind(to, 0) == 0) break;
+    if (line.rfind(from, 0) == 0) inside = true;
+    if (inside) lines.push_back({number, line});
+  }
+  return lines;
+}
+
+// What a document lists against what the option table gives: one line for each difference,
+// naming the document's line and what the table expects there; "" when they agree. The two
+// lists are lined up on their longest common run, so one option missing or added is named
+// alone, not every line after it.
+std::string Differences(const std::string& file, const std::vector<TDocLine>& listed,
+                        const std::vector<std::string>& expected) {
+  const size_t n = listed.size(), m = expected.size();
+  // common[i][j]: the longest common run of listed[i..] and expected[j..].
+  std::vector<std::vector<size_t>> common(n + 1, std::vector<size_t>(m + 1, 0));
+  for (size_t i = n; i-- > 0;)
+    for (size_t j = m; j-- > 0;)
+      common[i][j] = listed[i].Text == expected[j] ? common[i + 1][j + 1] + 1
+                                                   : std::max(common[i + 1][j], common[i][j + 1]);
+  std::string out;
+  size_t i = 0, j = 0;
+  while (i < n || j < m) {
+    if (i < n && j < m && listed[i].Text == expected[j]) {
+      ++i, ++j;
+    } else if (i < n && j < m && common[i + 1][j + 1] == common[i][j]) {
+      out += file + " line " + std::to_string(listed[i].Number) + ": " + listed[i].Text +
+             "\n  the option table gives: " + expected[j] + "\n";
+      ++i, ++j;
+    } else if (j < m && (i == n || common[i][j + 1] == common[i][j])) {
+      const std::string where = i < n ? "before line " + std::to_string(listed[i].Number)
+                                      : n ? "after line " + std::to_string(listed[n - 1].Number) : "";
+      out += file + ": missing " + where + ": " + expected[j] + "\n";
+      ++j;
+    } else {
+      out += file + " line " + std::to_string(listed[i].Number) + ": " + listed[i].Text +
+             "\n  the option table has no such option here\n";
+      ++i;
+    }
+  }
+  return out;
+}
+
+// The README's table under "Command line" is what --help says, an option to a row in the table's
+// order; the manual's OPTIONS section has a .TP paragraph for each, in the same order, tagged
+// with the option and its argument. A new option or a changed help text shows up here line by
+// line until both documents say the same.
+TEST(Options, TheDocumentsListTheOptionTableLineByLine) {
+  const std::string manual = ReadFile(ZX_SOURCE_DIR "/docs/zolbarix.6.in");
+  const std::string readme = ReadFile(ZX_SOURCE_DIR "/README.md");
+  std::vector<std::string> rows, tags;
+  for (const TOptionHelp& o : OptionHelp()) {
+    std::string help = o.Help;
+    std::replace(help.begin(), help.end(), '\n', ' ');
+    const std::string head = o.Argument.empty() ? o.Name : o.Name + " " + o.Argument;
+    rows.push_back("| `" + head + "` | " + help + " |");
+    // The argument in italics, lower case, its brackets (an optional one) upright.
+    std::string argument;
+    for (char c : o.Argument) argument += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!argument.empty() && argument.front() == '[')
+      argument = "\\fR[\\fP" + argument.substr(1, argument.size() - 2) + "\\fR]";
+    tags.push_back(argument.empty() ? ".B " + RoffName(o.Name) : ".BI " + RoffName(o.Name) + " \" " + argument + "\"");
+  }
+  std::vector<TDocLine> listedRows, listedTags;
+  for (const TDocLine& l : Section(readme, "## Command line", "## "))
+    if (l.Text.rfind("| `-", 0) == 0) listedRows.push_back(l);
+  const std::vector<TDocLine> options = Section(manual, ".SH OPTIONS", ".SH ");
+  for (size_t i = 0; i + 1 < options.size(); ++i)
+    if (options[i].Text == ".TP") listedTags.push_back(options[i + 1]);
+  ASSERT_FALSE(listedRows.empty()) << "README.md has no options table under \"## Command line\"";
+  ASSERT_FALSE(listedTags.empty()) << "docs/zolbarix.6.in has no .TP paragraphs under .SH OPTIONS";
+  const std::string readmeDifferences = Differences("README.md", listedRows, rows);
+  EXPECT_TRUE(readmeDifferences.empty()) << readmeDifferences;
+  const std::string manualDifferences = Differences("docs/zolbarix.6.in", listedTags, tags);
+  EXPECT_TRUE(manualDifferences.empty()) << manualDifferences;
 }
 
 TEST(Options, HelpLinesStayWithinEightyColumns) {

@@ -183,6 +183,25 @@ TEST(ReplayArchive, TheDigestSeesOnlyWhatTheGameReads) {
   EXPECT_NE(replay::ArchiveDigest({}), digest(a));
 }
 
+// The digest and the picture hash are FNV-1a over bytes laid out the same on every machine: the
+// numbers among them are little-endian.
+TEST(ReplayArchive, TheDigestAndThePictureHashReadTheirNumbersAsLittleEndianBytes) {
+  auto fnv = [](const std::string& bytes) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (char c : bytes) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ull;
+    return h;
+  };
+  using namespace std::string_literals;
+  WadBuilder w;
+  w.Add("PALETTA", "pal").Add("PALYAK", std::string(300, 'l')).Add("CHARSET", "c").Add("SPRITES", "");
+  const std::string wad = w.Build();
+  EXPECT_EQ(replay::ArchiveDigest(std::vector<uint8_t>(wad.begin(), wad.end())),
+            fnv("PALETTA\0"s + "\x03\0\0\0"s + "pal" + "PALYAK\0"s + "\x2c\x01\0\0"s + std::string(300, 'l') +
+                "CHARSET\0"s + "\x01\0\0\0"s + "c" + "SPRITES\0"s + "\0\0\0\0"s));
+  const uint32_t pixels[2] = {0x00112233, 0x00A0B0C0};
+  EXPECT_EQ(replay::PictureHash(pixels, 2), fnv("\x33\x22\x11\0\xC0\xB0\xA0\0"s));
+}
+
 // A run on the off-screen platform, recorded, then played back.
 class ReplayRun : public ::testing::Test {
  protected:
@@ -191,8 +210,10 @@ class ReplayRun : public ::testing::Test {
     WriteFileBytes(Dir.Path() / "StartUp.Ini", "lives 3\r\n");
   }
 
-  // Records frames of play; script(frame) sets the keys before each frame.
-  std::vector<uint8_t> Record(int frames, const std::function<void(int, TOffscreenBackend&)>& script) {
+  // Records frames of play; script(frame) sets the keys (and the mouse) before each frame. With
+  // mouse the mouse steers the paddle.
+  std::vector<uint8_t> Record(int frames, const std::function<void(int, TOffscreenBackend&)>& script,
+                              bool mouse = false) {
     uint64_t digest = 0;
     std::string error;
     EXPECT_TRUE(replay::WorkingArchiveDigest(digest, error)) << error;
@@ -202,6 +223,7 @@ class ReplayRun : public ::testing::Test {
     zxharness::TOffscreenGame game;
     game.Start(&recorder, std::nullopt, false);
     recorder.Attach(*game.App, *game.Form);
+    if (mouse) game.Form->SteerWithMouse();
     EXPECT_TRUE(game.App->ShowMainForm(WindowCaption));
     for (int n = 0; n < frames && !game.App->Terminated(); ++n) {
       script(n, *game.Off);
@@ -252,6 +274,20 @@ class ReplayRun : public ::testing::Test {
     return result;
   }
 
+  // Verifies the recording and checks that it ends as the recorded run did; gives the lines
+  // printed on the way.
+  std::string VerifiedToTheSameEnd(const std::vector<uint8_t>& bytes) {
+    std::string lines;
+    const auto result = Play(bytes, true, &lines);
+    EXPECT_EQ(result.ExitCode, 0) << result.Message;
+    EXPECT_TRUE(result.RecordedEnd);
+    char expected[200];
+    std::snprintf(expected, sizeof expected, "score %u lives %u level %u picture %016llx", Shown.Score,
+                  Shown.Lives, Shown.Level, static_cast<unsigned long long>(Shown.Picture));
+    EXPECT_NE(result.EndLine.find(expected), std::string::npos) << result.EndLine << " vs " << expected;
+    return lines;
+  }
+
   // The settings name a level file of the player's, MY.DAT: one level "OWN" whose first rows
   // are these, the rest empty.
   static void OwnLevelFile(const std::vector<std::string>& rows) {
@@ -278,16 +314,36 @@ class ReplayRun : public ::testing::Test {
 
 TEST_F(ReplayRun, PlaysBackToTheStateAndPictureTheRunShowed) {
   const auto bytes = Record(2000, Player);
-  std::string lines;
-  const auto result = Play(bytes, true, &lines);
-  EXPECT_EQ(result.ExitCode, 0) << result.Message;
-  EXPECT_TRUE(result.RecordedEnd);
-  char expected[200];
-  std::snprintf(expected, sizeof expected, "score %u lives %u level %u picture %016llx", Shown.Score, Shown.Lives,
-                Shown.Level, static_cast<unsigned long long>(Shown.Picture));
-  EXPECT_NE(result.EndLine.find(expected), std::string::npos) << result.EndLine << " vs " << expected;
+  const std::string lines = VerifiedToTheSameEnd(bytes);
   EXPECT_EQ(lines.substr(0, 39), "frame 0 level 1 name - score 0 lives 3\n");
   EXPECT_NE(lines.find("frame 101 level 1 name START score 0 lives 3\n"), std::string::npos) << lines;
+}
+
+// The mouse reaches the game as keys only: a run steered and fired with the mouse plays back to
+// the same end on a platform without one.
+TEST_F(ReplayRun, ARunSteeredWithTheMousePlaysBackWithoutOne) {
+  const auto bytes = Record(
+      1600,
+      [&](int n, TOffscreenBackend& off) {
+        // A click on the title starts; then the pointer swings from side to side.
+        const int32_t x = n < 100 ? 300 : (n / 150) % 2 ? 80 : 420;
+        off.SetMouse(x, 300, n >= 60 && n < 64);
+        off.SetKey(VkEscape, n >= 1500);
+      },
+      true);
+  const std::string lines = VerifiedToTheSameEnd(bytes);
+  EXPECT_NE(lines.find("name START"), std::string::npos) << "the click started a game: " << lines;
+  // The recording holds the arrows the pointer gave, and no key of its own.
+  bool left = false, right = false;
+  for (const TPlaced& p : Records(bytes))
+    if (p.Record.Tag == TTag::Keys || p.Record.Tag == TTag::KeysJoystick)
+      for (uint8_t vk : p.Record.KeysChanged) {
+        left = left || vk == SteerLeftCode;
+        right = right || vk == SteerRightCode;
+        EXPECT_TRUE(vk == SteerLeftCode || vk == SteerRightCode || vk == SteerFireCode || vk == VkEscape) << int{vk};
+      }
+  EXPECT_TRUE(left);
+  EXPECT_TRUE(right);
 }
 
 TEST_F(ReplayRun, OneChangedInputIsReportedAsDiverging) {
@@ -330,6 +386,26 @@ TEST_F(ReplayRun, CarriesThePlayersFilesAndWritesNoneOfThem) {
   EXPECT_EQ(ReadFileBytes("StartUp.Ini"), "lives 1\r\n");
 }
 
+// The built-in levels are read from a private copy of the archive's entry: the recording keeps
+// them under the level file's name, and no file of that name appears.
+TEST_F(ReplayRun, RecordsTheBuiltInLevelsUnderTheLevelFilesName) {
+  const auto bytes = Record(300, Player);
+  TReader reader;
+  ASSERT_TRUE(reader.Open(bytes));
+  int reads = 0;
+  for (TRecord r; reader.Next(r);) {
+    if (r.Tag == TTag::TextError) ADD_FAILURE() << r.Name << ": " << r.Message;
+    if (r.Tag != TTag::Text || r.Name == "StartUp.Ini") continue;
+    EXPECT_EQ(r.Name, "PALYAK.DAT");
+    ASSERT_TRUE(r.Text);
+    EXPECT_EQ(std::string(r.Text->begin(), r.Text->begin() + 2), "1,") << "level 1's header";
+    ++reads;
+  }
+  EXPECT_GE(reads, 1);
+  EXPECT_FALSE(std::filesystem::exists("PALYAK.DAT"));
+  EXPECT_EQ(Play(bytes, true).ExitCode, 0);
+}
+
 // Cut just before a file the game reads between frames (the next level's walls): the recording
 // ends there, it does not go another way.
 TEST_F(ReplayRun, ARecordingCutShortBeforeAFileReadStillPlaysAndSaysSo) {
@@ -360,3 +436,185 @@ TEST_F(ReplayRun, ARecordingCutShortStillPlaysAndSaysSo) {
 }
 
 }  // namespace
+
+// --- The recorder's file, and the reader's -------------------------------------------------
+
+namespace recorded {
+
+// A recording to a name that is no good, as the program makes it: the start-up recorded in memory,
+// then the file. Each case leaves every file as it was and no recording behind.
+struct BadRecordName {
+  const char* What;
+  std::function<void()> Make;
+  const char* Name;
+  const char* Said;
+};
+
+class RecorderRefuses : public ::testing::TestWithParam<BadRecordName> {
+ protected:
+  RecorderRefuses() {
+    std::filesystem::copy_file(ZX_WAD_PATH, Dir.Path() / "ZOLBA_PC.WAD");
+    WriteFileBytes(Dir.Path() / "StartUp.Ini", "level_file_name MY.DAT\r\n");
+  }
+  ~RecorderRefuses() override { ClearFileFault(); }
+  TempDir Dir;
+};
+
+TEST_P(RecorderRefuses, TheNameSayingWhy) {
+  replay::TRecorder recorder;
+  recorder.OpenInMemory(0);
+  zxharness::TOffscreenGame game;
+  game.Start(&recorder, std::nullopt, false);
+  GetParam().Make();
+  const auto before = std::filesystem::exists("MY.DAT") ? ReadFileBytes("MY.DAT") : std::string();
+  std::string error;
+  EXPECT_FALSE(recorder.MoveToFile(GetParam().Name, replay::TRecorder::GameFiles(*game.Form), error));
+  ClearFileFault();
+  EXPECT_NE(error.find(GetParam().Said), std::string::npos) << error;
+  EXPECT_EQ(error.rfind(std::string(GetParam().Name) + ": ", 0), 0u) << error;
+  EXPECT_EQ(ReadFileBytes("StartUp.Ini"), "level_file_name MY.DAT\r\n");
+  if (!before.empty()) {
+    EXPECT_EQ(ReadFileBytes("MY.DAT"), before);
+  }
+  EXPECT_FALSE(std::filesystem::is_regular_file("r.zxr")) << "a failed start leaves nothing to block the next";
+  // The next start with a good name records.
+  ClearFileFault();
+  EXPECT_TRUE(recorder.MoveToFile("ok.zxr", replay::TRecorder::GameFiles(*game.Form), error)) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RecorderRefuses,
+    ::testing::Values(
+        BadRecordName{"TheLog", [] {}, "LOG_FILE.TXT", "a file the game itself reads or writes"},
+        BadRecordName{"TheSettings", [] {}, "StartUp.Ini", "a file the game itself reads or writes"},
+        BadRecordName{"TheDefaultLevelFile", [] {}, "PALYAK.DAT", "a file the game itself reads or writes"},
+        BadRecordName{"TheSettingsLevelFile", [] { WriteFileBytes("MY.DAT", "mine"); }, "MY.DAT",
+                      "a file the game itself reads or writes"},
+        BadRecordName{"TheArchiveByAPath", [] {}, "./ZOLBA_PC.WAD", "a file the game itself reads or writes"},
+        BadRecordName{"ALinkToTheSettings", [] { std::filesystem::create_symlink("StartUp.Ini", "link.zxr"); },
+                      "link.zxr", "a file the game itself reads or writes"},
+        BadRecordName{"AFolder", [] { std::filesystem::create_directory("r.zxr"); }, "r.zxr", "it is a folder"},
+        BadRecordName{"ADiskFullAtTheStart", [] { InjectFileFault(TFileOp::Write, ENOSPC, 0); }, "r.zxr",
+                      "No space left on device"}),
+    [](const ::testing::TestParamInfo<BadRecordName>& info) { return std::string(info.param.What); });
+
+TEST(RecorderDiskFull, IsSaidWhenItHappensAndPlayGoesOn) {
+  TempDir dir;
+  std::filesystem::copy_file(ZX_WAD_PATH, dir.Path() / "ZOLBA_PC.WAD");
+  WriteFileBytes("StartUp.Ini", "");
+  replay::TRecorder recorder;
+  recorder.OpenInMemory(0);
+  zxharness::TOffscreenGame game;
+  game.Start(&recorder, std::nullopt, false);
+  std::string error;
+  ASSERT_TRUE(recorder.MoveToFile("r.zxr", replay::TRecorder::GameFiles(*game.Form), error)) << error;
+  recorder.Attach(*game.App, *game.Form);
+  ASSERT_TRUE(game.App->ShowMainForm(WindowCaption));
+  game.Form->Timer1Timer();  // the font now: from here on only the recording writes
+  InjectFileFault(TFileOp::Write, ENOSPC, 10);
+  testing::internal::CaptureStderr();
+  for (int n = 0; n < 130; ++n) ASSERT_TRUE(game.RunFrame());
+  const std::string said = testing::internal::GetCapturedStderr();
+  ClearFileFault();
+  EXPECT_TRUE(recorder.Failed());
+  EXPECT_EQ(said, "zolbarix: " + FullPath("r.zxr") +
+                      ": the replay file could not be written further (No space left on device); play goes on, "
+                      "the recording ends there\n");
+  EXPECT_FALSE(game.App->Terminated());
+  testing::internal::CaptureStderr();
+  recorder.Finish();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "said once";
+}
+
+// A replay file the reader refuses before it plays, naming the whole path and why, without
+// waiting on it or taking its size in memory.
+struct BadReplayFile {
+  const char* What;
+  std::function<void()> Make;
+  const char* Said;
+};
+
+class ReplayFileRefused : public ::testing::TestWithParam<BadReplayFile> {
+ protected:
+  TempDir Dir;
+};
+
+TEST_P(ReplayFileRefused, BeforeItPlays) {
+  GetParam().Make();
+  std::vector<uint8_t> bytes;
+  std::string error;
+  EXPECT_FALSE(replay::ReadReplayFile("x.zxr", bytes, error));
+  EXPECT_EQ(error.rfind(FullPath("x.zxr") + ": ", 0), 0u) << error;
+  EXPECT_NE(error.find(GetParam().Said), std::string::npos) << error;
+  EXPECT_LE(bytes.size(), 65536u) << "read in bounded pieces";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReplayFileRefused,
+    ::testing::Values(
+        BadReplayFile{"Missing", [] {}, "cannot read the replay file: No such file or directory"},
+        BadReplayFile{"Fifo", [] { ASSERT_EQ(::mkfifo("x.zxr", 0600), 0); }, "is a FIFO"},
+        BadReplayFile{"LinkToDevZero", [] { std::filesystem::create_symlink("/dev/zero", "x.zxr"); },
+                      "is a character device"},
+        BadReplayFile{"Folder", [] { std::filesystem::create_directory("x.zxr"); }, "Is a directory"},
+        BadReplayFile{"SparseOverAGigabyte",
+                      [] {
+                        WriteFileBytes("x.zxr", "");
+                        std::filesystem::resize_file("x.zxr", (1u << 30) + 1);
+                      },
+                      "larger than a replay file can be"},
+        BadReplayFile{"ZerosAfterAGoodHeader",
+                      [] {
+                        std::vector<uint8_t> head = EveryRecord();
+                        std::string bytes(head.begin(), head.begin() + replay::HeaderSize);
+                        WriteFileBytes("x.zxr", bytes);
+                        std::filesystem::resize_file("x.zxr", 64u << 20);
+                      },
+                      "damaged at byte 17"}),
+    [](const ::testing::TestParamInfo<BadReplayFile>& info) { return std::string(info.param.What); });
+
+}  // namespace recorded
+
+// Cut within its header or the files it carries, before its first frame: a recording is cut
+// short (exit 1), not a run that went another way.
+TEST_F(ReplayRun, ARecordingCutBeforeItsFirstFrameIsCutShort) {
+  OwnLevelFile({"11111111111111"});
+  const auto bytes = Record(100, Player);
+  size_t firstFrame = 0;
+  for (const TPlaced& p : Records(bytes))
+    if (p.Record.Tag == TTag::Frame || p.Record.Tag == TTag::FrameRun) {
+      firstFrame = p.Offset;
+      break;
+    }
+  ASSERT_GT(firstFrame, 40u);
+  for (size_t cut : {replay::HeaderSize, size_t{40}, firstFrame / 2, firstFrame - 20}) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    const std::vector<uint8_t> head(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+    const auto result = Play(head, true);
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Message.rfind("cut short: the recording ends at byte ", 0), 0u) << result.Message;
+  }
+}
+
+TEST_F(ReplayRun, HeadlessPlaybackWritesNothing) {
+  const auto bytes = Record(300, Player);
+  std::filesystem::remove("LOG_FILE.TXT");
+  std::vector<std::string> before;
+  for (const auto& e : std::filesystem::directory_iterator(".")) before.push_back(e.path().filename().string());
+  std::unique_ptr<TApplication> app;
+  replay::TPlayOptions options;
+  options.Verify = true;
+  options.WriteNothing = true;
+  std::string lines;
+  const auto result = replay::Play(
+      bytes,
+      [&]() -> TApplication& {
+        app = std::make_unique<TApplication>(std::make_unique<TOffscreenBackend>(), "zolbarix");
+        return *app;
+      },
+      options, lines);
+  EXPECT_EQ(result.ExitCode, 0) << result.Message;
+  std::vector<std::string> after;
+  for (const auto& e : std::filesystem::directory_iterator(".")) after.push_back(e.path().filename().string());
+  EXPECT_EQ(after, before);
+}

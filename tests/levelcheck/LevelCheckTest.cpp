@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "LevelCheck.h"
+#include "levelcheck/LevelCheck.h"
 
 using namespace levelcheck;
 

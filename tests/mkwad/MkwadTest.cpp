@@ -10,16 +10,15 @@
 #include "Art.h"
 #include "Formats.h"
 #include "Sfx.h"
+#include "data/Bytes.h"
 #include "platform/Sound.h"
 
 using namespace mkwad;
 
 namespace {
 
-std::uint32_t U32(const Bytes& b, std::size_t at) {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24);
-}
-unsigned U16(const Bytes& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
+std::uint32_t U32(const Bytes& b, std::size_t at) { return Le32(b.data() + at); }
+unsigned U16(const Bytes& b, std::size_t at) { return Le16(b.data() + at); }
 
 std::string Asset(const std::string& name) {
     std::ifstream in(std::string(ZX_ASSETS_DIR) + "/" + name, std::ios::binary);

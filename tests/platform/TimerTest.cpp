@@ -158,6 +158,80 @@ TEST_F(FrameTimerTest, AnErrorInTheHandlerIsShownAndTheNextEventComes) {
   EXPECT_EQ(Backend->BoxTexts, std::vector<std::string>{"Image 'nyitokep' not found."});
 }
 
+// A backend with a clock in microseconds whose sleeps end Late microseconds after the deadline
+// (a machine's wake-up latency), or, every EarlyEvery-th sleep, Early microseconds before it.
+struct TFineClockBackend : TOffscreenBackend {
+  uint64_t Us = 0;
+  uint64_t Late = 0, Early = 0;
+  int EarlyEvery = 0, Sleeps = 0;
+  uint64_t NowUs() override { return Us; }
+  uint64_t NowMs() override { return Us / 1000; }
+  void WaitUntilUs(uint64_t untilUs) override {
+    ++Sleeps;
+    const bool early = EarlyEvery > 0 && Sleeps % EarlyEvery == 0 && untilUs > Us + Early;
+    const uint64_t wake = early ? untilUs - Early : untilUs + Late;
+    if (wake > Us) Us = wake;
+  }
+};
+
+struct TFineCase {
+  const char* Name;
+  uint64_t Late, Early;
+  int EarlyEvery;
+  // The interval between two events, and the frame rate after the first second.
+  uint64_t IntervalUs;
+  int32_t Rate;
+};
+
+class FineClockTimerTest : public ::testing::TestWithParam<TFineCase> {};
+
+// On a clock finer than whole milliseconds each event comes as soon as 16 ms have passed since
+// the one before (plus the sleep's own lateness, never made up, and never sooner, however early
+// a sleep ends), and the frame rate counts those events over the time measured.
+TEST_P(FineClockTimerTest, EachEventComesAsSoonAsTheIntervalHasPassed) {
+  const TFineCase& c = GetParam();
+  auto* backend = new TFineClockBackend;
+  backend->Late = c.Late;
+  backend->Early = c.Early;
+  backend->EarlyEvery = c.EarlyEvery;
+  TApplication app(std::unique_ptr<TBackend>(backend), "zolbarix");
+  TDXTimer timer(app);
+  timer.Interval = 16;
+  std::vector<uint64_t> times;
+  std::vector<int32_t> lags;
+  std::vector<int32_t> rates;
+  timer.OnTimer = [&](int32_t lag) {
+    times.push_back(backend->Us);
+    lags.push_back(lag);
+    rates.push_back(timer.FrameRate());
+  };
+  while (times.size() < 130) app.ProcessOnce();
+  for (size_t i = 1; i < times.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "event " << i);
+    EXPECT_EQ(times[i] - times[i - 1], c.IntervalUs);
+    EXPECT_EQ(lags[i], 1);
+  }
+  // The rate is first set by the first event a second or more after the start.
+  size_t first = 0;
+  while (first < times.size() && times[first] < 1000000) ++first;
+  ASSERT_LT(first, times.size());
+  EXPECT_EQ(rates[first - 1], 0);
+  EXPECT_EQ(rates[first], c.Rate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FineClockTimerTest,
+    testing::Values(
+        // 63 events in 1.008 s: 62.5, to the even 62.
+        TFineCase{"OnTime", 0, 0, 0, 16000, 62},
+        // 63 events in 63 * 16.04 ms = 1.01052 s: 62.34.
+        TFineCase{"FortyMicrosecondsLate", 40, 0, 0, 16040, 62},
+        // Every event 0.6 ms after the whole 16: 61 events in 1.0126 s are 60.24 a second.
+        TFineCase{"SixHundredMicrosecondsLate", 600, 0, 0, 16600, 60},
+        // A sleep that ends early is slept again: the events stay 16 ms apart.
+        TFineCase{"SomeSleepsEndEarly", 0, 300, 2, 16000, 62}),
+    [](const testing::TestParamInfo<TFineCase>& info) { return std::string(info.param.Name); });
+
 class WindowTimerTest : public ::testing::Test, public OffscreenApp {
  protected:
   WindowTimerTest() : Timer(App) {

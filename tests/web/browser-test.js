@@ -267,6 +267,8 @@ async function main() {
       for (let i = 0; i < d.length; i += 4) lit += d[i] + d[i + 1] + d[i + 2] > 90 ? 1 : 0;
       return lit > 200;
     })()`, 'the painted cell');
+    const painted = await page.evaluate('window.zolbarixPresents');
+    await page.waitFor(`window.zolbarixPresents >= ${painted + 10}`, 'ten pictures after the paint');
     await page.key('keyDown', 'ControlLeft', 'Control', 17, 2);
     await page.press('KeyS', 's', 80, 2 /* Ctrl */);
     await page.key('keyUp', 'ControlLeft', 'Control', 17, 0);

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "LevelCheck.h"
+#include "levelcheck/LevelCheck.h"
 
 int main(int argc, char** argv) {
     levelcheck::ReadOptions options;

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "Harness.h"
-#include "LevelCheck.h"
+#include "levelcheck/LevelCheck.h"
 #include "platform/Offscreen.h"
 
 namespace fs = std::filesystem;

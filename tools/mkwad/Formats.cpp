@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "LevelCheck.h"
+#include "levelcheck/LevelCheck.h"
 
 namespace mkwad {
 namespace {

@@ -19,7 +19,7 @@
 #include "Art.h"
 #include "Formats.h"
 #include "Sfx.h"
-#include "LevelCheck.h"
+#include "levelcheck/LevelCheck.h"
 
 namespace fs = std::filesystem;
 using namespace mkwad;

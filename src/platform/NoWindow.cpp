@@ -1,0 +1,18 @@
+// The window of a build without one (ZOLBARIX_WINDOW=OFF): the program still plays and verifies
+// replays headless, and says why anything that needs a window cannot start.
+#include "platform/Offscreen.h"
+
+namespace {
+
+class TNoWindowBackend : public TOffscreenBackend {
+ public:
+  std::string Unavailable() override {
+    return "this build has no window; it plays replays headless only (--verify FILE, --play FILE --headless)";
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<TBackend> CreateWindowBackend(const TWindowSettings& /*settings*/) {
+  return std::make_unique<TNoWindowBackend>();
+}
