@@ -49,12 +49,19 @@ function setStatus(text) {
 
 // --- The canvas at the largest whole scale that fits, in device pixels -----------------------
 
+// In fullscreen, as in the window's, the display alone (640 x 400) fills the screen, centred on
+// black; the face strips are cut off.
 function layout() {
   const ratio = window.devicePixelRatio || 1;
+  const full = document.fullscreenElement === stage;
   const w = stage.clientWidth * ratio, h = stage.clientHeight * ratio;
-  const scale = Math.max(1, Math.min(MAX_SCALE, Math.floor(Math.min(w / CLIENT_W, h / CLIENT_H))));
+  const shownW = full ? DISPLAY_W : CLIENT_W, shownH = full ? DISPLAY_H : CLIENT_H;
+  const scale = Math.max(1, Math.min(MAX_SCALE, Math.floor(Math.min(w / shownW, h / shownH))));
   canvas.style.width = (CLIENT_W * scale) / ratio + 'px';
   canvas.style.height = (CLIENT_H * scale) / ratio + 'px';
+  const frame = $('frame');
+  frame.style.width = (shownW * scale) / ratio + 'px';
+  frame.style.height = (shownH * scale) / ratio + 'px';
   canvas.dataset.scale = String(scale);
 }
 window.addEventListener('resize', layout);

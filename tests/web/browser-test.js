@@ -130,6 +130,20 @@ async function main() {
     })()`);
     check(shown.startsWith('1384 964 '), 'the canvas at the largest whole scale that fits, centred', shown);
 
+    // F11: fullscreen, the display alone at the largest whole scale, as in the window; F11 again
+    // and the page is back.
+    await page.press('F11', 'F11', 122);
+    await page.waitFor('document.fullscreenElement !== null', 'fullscreen');
+    await sleep(300);
+    const full = await page.evaluate(`(() => {
+      const f = document.getElementById('frame').getBoundingClientRect();
+      return [f.width / 640, f.height / 400].join(' ');
+    })()`);
+    await page.press('F11', 'F11', 122);
+    await page.waitFor('document.fullscreenElement === null', 'the page again');
+    check(/^(\d+) \1$/.test(full), 'F11 shows the display alone in fullscreen, at a whole scale', full);
+    await holdAt(page, HOLD);
+
     // Every key the page sees after the canvas had it: whether the page acted on it.
     await page.evaluate(`window.zolbarixKeysSeen = [];
       window.addEventListener('keydown', (e) => window.zolbarixKeysSeen.push(e.code + ':' + e.defaultPrevented))`);
