@@ -19,6 +19,9 @@
 #               WebAssembly build under node when scripts/web-node.sh exists
 #   make golden-replays   records tests/replay/*.zxr again: only for a rule or picture changed on
 #               purpose (docs/behaviour.md)
+#   make golden-replays-restamp   the same recordings with the pictures of the archive as it is
+#               now, every input and every checkpoint's frame, score, level and lives kept: for a
+#               picture changed on purpose (docs/behaviour.md)
 #   make format-check   lists the C++ files clang-format would change (scripts/format-check.sh)
 
 BUILD      ?= build
@@ -41,7 +44,7 @@ DEB_BUILD  ?= $(BUILD)/deb
 FUZZ_RUNS  ?= 10000000
 
 .PHONY: web web-node web-native web-serve web-bench
-.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz test-cross fuzz fuzz-long soak bench golden-replays format-check clean
+.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz test-cross fuzz fuzz-long soak bench golden-replays golden-replays-restamp format-check clean
 
 all: build
 
@@ -119,6 +122,11 @@ bench: setup
 
 golden-replays: build
 	$(BUILD)/tools/goldenreplays $(BUILD)/run/ZOLBA_PC.WAD tests/replay
+
+# The same recordings, input for input, with the pictures of the archive as it is now: for a
+# picture changed on purpose. Fails, writing nothing, when a run would change.
+golden-replays-restamp: build
+	$(BUILD)/tools/goldenreplays --restamp $(BUILD)/run/ZOLBA_PC.WAD tests/replay/*.zxr
 
 # The browser build takes the archive (and the native program the node checks compare with)
 # from the native build.
