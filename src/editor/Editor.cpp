@@ -58,14 +58,8 @@ std::string ReadFileOrRaise(const std::string& name) {
 // Writes the level file whole, keeping its previous version as FILE.bak; both keep the file's
 // permission bits, and the bytes are on the disk before the file takes its name.
 void SaveLevelFile(const std::string& name, const std::string& bytes) {
-  TWriteOptions options;
-  options.MayReplace = true;
-  options.KeepBackup = true;
-  options.Sync = true;
-  options.KeepMode = true;
-  options.AnyFolder = true;
   try {
-    WriteWholeFile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), options);
+    WriteWholeFile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), EditedFileOptions());
   } catch (const std::exception& e) {
     Retell("Cannot save", name, e);
   }

@@ -33,7 +33,8 @@ TKeyMap::TKeyMap(const std::vector<TKeyChoice>& choices) {
   Codes[SDL_SCANCODE_F12] = ScreenshotMark;
   for (const TKeyChoice& c : choices) {
     if (!InRange(c.Scancode)) continue;
-    Codes[c.Scancode] = c.Action == TKeyAction::Screenshot ? ScreenshotMark : ActionCodes[static_cast<int>(c.Action)];
+    Codes[c.Scancode] =
+        c.Action == TKeyAction::Screenshot ? ScreenshotMark : ActionCodes[static_cast<int>(c.Action)];
   }
 }
 

@@ -23,8 +23,8 @@ enum class TKeyAction : uint8_t { Left, Right, Fire, Pause, NextLevel, PreviousL
 constexpr int KeyActionCount = 8;
 // The command's name in the preferences.
 inline const char* KeyActionName(TKeyAction action) {
-  static const char* const names[KeyActionCount] = {"left",           "right", "fire",      "pause", "next_level",
-                                                    "previous_level", "quit",  "screenshot"};
+  static const char* const names[KeyActionCount] = {"left",       "right",          "fire", "pause",
+                                                    "next_level", "previous_level", "quit", "screenshot"};
   return names[static_cast<int>(action)];
 }
 

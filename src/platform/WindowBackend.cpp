@@ -90,7 +90,8 @@ class TWindowBackend final : public TBackend {
       // larger than that says so and takes the largest that fits.
       const int32_t fits = FittingScale(usable.w, usable.h);
       if (Scale > fits)
-        std::fprintf(stderr, "zolbarix: scale %d does not fit the desktop's usable area of %d x %d; using scale %d\n",
+        std::fprintf(stderr,
+                     "zolbarix: scale %d does not fit the desktop's usable area of %d x %d; using scale %d\n",
                      Scale, usable.w, usable.h, fits);
       if (Scale <= 0 || Scale > fits) Scale = fits;
     }
@@ -243,7 +244,8 @@ class TWindowBackend final : public TBackend {
     if (Presenter->Software() && X11Handles(Window, display, x11Window)) X11WindowSize(display, x11Window, w, h);
     if (w <= 0 || h <= 0) return false;
     // A fullscreen has no window, and so no face strips: the display alone, centred on black.
-    Layout = Fullscreen ? CentredLayout(w, h, FittingScale(w, h, DisplayArea), DisplayArea) : CentredLayout(w, h, Scale);
+    Layout = Fullscreen ? CentredLayout(w, h, FittingScale(w, h, DisplayArea), DisplayArea)
+                        : CentredLayout(w, h, Scale);
     if (Presenter->Place(Layout)) return true;
     if (OnSurface) return false;
     // The shared image cannot be had at this size (or at all, on a remote display): SDL's

@@ -85,14 +85,14 @@ std::string ApplyLine(const std::string& line, int number, TOptions& o, const TK
   TKeyAction action;
   if (!KeyAction(name, action)) return "unknown setting '" + name + "'";
   const int scancode = keyOfName(value);
-  if (scancode == ReservedKey) return "'" + value + "' stays the window's own key (F11 fullscreen, M the sound)";
+  if (scancode == ReservedKey)
+    return "'" + value + "' stays the window's own key (F11 fullscreen, M the sound)";
   if (scancode < 0) return "'" + value + "' is no key name (names such as A, Left, Space, Keypad 4, F5)";
   std::string warning;
   if (auto it = bound.find(scancode); it != bound.end()) {
     warning = "the key '" + value + "' was given to " + KeyActionName(it->second.Action) + " on line " +
               std::to_string(it->second.Line) + " already; this line wins";
-    for (auto k = o.Keys.begin(); k != o.Keys.end();)
-      k = k->Scancode == scancode ? o.Keys.erase(k) : k + 1;
+    for (auto k = o.Keys.begin(); k != o.Keys.end();) k = k->Scancode == scancode ? o.Keys.erase(k) : k + 1;
   }
   bound[scancode] = {action, number};
   o.Keys.push_back({action, scancode});
@@ -143,7 +143,7 @@ void ReadPreferences(const std::string& path, TOptions& options, const TKeyNameL
     return;
   }
   std::vector<std::string> lines;
-  ApplyPreferences(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), options, keyOfName,
-                   lines);
+  ApplyPreferences(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), options,
+                   keyOfName, lines);
   for (const std::string& w : lines) warnings.push_back(path + ": " + w);
 }

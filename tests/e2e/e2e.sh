@@ -42,6 +42,7 @@ note() { echo "e2e $CASE: $*"; }
 
 cleanup() {
   local pid
+  [[ -n ${DISK:-} ]] && umount -l "$DISK" 2>/dev/null
   for pid in ${MORE_PIDS:-}; do kill -9 "$pid" 2>/dev/null || true; done
   if [[ -n $GAME_PID ]] && kill -0 "$GAME_PID" 2>/dev/null; then
     kill "$GAME_PID" 2>/dev/null || true
@@ -629,6 +630,47 @@ case_record() {
   [[ ${out##*$'\n'} =~ ^end\ frame\ [0-9]+\ score ]] || fail "--verify printed '$out'"
   cp "$WORK/run.zxr" "$keep"
   note "kept $(stat -c %s "$keep") bytes in $keep: ${out##*$'\n'}"
+}
+
+# A disk that fills up while a run is recorded: the program says so on standard error when it
+# happens, play goes on, and the exit status is 1. The recording lies on a small tmpfs (the case
+# needs root to mount it and says so when it cannot).
+case_record_full() {
+  need_reader
+  DISK=$TMP/disk
+  mkdir -p "$DISK"
+  if ! mount -t tmpfs -o size=1m tmpfs "$DISK" 2>/dev/null; then
+    DISK=
+    note "skipped: cannot mount a small tmpfs here (not root?)"
+    return
+  fi
+  [[ -f ${ZX_BUILD_DIR:-}/LEVELS.DAT ]] || fail "no LEVELS.DAT in the build folder"
+  start_xvfb
+  make_workdir
+  cp "$ZX_BUILD_DIR/LEVELS.DAT" "$WORK/PALYAK.DAT"
+  start_game --record "$DISK/run.zxr"
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_text 34 1 5 SCORE 5
+  press space
+  wait_text 34 5 5 START 3
+  # The disk fills up; then the level file changes, so the next level start puts the whole file
+  # into the recording, more than the last page of the recording still holds.
+  dd if=/dev/zero of="$DISK/fill" bs=4k 2>/dev/null || true
+  printf '; changed\r\n' >>"$WORK/PALYAK.DAT"
+  press KP_Add
+  for _ in $(seq 50); do
+    grep -q "could not be written further" "$TMP/stderr" && break
+    sleep 0.1
+  done
+  grep -qF "zolbarix: $DISK/run.zxr: the replay file could not be written further (No space left on device)" \
+    "$TMP/stderr" || fail "the full disk was not said when it happened: $(cat "$TMP/stderr")"
+  running || fail "the game did not go on after the recording failed"
+  press Escape
+  wait_exit 10
+  ((GAME_RC == 1)) || fail "a recording that could not be written whole ended with status $GAME_RC, not 1"
+  umount -l "$DISK"
+  DISK=
 }
 
 # The command line without a window: --help and --version answer on standard output with status
@@ -1284,6 +1326,7 @@ case "$CASE" in
   no-sprites) case_no_sprites ;;
   replay) case_replay ;;
   record) case_record ;;
+  record-full) case_record_full ;;
   no-display) case_no_display ;;
   signals) case_signals ;;
   two-copies) case_two_copies ;;
@@ -1294,6 +1337,6 @@ case "$CASE" in
   mouse) case_mouse ;;
   ctrl-q) case_ctrl_q ;;
   preferences) case_preferences ;;
-  *) fail "unknown case (known: screenshot, launcher, command-line, window, missing-wad, title-font, play, missing-ini, no-sprites, replay, record, no-display, signals, two-copies, sound, editor, scale, fullscreen, mouse, ctrl-q, preferences)" ;;
+  *) fail "unknown case (known: screenshot, launcher, command-line, window, missing-wad, title-font, play, missing-ini, no-sprites, replay, record, record-full, no-display, signals, two-copies, sound, editor, scale, fullscreen, mouse, ctrl-q, preferences)" ;;
 esac
 note "passed"

@@ -297,12 +297,12 @@ INSTANTIATE_TEST_SUITE_P(
     // The centre starts at 239 (255 for the wide paddle) and moves in steps of two.
     ::testing::Values(MouseCase{"on_the_centre", PaddleNormal, 239, 207},
                       MouseCase{"one_short_of_a_step", PaddleNormal, 240, 207},
-                      MouseCase{"left_to_the_pointer", PaddleNormal, 99, 67},      // centre 99
-                      MouseCase{"left_one_short", PaddleNormal, 100, 69},          // centre 101
-                      MouseCase{"right_one_short", PaddleNormal, 400, 367},        // centre 399
+                      MouseCase{"left_to_the_pointer", PaddleNormal, 99, 67},  // centre 99
+                      MouseCase{"left_one_short", PaddleNormal, 100, 69},      // centre 101
+                      MouseCase{"right_one_short", PaddleNormal, 400, 367},    // centre 399
                       MouseCase{"past_the_left_wall", PaddleNormal, 3, FieldLeft},
                       MouseCase{"past_the_right_wall", PaddleNormal, 630, FieldRight - 64},
-                      MouseCase{"wide_paddle", PaddleWide, 300, 251},              // centre 299
+                      MouseCase{"wide_paddle", PaddleWide, 300, 251},  // centre 299
                       MouseCase{"outside_the_window", PaddleNormal, -1, 207}),
     [](const auto& info) { return std::string(info.param.What); });
 

@@ -14,7 +14,8 @@ namespace {
 
 // A few key names as the window's lookup gives them (its own test checks the real one).
 int FakeKeyOf(const std::string& name) {
-  static const std::map<std::string, int> keys = {{"A", 4}, {"J", 13}, {"Left", 80}, {"Space", 44}, {"S", 22}};
+  static const std::map<std::string, int> keys = {
+      {"A", 4}, {"J", 13}, {"Left", 80}, {"Space", 44}, {"S", 22}};
   if (name == "F11") return ReservedKey;
   const auto it = keys.find(name);
   return it == keys.end() ? -1 : it->second;
@@ -25,7 +26,8 @@ std::string Summary(const TOptions& o) {
   std::string s = "sound " + std::to_string(o.Sound) + " volume " + std::to_string(o.Volume) + " scale " +
                   std::to_string(o.Scale) + " fullscreen " + std::to_string(o.Fullscreen) + " mouse " +
                   std::to_string(o.Mouse);
-  for (const TKeyChoice& k : o.Keys) s += std::string(" ") + KeyActionName(k.Action) + "=" + std::to_string(k.Scancode);
+  for (const TKeyChoice& k : o.Keys)
+    s += std::string(" ") + KeyActionName(k.Action) + "=" + std::to_string(k.Scancode);
   return s;
 }
 
@@ -64,12 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "sound 1 volume 60 scale 1 fullscreen 0 mouse 1", ""},
         TLineCase{"blanks and tabs around", "\t fullscreen \t=\t on \t\n",
                   "sound 0 volume 60 scale 1 fullscreen 1 mouse 0", ""},
-        TLineCase{"the last line without a line end", "volume = 0", "sound 0 volume 0 scale 1 fullscreen 0 mouse 0", ""},
+        TLineCase{"the last line without a line end", "volume = 0",
+                  "sound 0 volume 0 scale 1 fullscreen 0 mouse 0", ""},
         TLineCase{"volume 100", "volume = 100\n", "sound 0 volume 100 scale 1 fullscreen 0 mouse 0", ""},
         TLineCase{"scale 8", "scale = 8\n", "sound 0 volume 60 scale 8 fullscreen 0 mouse 0", ""},
         TLineCase{"scale auto", "scale = Auto\n", "sound 0 volume 60 scale 0 fullscreen 0 mouse 0", ""},
         TLineCase{"a later line wins", "sound = on\nsound = off\n", Defaults, ""},
-        TLineCase{"keys", "left = A\nleft = J\nfire = Space\nscreenshot = S\n", Defaults + " left=4 left=13 fire=44 screenshot=22", ""},
+        TLineCase{"keys", "left = A\nleft = J\nfire = Space\nscreenshot = S\n",
+                  Defaults + " left=4 left=13 fire=44 screenshot=22", ""},
         TLineCase{"no equals sign", "sound on\n", Defaults, "line 1: expected 'name = value'"},
         TLineCase{"no name", "= on\n", Defaults, "line 1: no name before '='"},
         TLineCase{"no value", "\n\nmouse =\n", Defaults, "line 3: no value for 'mouse'"},
@@ -79,8 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 1: 'volume' takes a number from 0 to 100, not '101'"},
         TLineCase{"volume with a sign", "volume = -5\n", Defaults,
                   "line 1: 'volume' takes a number from 0 to 100, not '-5'"},
-        TLineCase{"scale 0", "scale = 0\n", Defaults, "line 1: 'scale' takes a number from 1 to 8 or auto, not '0'"},
-        TLineCase{"scale 9", "scale = 9\n", Defaults, "line 1: 'scale' takes a number from 1 to 8 or auto, not '9'"},
+        TLineCase{"scale 0", "scale = 0\n", Defaults,
+                  "line 1: 'scale' takes a number from 1 to 8 or auto, not '0'"},
+        TLineCase{"scale 9", "scale = 9\n", Defaults,
+                  "line 1: 'scale' takes a number from 1 to 8 or auto, not '9'"},
         TLineCase{"a bad line keeps the good ones", "sound = on\nvolume = loud\nmouse = on\n",
                   "sound 1 volume 60 scale 1 fullscreen 0 mouse 1",
                   "line 2: 'volume' takes a number from 0 to 100, not 'loud'"},

@@ -340,7 +340,8 @@ TEST_F(ReplayRun, ARunSteeredWithTheMousePlaysBackWithoutOne) {
       for (uint8_t vk : p.Record.KeysChanged) {
         left = left || vk == SteerLeftCode;
         right = right || vk == SteerRightCode;
-        EXPECT_TRUE(vk == SteerLeftCode || vk == SteerRightCode || vk == SteerFireCode || vk == VkEscape) << int{vk};
+        EXPECT_TRUE(vk == SteerLeftCode || vk == SteerRightCode || vk == SteerFireCode || vk == VkEscape)
+            << int{vk};
       }
   EXPECT_TRUE(left);
   EXPECT_TRUE(right);
