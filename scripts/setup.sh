@@ -17,6 +17,10 @@ packages=(
   # bench/cost.sh: the frame intervals from the X server's damage reports (bench/FrameWatch.cpp)
   libxdamage-dev
 )
+# The browser build (make web) and its tests: emscripten with the parser its optimizer needs,
+# node for the headless replays and the browser test's driver, chromium for the page, python3
+# for its server (scripts/web-serve.py).
+packages+=(emscripten node-acorn nodejs chromium python3)
 
 # The cross-machine checks (make test-cross, scripts/cross.sh) only: the ARM64 cross compiler,
 # qemu-user to run what it builds, and the ARM64 libraries the headless player and the game's
