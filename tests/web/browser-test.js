@@ -218,6 +218,13 @@ async function main() {
     check(true, 'Escape in play ends the program and the page says so');
     await startWith(page, 'again', 10);
     check(true, 'Start again runs the program anew');
+    // Ctrl+Q quits on the title screen too.
+    await page.key('keyDown', 'ControlLeft', 'Control', 17, 2);
+    await page.press('KeyQ', 'q', 81, 60, 2);
+    await page.key('keyUp', 'ControlLeft', 'Control', 17, 0);
+    await page.waitFor(`!document.getElementById('ended').hidden`, 'the end after Ctrl+Q');
+    check(true, 'Ctrl+Q ends the program from the title screen');
+    await startWith(page, 'again', 10);
 
     // A changed StartUp.Ini survives a reload and is the one read.
     const ini = path.join(work, 'StartUp.Ini');
