@@ -136,6 +136,7 @@ const sound = {
     for (const v of this.voices.splice(0)) v.stop();
   },
 };
+$('mouse').addEventListener('change', () => canvas.focus());
 $('sound').addEventListener('change', (e) => {
   sound.on = e.target.checked;
   if (sound.on) sound.ensure();
@@ -608,7 +609,9 @@ async function start(program) {
     };
     setStatus(s.describe());
     clearCanvas();
-    const args = ['--sound'].concat(program.args);
+    // The mouse steers in the games the page starts, not in the editor or a replay.
+    const steer = $('mouse').checked && !['--edit', '--play'].includes(program.args[0]) ? ['--mouse'] : [];
+    const args = ['--sound'].concat(steer, program.args);
     window.zolbarixStarted = performance.now();
     m.callMain(args);
   })();

@@ -118,6 +118,8 @@ class TWebBackend final : public TBackend {
   void ReadMouse(TMouse& mouse) override {
     int32_t m[4] = {-1, -1, 0, 0};
     if (Open) ZxReadMouse(m);
+    // Over the canvas, or off it (-1, -1).
+    mouse.InWindow = m[0] >= 0 && m[1] >= 0;
     mouse.X = m[0];
     mouse.Y = m[1];
     mouse.Left = m[2] != 0;
