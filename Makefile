@@ -3,11 +3,16 @@
 #   make build  the same without starting it
 #   make test   every suite through CTest, then the same suites under ASan and UBSan (build-asan/),
 #               then each fuzz target for 10 s; ends with one summary of the three
-#               (scripts/summary.sh), and fails when any of them failed
+#               (scripts/summary.sh) whose last line counts every test, build and fuzz target
+#               ("N passed, N failed"), and fails when any of them failed
 #   make fuzz [FUZZ_SECONDS=60] / fuzz-long [FUZZ_RUNS=10000000] / soak [SOAK_FRAMES=N] / bench
 #               the longer checks
 #   make install [PREFIX=/usr/local] [DESTDIR=]   the game, its data and desktop files
 #   make deb    a Debian package (build/zolbarix_<version>_<arch>.deb), checked with lintian
+#   make web    the browser build in build-web/: the page (index.html), its program, the archive,
+#               and the node flavour (build-web/zolbarix.js) that plays replays headless
+#   make web-serve  serves build-web/ on 127.0.0.1 and prints the address
+#   make web-bench  the browser build's figures against the native game's
 #   make test-cross   the game built with clang (release and sanitizers) and for ARM64 (run under
 #               qemu-user), each playing every golden replay, an hour of play and a game recorded in
 #               the window to the same end as the main build (scripts/cross.sh); then the
@@ -19,11 +24,15 @@
 #               wine (wine's prefix in build-win/wine)
 #   make golden-replays   records tests/replay/*.zxr again: only for a rule or picture changed on
 #               purpose (docs/behaviour.md)
+#   make golden-replays-restamp   the same recordings with the pictures of the archive as it is
+#               now, every input and every checkpoint's frame, score, level and lives kept: for a
+#               picture changed on purpose (docs/behaviour.md)
 #   make format-check   lists the C++ files clang-format would change (scripts/format-check.sh)
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 # The folders scripts/fuzz.sh and scripts/bench.sh build into; make clean removes them too.
+WEB_BUILD  ?= build-web
 FUZZ_BUILD  = build-fuzz
 BENCH_BUILD = build-bench
 # The folders scripts/cross.sh builds into and keeps its replays and runs in.
@@ -35,13 +44,15 @@ export ZOLBARIX_WIN_BUILD = $(abspath $(WIN_BUILD))
 export ZOLBARIX_BUILD = $(abspath $(BUILD))
 export ZOLBARIX_FUZZ_BUILD = $(abspath $(FUZZ_BUILD))
 export ZOLBARIX_BENCH_BUILD = $(abspath $(BENCH_BUILD))
+export ZOLBARIX_WEB_BUILD = $(abspath $(WEB_BUILD))
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 DEB_BUILD  ?= $(BUILD)/deb
 
 FUZZ_RUNS  ?= 10000000
 
-.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz test-cross windows test-windows fuzz fuzz-long soak bench golden-replays format-check clean
+.PHONY: web web-node web-native web-serve web-bench
+.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz test-cross windows test-windows fuzz fuzz-long soak bench golden-replays golden-replays-restamp format-check clean
 
 all: build
 
@@ -78,18 +89,20 @@ deb: setup
 
 # All three run even when one fails, so that the summary covers each.
 test:
-	@rm -f $(BUILD)/ctest.xml $(ASAN_BUILD)/ctest.xml $(BUILD)/fuzz.txt; rc=0; \
+	@rm -f $(BUILD)/ctest.xml $(ASAN_BUILD)/ctest.xml $(BUILD)/fuzz.txt $(BUILD)/build-ok $(ASAN_BUILD)/build-ok; rc=0; \
 	  $(MAKE) --no-print-directory test-release || rc=1; \
 	  $(MAKE) --no-print-directory test-asan || rc=1; \
 	  $(MAKE) --no-print-directory test-fuzz || rc=1; \
 	  bash scripts/summary.sh $(BUILD) $(ASAN_BUILD); exit $$rc
 
 test-release: build
+	@touch $(BUILD)/build-ok
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --output-junit ctest.xml
 
 test-asan: setup
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZOLBARIX_SANITIZE=ON -DZOLBARIX_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@touch $(ASAN_BUILD)/build-ok
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) --output-junit ctest.xml
 
@@ -132,10 +145,34 @@ bench: setup
 golden-replays: build
 	$(BUILD)/tools/goldenreplays $(BUILD)/run/ZOLBA_PC.WAD tests/replay
 
+# The same recordings, input for input, with the pictures of the archive as it is now: for a
+# picture changed on purpose. Fails, writing nothing, when a run would change.
+golden-replays-restamp: build
+	$(BUILD)/tools/goldenreplays --restamp $(BUILD)/run/ZOLBA_PC.WAD tests/replay/*.zxr
+
+# The browser build takes the archive (and the native program the node checks compare with)
+# from the native build.
+web-native: configure
+	cmake --build $(BUILD) -j $(JOBS) --target zolbarix wad titleframe
+
+web: web-native
+	JOBS=$(JOBS) scripts/web-build.sh
+
+web-node: web-native
+	JOBS=$(JOBS) scripts/web-build.sh --node
+
+web-serve: web
+	python3 scripts/web-serve.py $(WEB_BUILD)
+
+# The browser build's figures against the native ones (docs/performance.md).
+web-bench: web
+	cmake --build $(BUILD) -j $(JOBS) --target zolbarix_watch
+	scripts/web-bench.sh
+
 # Every C++ file of the tree as .clang-format says; lists the files that are not, changes nothing.
 format-check: setup
 	bash scripts/format-check.sh
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(CROSS_BUILDS)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(CROSS_BUILDS) $(WEB_BUILD)
 	[ ! -d $(WIN_BUILD) ] || find $(WIN_BUILD) -mindepth 1 -maxdepth 1 ! -name deps -exec rm -rf {} +

@@ -238,10 +238,11 @@ void StillFrame(benchmark::State& state) {
   f.StartLevel();
   // The first frames of the level go whole.
   for (int i = 0; i < 3; ++i) f.DXTimer1Timer(1);
+  // Counted over a minute of frames before the timed ones, so that the counting costs them nothing.
   off.CountChanges = true;
   off.PixelsChanged = off.TilePixelsChanged = 0;
   const uint64_t sent = off.Window.PixelsSent(), shown = off.Window.Shown();
-  for (auto _ : state) f.DXTimer1Timer(1);
+  for (int i = 0; i < 3750; ++i) f.DXTimer1Timer(1);
   off.CountChanges = false;
   const double frames = static_cast<double>(off.Window.Shown() - shown);
   if (frames > 0) {
@@ -249,7 +250,9 @@ void StillFrame(benchmark::State& state) {
     state.counters["changed_px"] = static_cast<double>(off.PixelsChanged) / frames;
     state.counters["changed_tile_px"] = static_cast<double>(off.TilePixelsChanged) / frames;
   }
-  if (f.GameMode != ModePlay || !Stage().Error().empty()) state.SkipWithError("the frame did not stay in play");
+  for (auto _ : state) f.DXTimer1Timer(1);
+  if (f.GameMode != ModePlay || !Stage().Error().empty())
+    state.SkipWithError("the frame did not stay in play");
 }
 
 void TitleFrame(benchmark::State& state) {
@@ -279,7 +282,7 @@ void LoadLevel32(benchmark::State& state) {
 BENCHMARK(Floor)->Name(FloorName)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlayFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlayFrameKeptCopy)->Unit(benchmark::kMicrosecond);
-BENCHMARK(StillFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(StillFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TitleFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawPanel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LoadLevel32)->Name("LoadLevel(32)")->Unit(benchmark::kMicrosecond);

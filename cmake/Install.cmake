@@ -7,7 +7,8 @@
 # games/, the program in lib/games/zolbarix/, the data in share/games/zolbarix/ (make deb).
 include(GNUInstallDirs)
 option(ZOLBARIX_DEBIAN_LAYOUT "Install where Debian puts games (games/, lib/games/, share/games/)" OFF)
-set(ZOLBARIX_HOMEPAGE "https://zolbarix.example.org" CACHE STRING "The game's home page")
+# The game has no home page of its own; a packager who has one can give it here.
+set(ZOLBARIX_HOME_PAGE "" CACHE STRING "The game's home page, when it has one")
 
 if(ZOLBARIX_DEBIAN_LAYOUT)
   set(ZX_BIN_DIR games)
@@ -73,7 +74,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "~/.local/share/zolbarix.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ZOLBARIX_HOMEPAGE})
+if(ZOLBARIX_HOME_PAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ZOLBARIX_HOME_PAGE})
+endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)

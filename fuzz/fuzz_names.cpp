@@ -8,6 +8,7 @@
 #include <string>
 
 #include "World.h"
+#include "shell/Replay.h"
 
 namespace {
 size_t EntriesHere() {
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckName(name);
   } catch (const EInOutError& e) {
     refused = true;
-    if (e.Code != 3) zxfuzz::Broken("a refused name without Invalid filename");
+    if (e.Code != IoInvalidFilename) zxfuzz::Broken("a refused name without Invalid filename");
   }
   if (refused == plain) zxfuzz::Broken("the name check disagrees with the rule");
 
@@ -41,6 +42,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   f.LevelFileName = DefaultLevelFile;
   f.ParseLine("level_file_name " + name);
 
+  // A recording under the name, as --record makes it after the start-up: refused exactly when
+  // it is one of the game's own files or is taken (a folder too), made otherwise unless the
+  // system refuses the name.
+  if (plain) {
+    replay::TRecorder recorder;
+    recorder.OpenInMemory(0);
+    const std::vector<std::string> gameFiles = replay::TRecorder::GameFiles(f);
+    bool gameFile = false;
+    for (const std::string& g : gameFiles) gameFile = gameFile || g == name;
+    const bool taken = NameInUse(name);
+    std::string error;
+    const bool made = recorder.MoveToFile(name, gameFiles, error);
+    if (made && (gameFile || taken)) zxfuzz::Broken("a recording took a name of the game's or a taken one");
+    if (gameFile && !taken && error.find("a file the game itself reads or writes") == std::string::npos)
+      zxfuzz::Broken("a recording onto a file of the game's is not refused as one");
+    if (!made && error.rfind(name + ": ", 0) != 0) zxfuzz::Broken("a refused recording does not name its file");
+    if (made) {
+      if (!FileExists(name)) zxfuzz::Broken("a recording that was made is not there");
+      DeleteFile(name);
+    }
+  }
   static const std::vector<uint8_t> archive = zxfuzz::Archive({{"PALYAK", std::vector<uint8_t>(17, '\r')}});
   if (f.ArchiveFile.IsOpen()) f.CloseArchive();
   f.OpenArchiveBytes(archive);

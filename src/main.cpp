@@ -11,6 +11,7 @@
 #include "platform/Offscreen.h"
 #include "platform/Platform.h"
 #include "shell/Options.h"
+#include "shell/Preferences.h"
 #include "shell/Replay.h"
 #include "shell/uMain.h"
 
@@ -23,6 +24,7 @@ TWindowSettings WindowSettings(const TOptions& options) {
   TWindowSettings window;
   window.Scale = options.Scale;
   window.Fullscreen = options.Fullscreen;
+  window.Keys = TKeyMap(options.Keys);
   return window;
 }
 
@@ -63,6 +65,7 @@ int RunGame(const TOptions& options, const char* programPath) {
       }
       recorder->Attach(app, form);
     }
+    if (options.Mouse) form.SteerWithMouse();
     // After a start-up error has been shown the program ends instead of failing every frame.
     if (!form.StartupFailed) {
       if (app.ShowMainForm(WindowCaption)) {
@@ -118,8 +121,9 @@ int RunReplay(const TOptions& options, const char* programPath) {
   play.Verify = verify;
   play.WriteNothing = headless;
   play.StopRequested = [&backend] {
-    // In the window only Escape and the close box count; every other key is the recording's.
-    if (!backend->PumpEvents()) return true;
+    // In the window only Escape, Ctrl+Q and the close box count; every other key is the
+    // recording's.
+    if (!backend->PumpEvents() || backend->TakeQuitRequest()) return true;
     TKeyboard keys;
     TJoystick joystick;
     backend->ReadInput(keys, joystick);
@@ -161,7 +165,10 @@ int RunReplay(const TOptions& options, const char* programPath) {
 
 // The level editor in the game's window; nothing of it runs without --edit.
 int RunEditor(const TOptions& options, const char* programPath) {
-  std::unique_ptr<TBackend> window = WindowBackend(options);
+  // The editor keeps its own keys: the player's keys are the game's.
+  TOptions editorOptions = options;
+  editorOptions.Keys.clear();
+  std::unique_ptr<TBackend> window = WindowBackend(editorOptions);
   if (!window) return ExitFailed;
   TApplication app(std::move(window), programPath);
   bool failed = false;
@@ -187,20 +194,33 @@ int main(int argc, char** argv) {
   const char* programPath = argv[0] ? argv[0] : "zolbarix";
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  TOptions options;
+  // A first reading says what kind of run this is. The sound is taken as on there, since
+  // whether --volume goes with a sound turned on is known only once the preferences are read.
+  TOptions probe;
+  probe.Sound = true;
   std::string error;
-  if (!ParseOptions(args, options, error)) {
+  const auto usageError = [&error] {
     std::fprintf(stderr, "zolbarix: %s\nTry 'zolbarix --help' for more information.\n", error.c_str());
     return ExitUsage;
-  }
-  if (options.Help) {
+  };
+  if (!ParseOptions(args, probe, error)) return usageError();
+  if (probe.Help) {
     std::fputs(UsageText().c_str(), stdout);
     return ExitOk;
   }
-  if (options.Version) {
+  if (probe.Version) {
     std::fputs(VersionText().c_str(), stdout);
     return ExitOk;
   }
+  // The preferences first, then the command line over them: an option given wins.
+  TOptions options;
+  if (probe.ReadsPreferences()) {
+    std::vector<std::string> warnings;
+    ReadPreferences(PreferencesPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")), options,
+                    ScancodeOfKeyName, warnings);
+    for (const std::string& w : warnings) Complain(w);
+  }
+  if (!ParseOptions(args, options, error)) return usageError();
   // SIGTERM, SIGINT and SIGHUP end the program on every screen, error boxes included, and take
   // the temporary files with them.
   InstallSignalCleanup();

@@ -546,7 +546,7 @@ Canvas TitlePicture(const Font& font) {
 
     // How to start.
     {
-        const int y = 168;
+        const int y = 160;
         int x = 256 - (Canvas::TextWidth("PRESS", 1, 0) + 8 + 96 + 8 + Canvas::TextWidth("TO START", 1, 0)) / 2;
         x += c.Text(font, x, y + 3, "PRESS", 1) + 8;
         KeyCap(c, x, y, 96, [&](int kx, int ky, int kw, int) { KeyText(c, font, kx, ky, kw, "SPACE"); });
@@ -554,7 +554,8 @@ Canvas TitlePicture(const Font& font) {
         c.Text(font, x, y + 3, "TO START", 1);
     }
 
-    // The keys, in a table: caps on the left, what they do on the right.
+    // The keys, in a table: caps on the left, what they do on the right. The play keys act in
+    // play only (Escape does nothing on this screen); Ctrl+Q quits on every screen.
     struct Key {
         std::string_view label;  // text on the cap, or one of < > + -
         int width;
@@ -562,19 +563,25 @@ Canvas TitlePicture(const Font& font) {
     struct Row {
         std::vector<Key> keys;
         std::string_view action;
+        int y;
     };
+    const int top = 218, step = 25;
     const std::vector<Row> rows = {
-        {{{"H", 26}, {"L", 26}, {"<", 26}, {">", 26}}, "MOVE"},
-        {{{"SPACE", 96}}, "FIRE"},
-        {{{"P", 26}}, "PAUSE"},
-        {{{"+", 26}, {"-", 26}}, "LEVEL"},
-        {{{"ESC", 56}}, "QUIT"},
+        {{{"H", 26}, {"L", 26}, {"<", 26}, {">", 26}}, "MOVE", top},
+        {{{"SPACE", 96}}, "FIRE", top + step},
+        {{{"P", 26}}, "PAUSE", top + 2 * step},
+        {{{"+", 26}, {"-", 26}}, "LEVEL", top + 3 * step},
+        {{{"ESC", 56}}, "QUIT", top + 4 * step},
+        {{{"CTRL", 72}, {"Q", 26}}, "QUIT", top + 5 * step + 21},
     };
-    // a dark plate under the table
-    c.FillRect(72, 212, 368, 156, Hex(0x05060A));
-    c.Bevel(73, 213, 366, 154, Hex(0x141A2C), 2, 0.6f);
-    int y = 222;
+    // a dark plate under the table, with a heading over each part
+    c.FillRect(72, 194, 368, 202, Hex(0x05060A));
+    c.Bevel(73, 195, 366, 200, Hex(0x141A2C), 2, 0.6f);
+    const Colour headingTop = Hex(0xB8C8EC), headingBottom = Hex(0x5C78B8), headingOutline = Hex(0x0A0A14);
+    c.TextTinted(font, 96, top - 20, "IN PLAY", 1, 0, headingOutline, headingTop, headingBottom);
+    c.TextTinted(font, 96, top + 5 * step + 3, "ON EVERY SCREEN", 1, 0, headingOutline, headingTop, headingBottom);
     for (const Row& row : rows) {
+        const int y = row.y;
         int x = 96;
         for (const Key& k : row.keys) {
             KeyCap(c, x, y, k.width, [&](int kx, int ky, int kw, int) {
@@ -587,10 +594,9 @@ Canvas TitlePicture(const Font& font) {
         }
         // "MOVE" sits right of the widest set of caps
         c.Text(font, 272, y + 3, row.action, 1);
-        y += 28;
     }
     // the level keys are the ones on the keypad
-    c.Text(font, 96 + 2 * (26 + 6) + 4, 222 + 3 * 28 + 3, "KEYPAD", 1);
+    c.Text(font, 96 + 2 * (26 + 6) + 4, top + 3 * step + 3, "KEYPAD", 1);
     return c;
 }
 

@@ -98,6 +98,19 @@ struct TWriteOptions {
   bool AnyFolder = false;
 };
 
+// How a file the player edits is saved (the level editor): it replaces the file, keeps the
+// previous version as NAME.bak, both with the file's permission bits, on the disk before the
+// file takes the name; the name may hold a folder.
+inline TWriteOptions EditedFileOptions() {
+  TWriteOptions options;
+  options.MayReplace = true;
+  options.KeepBackup = true;
+  options.Sync = true;
+  options.KeepMode = true;
+  options.AnyFolder = true;
+  return options;
+}
+
 // Writes a file whole: the bytes go to a private temporary file, which then takes the name; a
 // file of the name that may not be replaced is refused with "File access denied". Nothing is left
 // behind when a write fails. In a folder where files can be made but not removed or renamed, the

@@ -12,6 +12,13 @@ namespace {
 
 constexpr const char* EntriesTheGameReads[4] = {"PALETTA", "PALYAK", "CHARSET", "SPRITES"};
 
+// Hashes a number as its 4 little-endian bytes, whatever the machine's byte order.
+uint64_t Fnv1aLe32(uint64_t h, uint32_t v) {
+  const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                            static_cast<uint8_t>(v >> 24)};
+  return Fnv1a(h, bytes, sizeof bytes);
+}
+
 }  // namespace
 
 std::string Hex64(uint64_t v) {
@@ -27,12 +34,7 @@ std::string Describe(const TCheckpoint& c) {
 
 uint64_t PictureHash(const uint32_t* pixels, size_t count) {
   uint64_t h = FnvBasis;
-  for (size_t i = 0; i < count; ++i) {
-    const uint32_t p = pixels[i];
-    const uint8_t bytes[4] = {static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 8),
-                              static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 24)};
-    h = Fnv1a(h, bytes, 4);
-  }
+  for (size_t i = 0; i < count; ++i) h = Fnv1aLe32(h, pixels[i]);
   return h;
 }
 
@@ -51,11 +53,8 @@ uint64_t ArchiveDigest(const std::vector<uint8_t>& wad) {
       h = Fnv1a(h, &absent, 1);
       continue;
     }
-    // The size as its 4 little-endian bytes, whatever the machine's byte order.
     const uint32_t size = static_cast<uint32_t>(entry->Size);
-    const uint8_t length[4] = {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
-                               static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)};
-    h = Fnv1a(h, length, sizeof length);
+    h = Fnv1aLe32(h, size);
     h = Fnv1a(h, wad.data() + entry->Offset, size);
   }
   return h;

@@ -58,14 +58,8 @@ std::string ReadFileOrRaise(const std::string& name) {
 // Writes the level file whole, keeping its previous version as FILE.bak; both keep the file's
 // permission bits, and the bytes are on the disk before the file takes its name.
 void SaveLevelFile(const std::string& name, const std::string& bytes) {
-  TWriteOptions options;
-  options.MayReplace = true;
-  options.KeepBackup = true;
-  options.Sync = true;
-  options.KeepMode = true;
-  options.AnyFolder = true;
   try {
-    WriteWholeFile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), options);
+    WriteWholeFile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), EditedFileOptions());
   } catch (const std::exception& e) {
     Retell("Cannot save", name, e);
   }
@@ -103,6 +97,8 @@ TEditor::TEditor(TApplication& app, const std::string& fileName)
   KeepSignals(true);
   // The editor makes its own frames, and the mouse pointer stays visible over the display.
   Form.DXTimer1.OnTimer = [this](int32_t) { Frame(); };
+  // Ctrl+Q leaves as Escape does, from test play too, asking first when changes are unsaved.
+  App.OnQuitRequest = [this] { Quit(); };
   Form.DXScreen.OnInitialize = [this] {
     Form.DXTimer1.Interval = 16;
     Form.DXTimer1.SetEnabled(true);
@@ -119,6 +115,12 @@ TEditor::TEditor(TApplication& app, const std::string& fileName)
       bytes.assign(Form.ArchiveBuffer.begin(), Form.ArchiveBuffer.begin() + n);
     }
     Doc.Load(bytes);
+    // The game's loader reads the levels under the file's own name, so a warning names it.
+    Form.LevelFileName = FileName;
+    if (HasLoneLineFeed(std::vector<uint8_t>(bytes.begin(), bytes.end()))) {
+      LoneLineFeeds = true;
+      Status = "LF LINE ENDS  ROWS NOT READ";
+    }
     Refresh();
   } catch (const std::exception& e) {
     Failed_ = true;
@@ -126,7 +128,10 @@ TEditor::TEditor(TApplication& app, const std::string& fileName)
   }
 }
 
-TEditor::~TEditor() { KeepSignals(false); }
+TEditor::~TEditor() {
+  App.OnQuitRequest = nullptr;
+  KeepSignals(false);
+}
 
 void TEditor::Finish() {
   if (Failed() || Discarded || !Doc.Changed()) return;
@@ -281,8 +286,10 @@ bool TEditor::Save() {
   }
   // What is on disk now is what the unedited levels are compared with.
   Doc.Load(bytes);
+  LoneLineFeeds = HasLoneLineFeed(std::vector<uint8_t>(bytes.begin(), bytes.end()));
   FileOnDisk = true;
-  Status = "SAVED AS " + FontText(FileName);
+  // The font has no dot, so the file's name cannot be shown: the panel says SAVED beside it.
+  Status = "SAVED";
   Refresh();
   return true;
 }
@@ -443,14 +450,18 @@ void TEditor::Keys() {
     StartTest();
     return;
   }
-  if (Edge(VkEscape)) {
-    EndStroke();
-    if (Doc.Changed()) {
-      AskingToQuit = true;
-      Status = "NOT SAVED  QUIT ANYWAY  Y OR N";
-    } else {
-      App.Terminate();
-    }
+  if (Edge(VkEscape)) Quit();
+}
+
+void TEditor::Quit() {
+  if (Testing) EndTest("");
+  EndStroke();
+  EndNameEdit();
+  if (Doc.Changed()) {
+    AskingToQuit = true;
+    Status = "NOT SAVED  QUIT  Y OR N";
+  } else {
+    App.Terminate();
   }
 }
 
@@ -566,7 +577,8 @@ void TEditor::DrawPanel() {
   const std::string sprite = SpriteOfCode(Code, CursorRow);
   if (!sprite.empty()) Form.DrawSprite(sprite, 576, 160);
   Form.DrawText(34, 13, "FILE ", label);
-  Form.DrawText(33, 14, PadRight(Doc.Changed() ? "CHANGED" : FileOnDisk ? "SAVED" : "NEW", 7), value);
+  const char* file = Doc.Changed() ? "CHANGED" : LoneLineFeeds ? "LF ENDS" : FileOnDisk ? "SAVED" : "NEW";
+  Form.DrawText(33, 14, PadRight(file, 7), value);
   Form.DrawText(34, 16, "BRICK", label);
   Form.DrawText(34, 17, PadLeft(std::to_string(Report.bricks), 5, ' '), value);
   Form.DrawText(34, 19, "HITS ", label);

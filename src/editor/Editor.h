@@ -57,6 +57,8 @@ class TEditor {
   std::string FileName;
   TLevelDoc Doc;
   bool FileOnDisk = false;
+  // The file's lines end in LF alone somewhere: the game does not read those rows.
+  bool LoneLineFeeds = false;
   int LevelNo = 1;
   char Code = '1';
   int CursorColumn = 1, CursorRow = 1;
@@ -78,6 +80,8 @@ class TEditor {
   bool Save();
   void StartTest();
   void EndTest(const std::string& why);
+  // Escape and Ctrl+Q: leaves test play, then quits, or asks first when changes are unsaved.
+  void Quit();
   // Text for the player of a checker finding, in the font's alphabet.
   static std::string FindingText(const levelcheck::Problem& p);
 

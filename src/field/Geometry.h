@@ -20,6 +20,8 @@ constexpr int32_t BallMaxX = FieldRight - 16;
 constexpr int32_t PaddleRow = 383;
 // Where the paddle stands at every level start.
 constexpr int32_t PaddleStartX = 207;
+// How far one move of the paddle takes it.
+constexpr int32_t PaddleStep = 2;
 
 // A ball's fractional position as a pixel: the nearest integer, halfway cases to the even one
 // (under the default rounding mode); positions beyond the 32-bit range stop at its ends.

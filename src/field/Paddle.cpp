@@ -56,10 +56,10 @@ void TForm1::MoveBullets() {
 void TForm1::StepPaddle(int32_t direction) {
   // Two pixels a step; each step stops only at the wall it moves towards.
   if (direction < 0) {
-    Paddle.X -= 2;
+    Paddle.X -= PaddleStep;
     if (Paddle.X < FieldLeft) Paddle.X = FieldLeft;
   } else {
-    Paddle.X += 2;
+    Paddle.X += PaddleStep;
     if (Paddle.X > FieldRight - Paddle.Width) Paddle.X = FieldRight - Paddle.Width;
   }
 }

@@ -307,7 +307,7 @@ LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t l
         else if (length < kColumns)
             add(ProblemKind::ShortRow, r,
                 Cat({where, " has ", std::to_string(length),
-                     " cells; 14 are needed (the game leaves the missing cells undefined)"}));
+                     " cells; 14 are needed (the game reads the missing cells as empty)"}));
         const std::string_view cells = row.substr(0, kColumns);
         std::string bad;
         std::uint32_t openRow = 0, breakableRow = 0;

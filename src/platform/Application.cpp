@@ -97,6 +97,10 @@ void TApplication::Screenshot(const TSurface& picture) {
 
 bool TApplication::ProcessOnce() {
   if (!Backend_->PumpEvents()) Terminate();
+  while (!Terminated_ && Backend_->TakeQuitRequest()) {
+    if (OnQuitRequest) Guard(OnQuitRequest);
+    else Terminate();
+  }
   if (Terminated_) return false;
   while (Backend_->TakeScreenshotRequest()) {
     if (Shown && Shown->Version() == ShownVersion) {

@@ -86,6 +86,8 @@ class TApplication {
 
   // Runs just before an immediate exit (a recorder saves its file).
   std::function<void()> OnHalt;
+  // Runs at Ctrl+Q; without it the loop ends as at the close box.
+  std::function<void()> OnQuitRequest;
   // Runs when the application gains or loses the input focus.
   std::function<void(bool active)> OnActiveChange;
 

@@ -71,7 +71,7 @@ class TSdlAudio final : public TAudio {
 
  private:
   bool Fail() {
-    std::fprintf(stderr, "Zolbarix: no sound: %s\n", SDL_GetError());
+    std::fprintf(stderr, "zolbarix: no sound: %s\n", SDL_GetError());
     return false;
   }
 

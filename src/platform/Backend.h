@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Input.h"
+#include "platform/KeyMap.h"
 #include "platform/Sound.h"
 #include "platform/Surface.h"
 
@@ -51,6 +52,9 @@ class TBackend {
   // True once for each press of the screenshot key (F12) since the last call. The key never
   // reaches the game's keyboard snapshot.
   virtual bool TakeScreenshotRequest() { return false; }
+  // True once for each press of Ctrl+Q since the last call: the player wants to quit, on any
+  // screen. The key never reaches the keyboard snapshot.
+  virtual bool TakeQuitRequest() { return false; }
   // The sound device for these effects at this volume (0..100); nullptr when the backend has
   // none, as a headless one. Asked for only when the player wants sound.
   virtual std::unique_ptr<TAudio> OpenAudio(const TSoundBank& /*bank*/, int32_t /*volume*/) { return nullptr; }
@@ -60,7 +64,8 @@ class TBackend {
 // same at every scale.
 struct TWindowSettings {
   int32_t Scale = 1;        // 1 to 8; 0: the largest that fits the desktop's usable area
-  bool Fullscreen = false;  // desktop fullscreen, the client area scaled to fit and centred
+  bool Fullscreen = false;  // desktop fullscreen: the display alone, scaled to fit, centred on black
+  TKeyMap Keys;             // what each key gives the game
 };
 
 std::unique_ptr<TBackend> CreateWindowBackend(const TWindowSettings& settings = {});

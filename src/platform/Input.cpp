@@ -14,8 +14,20 @@ void TDXInput::Update() {
     // The sound key (SystemKeys.h) switches the sound; the game never sees it.
     App.SoundKey(Keyboard.Snapshot[SoundKeyCode]);
     Keyboard.Snapshot[SoundKeyCode] = false;
+    if (SteerTarget) Steer();
   }
   if (OnSnapshot) OnSnapshot(Keyboard, Joystick);
+}
+
+void TDXInput::Steer() {
+  App.Backend().ReadMouse(Mouse);
+  if (!Mouse.InWindow) return;
+  int32_t centre = 0, step = 1;
+  SteerTarget(centre, step);
+  // One more step towards the pointer would not pass it.
+  if (Mouse.X >= centre + step) Keyboard.Snapshot[SteerRightCode] = true;
+  else if (Mouse.X <= centre - step) Keyboard.Snapshot[SteerLeftCode] = true;
+  if (Mouse.Left) Keyboard.Snapshot[SteerFireCode] = true;
 }
 
 void TDXInput::UpdateMouse() {

@@ -26,11 +26,17 @@ class TJoystick {
 };
 
 // The mouse: the pointer's position in display pixels (-1, -1 when it is not over the window)
-// and the two buttons, down when held now or pressed since the previous reading.
+// and the two buttons, down when held now or pressed since the previous reading. Over the window
+// but beside the display (the black around it in fullscreen) the position lies outside
+// 0..639 x 0..399, and may be negative; InWindow tells the two apart.
 struct TMouse {
   int32_t X = -1, Y = -1;
   bool Left = false, Right = false;
+  bool InWindow = false;
 };
+
+// The virtual-key codes mouse steering gives the game: the arrows and Space.
+constexpr int32_t SteerLeftCode = 37, SteerRightCode = 39, SteerFireCode = 32;
 
 class TDXInput {
  public:
@@ -49,9 +55,16 @@ class TDXInput {
   bool Left() const;
   // Right: one of RightKeys down, or the joystick right of its dead zone.
   bool Right() const;
+  // Mouse steering, when set: gives the centre and the step of what the pointer steers. Each
+  // snapshot then holds the left or right arrow while the pointer lies at least one step to
+  // that side of the centre, and Space while the left button is down, as if those keys were
+  // held; a pointer outside the window holds neither. The snapshot then goes on as any other,
+  // so the game and a replay see keys only.
+  std::function<void(int32_t& centre, int32_t& step)> SteerTarget;
   // Sees every snapshot once it is taken and may change it (a replay records or replaces it).
   std::function<void(TKeyboard&, TJoystick&)> OnSnapshot;
 
  private:
+  void Steer();
   TApplication& App;
 };

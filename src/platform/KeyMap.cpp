@@ -1,7 +1,42 @@
-// The keyboard's physical keys as the game knows them: Windows virtual-key codes.
+// The keyboard's physical keys as the game knows them: Windows virtual-key codes, and the keys
+// of the player's own.
 #include "platform/KeyMap.h"
 
 #include <SDL.h>
+
+#include "platform/SystemKeys.h"
+
+namespace {
+
+// The virtual-key code the rules read for each command (the screenshot is the application's).
+constexpr int16_t ActionCodes[KeyActionCount] = {37, 39, 32, 80, 107, 109, 27, 0};
+
+}  // namespace
+
+int ScancodeOfKeyName(const std::string& name) {
+  if (name.empty()) return -1;
+  // SDL knows the names of scancodes in any case; it answers UNKNOWN for the rest.
+  const SDL_Scancode sc = SDL_GetScancodeFromName(name.c_str());
+  if (sc == SDL_SCANCODE_UNKNOWN || sc >= TKeyMap::Scancodes) return -1;
+  // Fullscreen and the sound keep their keys whatever the game's keys are.
+  if (SystemKeyOf(VirtualKey(sc), false) != TSystemKey::None && sc != SDL_SCANCODE_F12) return ReservedKey;
+  return static_cast<int>(sc);
+}
+
+std::string KeyNameOfScancode(int scancode) {
+  if (scancode < 0 || scancode >= TKeyMap::Scancodes) return "";
+  return SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
+}
+
+TKeyMap::TKeyMap(const std::vector<TKeyChoice>& choices) {
+  for (int sc = 0; sc < Scancodes; ++sc) Codes[sc] = static_cast<int16_t>(VirtualKey(sc));
+  Codes[SDL_SCANCODE_F12] = ScreenshotMark;
+  for (const TKeyChoice& c : choices) {
+    if (!InRange(c.Scancode)) continue;
+    Codes[c.Scancode] =
+        c.Action == TKeyAction::Screenshot ? ScreenshotMark : ActionCodes[static_cast<int>(c.Action)];
+  }
+}
 
 int VirtualKey(int scancode) {
   const auto sc = static_cast<SDL_Scancode>(scancode);

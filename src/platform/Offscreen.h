@@ -44,6 +44,11 @@ class TOffscreenBackend : public TBackend {
     --ScreenshotPresses;
     return true;
   }
+  bool TakeQuitRequest() override {
+    if (QuitPresses == 0) return false;
+    --QuitPresses;
+    return true;
+  }
   // A sound device that writes down what it is given instead of playing it.
   std::unique_ptr<TAudio> OpenAudio(const TSoundBank& bank, int32_t volume) override;
 
@@ -54,7 +59,10 @@ class TOffscreenBackend : public TBackend {
   void ReleaseAllKeys() {
     for (bool& k : Keys) k = false;
   }
-  void SetMouse(int32_t x, int32_t y, bool left = false, bool right = false) { Mouse = {x, y, left, right}; }
+  // (-1, -1): the pointer is outside the window.
+  void SetMouse(int32_t x, int32_t y, bool left = false, bool right = false) {
+    Mouse = {x, y, left, right, !(x == -1 && y == -1)};
+  }
   uint64_t Clock = 0;
   bool Keys[256] = {};
   TMouse Mouse;
@@ -62,6 +70,7 @@ class TOffscreenBackend : public TBackend {
   bool Focused = true;
   bool CloseBoxPressed = false;
   int32_t ScreenshotPresses = 0;  // F12 presses not yet taken by the application
+  int32_t QuitPresses = 0;        // Ctrl+Q presses not yet taken
   // Whether Present keeps a copy of every picture (headless playback needs none).
   bool KeepPictures = true;
 

@@ -12,17 +12,18 @@ void FillBox(const TPixelTarget& t, int32_t left, int32_t top, int32_t right, in
 
 }  // namespace
 
-int32_t FittingScale(int32_t width, int32_t height) {
-  return std::clamp(std::min(width / ClientWidth, height / ClientHeight), 1, MaxScale);
+int32_t FittingScale(int32_t width, int32_t height, TArea area) {
+  return std::clamp(std::min(width / area.Width, height / area.Height), 1, MaxScale);
 }
 
-TLayout CentredLayout(int32_t width, int32_t height, int32_t scale) {
+TLayout CentredLayout(int32_t width, int32_t height, int32_t scale, TArea area) {
   TLayout l;
   l.Scale = std::clamp(scale, 1, MaxScale);
   l.Width = width;
   l.Height = height;
-  l.Left = std::max(0, (width - ClientWidth * l.Scale) / 2);
-  l.Top = std::max(0, (height - ClientHeight * l.Scale) / 2);
+  l.Area = area;
+  l.Left = std::max(0, (width - area.Width * l.Scale) / 2);
+  l.Top = std::max(0, (height - area.Height * l.Scale) / 2);
   return l;
 }
 
@@ -103,8 +104,8 @@ void KeepChangedTiles(const std::vector<TRect>& runs, std::vector<TRect>& kept, 
 
 TRect PaintFrame(const TPixelTarget& t, const TLayout& l) {
   FillBox(t, 0, 0, l.Width, l.Height, 0);
-  const int32_t right = std::min(l.Width, l.Left + ClientWidth * l.Scale);
-  const int32_t bottom = std::min(l.Height, l.Top + ClientHeight * l.Scale);
+  const int32_t right = std::min(l.Width, l.Left + l.Area.Width * l.Scale);
+  const int32_t bottom = std::min(l.Height, l.Top + l.Area.Height * l.Scale);
   FillBox(t, l.Left, l.Top, right, bottom, FacePixel);
   FillBox(t, l.Left, l.Top, std::min(right, l.Left + DisplayWidth * l.Scale),
           std::min(bottom, l.Top + DisplayHeight * l.Scale), 0);

@@ -15,19 +15,28 @@ constexpr int32_t MaxScale = 8;
 // The classic light grey of a dialog's face, as a pixel.
 constexpr TPixel FacePixel = 0xD4D0C8;
 
-// Where the client area stands in a window (or on a screen) of Width x Height pixels.
+// What a window shows of the game: its client area (the display and the face strips) in a window,
+// the display alone in fullscreen, where there is no window to have strips.
+struct TArea {
+  int32_t Width = ClientWidth, Height = ClientHeight;
+};
+constexpr TArea ClientArea{ClientWidth, ClientHeight}, DisplayArea{DisplayWidth, DisplayHeight};
+
+// Where the area shown stands in a window (or on a screen) of Width x Height pixels.
 struct TLayout {
   int32_t Scale = 1;
-  int32_t Left = 0, Top = 0;  // the client area's top-left corner
+  int32_t Left = 0, Top = 0;  // the area's top-left corner, which is the display's
   int32_t Width = ClientWidth, Height = ClientHeight;  // the whole window
+  TArea Area = ClientArea;
 };
 
-// The largest whole scale, 1 to MaxScale, at which the client area fits in width x height.
-int32_t FittingScale(int32_t width, int32_t height);
+// The largest whole scale, 1 to MaxScale, at which the area fits in width x height; 1 when even
+// that does not fit.
+int32_t FittingScale(int32_t width, int32_t height, TArea area = ClientArea);
 
-// The client area at this scale, centred in a window of width x height (at the top-left when it
-// does not fit).
-TLayout CentredLayout(int32_t width, int32_t height, int32_t scale);
+// The area at this scale, centred in a window of width x height (at the top-left when it does not
+// fit).
+TLayout CentredLayout(int32_t width, int32_t height, int32_t scale, TArea area = ClientArea);
 
 // A 32-bit xRGB pixel buffer of a whole window: Stride pixels from one row to the next.
 struct TPixelTarget {
@@ -47,8 +56,8 @@ void JoinColumns(std::vector<TRect>& rects);
 void KeepChangedTiles(const std::vector<TRect>& runs, std::vector<TRect>& kept, const TPixelTarget& target,
                       const TLayout& layout, const TSurface& picture);
 
-// Paints the whole window: black around the client area, the face colour over it, the display
-// black. Returns the window's rectangle.
+// Paints the whole window: black around the area, the face colour over the rest of the client
+// area, the display black. Returns the window's rectangle.
 TRect PaintFrame(const TPixelTarget& target, const TLayout& layout);
 
 // Copies the rectangle r of the picture (clipped to the display) into the window, each pixel as

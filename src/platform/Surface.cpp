@@ -19,6 +19,16 @@ uint64_t NextVersion() {
   return ++counter;
 }
 
+// The surfaces with tiles that stand for a copy of another surface, not yet written, and the
+// round of lending: a surface lent to them in this round must have them written before it
+// changes, moves or goes. Writing them all starts a new round (one thread draws).
+// Never destroyed: surfaces that live to the program's end still look at it as they go.
+std::vector<const TSurface*>& Holders() {
+  static auto* holders = new std::vector<const TSurface*>;
+  return *holders;
+}
+uint64_t LendRound = 1;
+
 // The part of one tile that a clipped rectangle covers: columns Left..Right-1 of rows
 // Top..Bottom-1, in pixels of the surface.
 struct TTilePart {
@@ -59,11 +69,134 @@ bool FillSegment(TPixel* d, int32_t n, TPixel p) {
   return true;
 }
 
+// Copies n pixels of a row unless the target holds them already, leaving out key when useKey;
+// true when something changed.
+bool CopyRow(const TPixel* s, TPixel* p, int32_t n, bool useKey, TPixel key) {
+  if (!useKey) {
+    if (std::equal(s, s + n, p)) return false;
+    std::copy(s, s + n, p);
+    return true;
+  }
+  // Bitwise, not short-circuit, so that the compiler compares whole runs of pixels at once.
+  bool differs = false;
+  for (int32_t i = 0; i < n; ++i) differs |= (s[i] != key) & (p[i] != s[i]);
+  if (!differs) return false;
+  // Written as a select rather than a skipped store, so that the compiler can copy whole runs of
+  // pixels at once.
+  for (int32_t i = 0; i < n; ++i) {
+    const TPixel v = s[i];
+    p[i] = v != key ? v : p[i];
+  }
+  return true;
+}
+
 }  // namespace
 
 TSurface::TSurface(int32_t width, int32_t height) { SetSize(width, height); }
 
+TSurface::TSurface(const TSurface& other) {
+  other.Resolve();
+  Width_ = other.Width_;
+  Height_ = other.Height_;
+  TilesX_ = other.TilesX_;
+  TilesY_ = other.TilesY_;
+  Pixels_ = other.Pixels_;
+  Tiles_ = other.Tiles_;
+  Version_ = other.Version_;
+}
+
+TSurface::TSurface(TSurface&& other) noexcept {
+  // The other's address goes: nothing may stand for a copy of it, or wait for one made of it.
+  other.BeforeChange();
+  other.Resolve();
+  Width_ = other.Width_;
+  Height_ = other.Height_;
+  TilesX_ = other.TilesX_;
+  TilesY_ = other.TilesY_;
+  Pixels_ = std::move(other.Pixels_);
+  Tiles_ = std::move(other.Tiles_);
+  Version_ = other.Version_;
+  other.Width_ = other.Height_ = other.TilesX_ = other.TilesY_ = 0;
+  other.Tiles_.clear();
+  other.Pixels_.clear();
+  other.Version_ = NextVersion();
+}
+
+TSurface& TSurface::operator=(const TSurface& other) {
+  if (&other == this) return *this;
+  BeforeChange();
+  other.Resolve();
+  Width_ = other.Width_;
+  Height_ = other.Height_;
+  TilesX_ = other.TilesX_;
+  TilesY_ = other.TilesY_;
+  Pixels_ = other.Pixels_;
+  Tiles_ = other.Tiles_;
+  AnyPending_ = false;
+  Version_ = other.Version_;
+  return *this;
+}
+
+TSurface& TSurface::operator=(TSurface&& other) noexcept {
+  if (&other == this) return *this;
+  BeforeChange();
+  other.BeforeChange();
+  other.Resolve();
+  Width_ = other.Width_;
+  Height_ = other.Height_;
+  TilesX_ = other.TilesX_;
+  TilesY_ = other.TilesY_;
+  Pixels_ = std::move(other.Pixels_);
+  Tiles_ = std::move(other.Tiles_);
+  AnyPending_ = false;
+  Version_ = other.Version_;
+  other.Width_ = other.Height_ = other.TilesX_ = other.TilesY_ = 0;
+  other.Tiles_.clear();
+  other.Pixels_.clear();
+  other.Version_ = NextVersion();
+  return *this;
+}
+
+TSurface::~TSurface() {
+  BeforeChange();
+  if (Holding_) {
+    auto& holders = Holders();
+    holders.erase(std::remove(holders.begin(), holders.end(), this), holders.end());
+  }
+}
+
+void TSurface::BeforeChange() const {
+  if (LentIn_ != LendRound) return;
+  // A new round: the holders written now lend nothing.
+  auto& holders = Holders();
+  ++LendRound;
+  for (const TSurface* h : holders) {
+    h->Resolve();
+    h->Holding_ = false;
+  }
+  holders.clear();
+}
+
+void TSurface::Defer(TTile& t, const TTileContent& want, const TSurface* source) const {
+  if (t.Content == want) {
+    // The pixels hold it already.
+    t.Want = TTileContent{};
+    t.WantSource = nullptr;
+    return;
+  }
+  t.Want = want;
+  t.WantSource = source;
+  AnyPending_ = true;
+  if (!source) return;
+  source->LentIn_ = LendRound;
+  if (!Holding_) {
+    Holders().push_back(this);
+    Holding_ = true;
+  }
+}
+
 void TSurface::SetSize(int32_t width, int32_t height) {
+  BeforeChange();
   Width_ = ClampSide(width);
   Height_ = ClampSide(height);
   const size_t pixels = static_cast<size_t>(Width_) * static_cast<size_t>(Height_);
@@ -79,7 +212,10 @@ void TSurface::SetSize(int32_t width, int32_t height) {
   Touch();
 }
 
-void TSurface::Touch() const { Version_ = NextVersion(); }
+void TSurface::Touch() const {
+  BeforeChange();
+  Version_ = NextVersion();
+}
 
 TPixel* TSurface::Pixels() {
   Resolve();
@@ -94,32 +230,50 @@ TPixel* TSurface::Pixels() {
 TPixel TSurface::Pixel(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= Width_ || y >= Height_) return 0;
   const TTile& t = TileAt(x / TileSize, y / TileSize);
-  if (t.Pending) return t.PendingColour;
+  if (t.Want.Kind == TTileContent::Uniform) return t.Want.Colour;
+  if (t.Pending()) ResolveTile(x / TileSize, y / TileSize);
   return Pixels_[static_cast<size_t>(y) * Width_ + x];
 }
 
-// Carries out a pending fill of one tile.
+// Writes what a tile stands for.
 void TSurface::ResolveTile(int32_t tx, int32_t ty) const {
   TTile& t = TileAt(tx, ty);
-  if (!t.Pending) return;
-  t.Pending = false;
-  const TPixel p = t.PendingColour;
-  if (HoldsOnly(t.Content, p)) return;
-  const TTileContent uniform{.Colour = p, .Kind = TTileContent::Uniform};
+  if (!t.Pending()) return;
+  const TTileContent want = t.Want;
+  const TSurface* from = t.WantSource;
+  t.Want = TTileContent{};
+  t.WantSource = nullptr;
+  if (t.Content == want) return;
   const int32_t left = tx * TileSize, top = ty * TileSize;
   const int32_t right = std::min(left + TileSize, Width_), bottom = std::min(top + TileSize, Height_);
-  for (int32_t y = top; y < bottom; ++y)
-    if (FillSegment(&Pixels_[static_cast<size_t>(y) * Width_ + left], right - left, p)) t.Changed = true;
-  t.Content = uniform;
+  const bool part = want.Kind == TTileContent::KeyedPartOverUniform;
+  for (int32_t y = top; y < bottom; ++y) {
+    TPixel* row = &Pixels_[static_cast<size_t>(y) * Width_ + left];
+    bool changed = false;
+    if (want.Kind != TTileContent::Copy) changed = FillSegment(row, right - left, want.Colour);
+    if (part) {
+      if (y - top >= want.PartTop && y - top < want.PartBottom) {
+        const TPixel* src =
+            &from->Pixels_[static_cast<size_t>(want.Y + (y - top - want.PartTop)) * from->Width_ + want.X];
+        changed |= CopyRow(src, row + want.PartLeft, want.PartRight - want.PartLeft, true, want.Key);
+      }
+    } else if (want.Kind != TTileContent::Uniform) {
+      const TPixel* src = &from->Pixels_[static_cast<size_t>(want.Y + (y - top)) * from->Width_ + want.X];
+      changed |= CopyRow(src, row, right - left, want.Kind == TTileContent::KeyedOverUniform, want.Key);
+    }
+    if (changed) t.Changed = true;
+  }
+  t.Content = want;
 }
 
 bool TSurface::UniformTile(int32_t x, int32_t y, TPixel& colour) const {
   if (x % TileSize != 0 || y % TileSize != 0 || x + TileSize > Width_ || y + TileSize > Height_) return false;
   TTile& t = TileAt(x / TileSize, y / TileSize);
-  if (t.Pending) {
-    colour = t.PendingColour;
+  if (t.Want.Kind == TTileContent::Uniform) {
+    colour = t.Want.Colour;
     return true;
   }
+  if (t.Pending()) ResolveTile(x / TileSize, y / TileSize);
   if (t.Content.Kind == TTileContent::Unknown) {
     // Looked at once; the answer stands until the tile is written again.
     const TPixel first = Pixels_[static_cast<size_t>(y) * Width_ + x];
@@ -140,17 +294,14 @@ void TSurface::Resolve() const {
   if (!AnyPending_) return;
   for (int32_t ty = 0; ty < TilesY_; ++ty)
     for (int32_t tx = 0; tx < TilesX_; ++tx)
-      if (TileAt(tx, ty).Pending) ResolveTile(tx, ty);
+      if (TileAt(tx, ty).Pending()) ResolveTile(tx, ty);
   AnyPending_ = false;
 }
 
 // A whole tile filled with one colour: written only when it is read or drawn into partly, and
 // not at all when it holds the colour already.
 void TSurface::FillWholeTile(TTile& t, TPixel p) const {
-  if (!t.Pending && HoldsOnly(t.Content, p)) return;
-  t.Pending = true;
-  t.PendingColour = p;
-  AnyPending_ = true;
+  Defer(t, TTileContent{.Colour = p, .Kind = TTileContent::Uniform}, nullptr);
 }
 
 void TSurface::Fill(TPixel p) {
@@ -230,27 +381,6 @@ bool ClipCopy(const TRect& src, int32_t x, int32_t y, int32_t sourceWidth, int32
   return true;
 }
 
-// Copies n pixels of a row unless the target holds them already, leaving out key when useKey;
-// true when something changed.
-bool CopyRow(const TPixel* s, TPixel* p, int32_t n, bool useKey, TPixel key) {
-  if (!useKey) {
-    if (std::equal(s, s + n, p)) return false;
-    std::copy(s, s + n, p);
-    return true;
-  }
-  // Bitwise, not short-circuit, so that the compiler compares whole runs of pixels at once.
-  bool differs = false;
-  for (int32_t i = 0; i < n; ++i) differs |= (s[i] != key) & (p[i] != s[i]);
-  if (!differs) return false;
-  // Written as a select rather than a skipped store, so that the compiler can copy whole runs of
-  // pixels at once.
-  for (int32_t i = 0; i < n; ++i) {
-    const TPixel v = s[i];
-    p[i] = v != key ? v : p[i];
-  }
-  return true;
-}
-
 }  // namespace
 
 void TSurface::CopyRect(const TSurface& from, const TRect& src, int32_t x, int32_t y, bool useKey,
@@ -274,6 +404,22 @@ void TSurface::CopyRect(const TSurface& from, const TRect& src, int32_t x, int32
     if (part.Whole && CopyWholeTile(from, copy.SourceX(part.TileLeft), copy.SourceY(part.TileTop), fullSize, useKey,
                                     key, t, after))
       return;
+    if (!part.Whole && useKey &&
+        (t.Want.Kind == TTileContent::Uniform || (!t.Pending() && t.Content.Kind == TTileContent::Uniform))) {
+      // A sprite across the tile's edge over one colour waits too: a still one costs nothing.
+      const TTileContent want{.Version = from.Version_,
+                              .Colour = t.Pending() ? t.Want.Colour : t.Content.Colour,
+                              .Key = key,
+                              .X = static_cast<int16_t>(copy.SourceX(part.Left)),
+                              .Y = static_cast<int16_t>(copy.SourceY(part.Top)),
+                              .PartLeft = static_cast<uint8_t>(part.Left - part.TileLeft),
+                              .PartTop = static_cast<uint8_t>(part.Top - part.TileTop),
+                              .PartRight = static_cast<uint8_t>(part.Right - part.TileLeft),
+                              .PartBottom = static_cast<uint8_t>(part.Bottom - part.TileTop),
+                              .Kind = TTileContent::KeyedPartOverUniform};
+      Defer(t, want, &from);
+      return;
+    }
     ResolveTile(part.TileX, part.TileY);
     for (int32_t row = part.Top; row < part.Bottom; ++row) {
       const TPixel* s = &from.Pixels_[static_cast<size_t>(copy.SourceY(row)) * from.Width_ +
@@ -287,9 +433,9 @@ void TSurface::CopyRect(const TSurface& from, const TRect& src, int32_t x, int32
 
 // A copy that covers the whole tile t from the source tile at (sx, sy). True when the tile is
 // settled without touching pixels: a full-size source tile of one colour becomes a box of that
-// colour, and
-// a tile that already holds the very result stays as it is. Otherwise after names what the
-// tile will hold once the rows are copied (or stays Unknown when that cannot be named).
+// colour, a full-size copy (or keyed copy over one colour) waits to be written, and a tile that
+// already holds the very result stays as it is. Otherwise after names what the tile will hold
+// once the rows are copied (or stays Unknown when that cannot be named).
 bool TSurface::CopyWholeTile(const TSurface& from, int32_t sx, int32_t sy, bool fullSize, bool useKey, TPixel key,
                              TTile& t, TTileContent& after) const {
   TPixel u;
@@ -297,19 +443,43 @@ bool TSurface::CopyWholeTile(const TSurface& from, int32_t sx, int32_t sy, bool 
     FillWholeTile(t, u);
     return true;
   }
+  if (fullSize && !useKey) {
+    Defer(t,
+          {.Version = from.Version_,
+           .X = static_cast<int16_t>(sx),
+           .Y = static_cast<int16_t>(sy),
+           .Kind = TTileContent::Copy},
+          &from);
+    return true;
+  }
+  if (fullSize &&
+      (t.Want.Kind == TTileContent::Uniform || (!t.Pending() && t.Content.Kind == TTileContent::Uniform))) {
+    const TPixel under = t.Pending() ? t.Want.Colour : t.Content.Colour;
+    Defer(t,
+          {.Version = from.Version_,
+           .Colour = under,
+           .Key = key,
+           .X = static_cast<int16_t>(sx),
+           .Y = static_cast<int16_t>(sy),
+           .Kind = TTileContent::KeyedOverUniform},
+          &from);
+    return true;
+  }
   if (!useKey) {
     after = {.Version = from.Version_, .X = static_cast<int16_t>(sx), .Y = static_cast<int16_t>(sy),
              .Kind = TTileContent::Copy};
-  } else if (t.Pending || t.Content.Kind == TTileContent::Uniform) {
-    const TPixel under = t.Pending ? t.PendingColour : t.Content.Colour;
+  } else if (t.Want.Kind == TTileContent::Uniform ||
+             (!t.Pending() && t.Content.Kind == TTileContent::Uniform)) {
+    const TPixel under = t.Pending() ? t.Want.Colour : t.Content.Colour;
     after = {.Version = from.Version_, .Colour = under, .Key = key, .X = static_cast<int16_t>(sx),
              .Y = static_cast<int16_t>(sy), .Kind = TTileContent::KeyedOverUniform};
   }
   if (after.Kind != TTileContent::Unknown && t.Content == after) {
-    t.Pending = false;  // the pixels hold the result already
+    // The pixels hold the result already.
+    t.Want = TTileContent{};
+    t.WantSource = nullptr;
     return true;
   }
-  if (!useKey) t.Pending = false;  // every pixel is written next
   return false;
 }
 
@@ -319,7 +489,7 @@ void TSurface::TakeChanged(std::vector<TRect>& runs) const {
   AnyPending_ = false;
   auto changed = [&](int32_t tx, int32_t ty) {
     const TTile& t = TileAt(tx, ty);
-    if (pending && t.Pending) ResolveTile(tx, ty);
+    if (pending && t.Pending()) ResolveTile(tx, ty);
     return t.Changed;
   };
   for (int32_t ty = 0; ty < TilesY_; ++ty) {

@@ -28,15 +28,23 @@ struct TRect {
 //
 // A surface keeps track of its 16 x 16 tiles so that a frame costs what changes in it, not the
 // whole picture. Each tile remembers what its pixels are known to be (one colour, a tile of
-// another surface, or such a tile keyed over one colour); fills, whole-tile boxes and copies
-// that would leave a tile as it already is cost next to nothing, a fill or a box over a whole
-// tile is only carried out when the tile is read or drawn into partly, and a presenter can ask
+// another surface, or such a tile keyed over one colour); fills, whole-tile boxes and copies that
+// would leave a tile as it already is cost next to nothing. Whatever covers a whole tile (a fill,
+// a box, a copy of a tile of another surface, a keyed copy over one colour) is only carried out
+// when the tile is read or drawn into partly, so a tile drawn over several times in a frame
+// costs only its last result, and nothing when that is what it holds already. A presenter can ask
 // which tiles changed since it last looked. None of this shows: every reader sees exactly the
-// pixels the operations made.
+// pixels the operations made (a surface whose tiles stand for a copy of it is never changed,
+// moved or destroyed before they are written).
 class TSurface {
  public:
   TSurface() = default;
   TSurface(int32_t width, int32_t height);
+  TSurface(const TSurface& other);
+  TSurface(TSurface&& other) noexcept;
+  TSurface& operator=(const TSurface& other);
+  TSurface& operator=(TSurface&& other) noexcept;
+  ~TSurface();
 
   int32_t Width() const { return Width_; }
   int32_t Height() const { return Height_; }
@@ -79,20 +87,32 @@ class TSurface {
     TPixel Colour = 0;     // Uniform, KeyedOverUniform: the colour (under the copy)
     TPixel Key = 0;        // KeyedOverUniform: the colour left out
     int16_t X = 0, Y = 0;  // ... whose top-left corner is here
+    // KeyedPartOverUniform: a keyed copy into part of the tile only, columns PartLeft..PartRight-1
+    // of rows PartTop..PartBottom-1 of the tile (a sprite across the tile's edge), from the
+    // source pixel (X, Y) on, over Colour.
+    uint8_t PartLeft = 0, PartTop = 0, PartRight = 0, PartBottom = 0;
     // Mixed: known to hold more than one colour, and nothing else.
-    enum : uint8_t { Unknown, Uniform, Copy, KeyedOverUniform, Mixed } Kind = Unknown;
+    enum : uint8_t { Unknown, Uniform, Copy, KeyedOverUniform, KeyedPartOverUniform, Mixed } Kind = Unknown;
     bool operator==(const TTileContent&) const = default;
   };
   struct TTile {
-    TTileContent Content;     // what the pixels hold
-    bool Pending = false;     // the tile stands for PendingColour everywhere, not yet written
-    bool Changed = true;      // pixels written since the presenter last looked
-    TPixel PendingColour = 0;
+    TTileContent Content;  // what the pixels hold
+    // What the whole tile stands for, not yet written (Uniform, Copy or KeyedOverUniform; Unknown:
+    // nothing waits), and the surface a copy comes from.
+    TTileContent Want;
+    const TSurface* WantSource = nullptr;
+    bool Changed = true;  // pixels written since the presenter last looked
+    bool Pending() const { return Want.Kind != TTileContent::Unknown; }
   };
   TTile& TileAt(int32_t tx, int32_t ty) const { return Tiles_[static_cast<size_t>(ty) * TilesX_ + tx]; }
   void Resolve() const;
   void ResolveTile(int32_t tx, int32_t ty) const;
   void FillWholeTile(TTile& t, TPixel p) const;
+  // The whole tile is to hold want (from source, for a copy), written when it is next needed.
+  void Defer(TTile& t, const TTileContent& want, const TSurface* source) const;
+  // Before this surface's pixels change or it goes: every tile that stands for a copy of it, on
+  // any surface, is written.
+  void BeforeChange() const;
   // One step of CopyRect: a copy over a whole tile, settled without its rows when it can be.
   bool CopyWholeTile(const TSurface& from, int32_t sx, int32_t sy, bool fullSize, bool useKey, TPixel key,
                      TTile& t, TTileContent& after) const;
@@ -103,6 +123,10 @@ class TSurface {
   int32_t Width_ = 0, Height_ = 0;
   int32_t TilesX_ = 0, TilesY_ = 0;
   mutable bool AnyPending_ = false;
+  // The round of lending in which tiles of another surface last came to stand for a copy of
+  // this one (see Surface.cpp), and whether this one has such tiles.
+  mutable uint64_t LentIn_ = 0;
+  mutable bool Holding_ = false;
   mutable std::vector<TPixel> Pixels_;
   mutable std::vector<TTile> Tiles_;
   // Changes whenever the pixels may have changed; unique across all surfaces.

@@ -88,6 +88,7 @@ void ErrorBox(SDL_Window* window, const std::string& caption, const std::string&
 class TWindowBackend final : public TBackend {
  public:
   explicit TWindowBackend(const TWindowSettings& settings) : Settings(settings) {
+    Input.SetKeys(settings.Keys);
     // The software renderer writes straight to the window, not through a hidden OpenGL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The joystick is read when the game takes its snapshot, not at every event pump.
@@ -132,11 +133,17 @@ class TWindowBackend final : public TBackend {
       return false;
     }
     if (Window) return true;
-    Scale = Settings.Scale;
-    if (Scale <= 0) {
-      // As large as the desktop's usable area allows.
-      SDL_Rect usable;
-      Scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? FittingScale(usable.w, usable.h) : 1;
+    Scale = std::min(Settings.Scale, MaxScale);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      // "auto" is as large as the desktop's usable area allows; a scale asked for that is
+      // larger than that says so and takes the largest that fits.
+      const int32_t fits = FittingScale(usable.w, usable.h);
+      if (Scale > fits)
+        std::fprintf(stderr,
+                     "zolbarix: scale %d does not fit the desktop's usable area of %d x %d; using scale %d\n",
+                     Scale, usable.w, usable.h, fits);
+      if (Scale <= 0 || Scale > fits) Scale = fits;
     }
     Scale = std::clamp(Scale, 1, MaxScale);
     Window = SDL_CreateWindow(caption.c_str(), WindowLeft, WindowTop, ClientWidth * Scale, ClientHeight * Scale,
@@ -237,6 +244,7 @@ class TWindowBackend final : public TBackend {
   }
 
   bool TakeScreenshotRequest() override { return Input.TakeScreenshotRequest(); }
+  bool TakeQuitRequest() override { return Input.TakeQuitRequest(); }
 
   // The sound has its own audio subsystem and device (Audio.cpp).
   std::unique_ptr<TAudio> OpenAudio(const TSoundBank& bank, int32_t volume) override {
@@ -279,7 +287,9 @@ class TWindowBackend final : public TBackend {
     // window manager carries out the switch to fullscreen.
     if (Presenter->Software() && X11Handles(Window, display, x11Window)) X11WindowSize(display, x11Window, w, h);
     if (w <= 0 || h <= 0) return false;
-    Layout = CentredLayout(w, h, Fullscreen ? FittingScale(w, h) : Scale);
+    // A fullscreen has no window, and so no face strips: the display alone, centred on black.
+    Layout = Fullscreen ? CentredLayout(w, h, FittingScale(w, h, DisplayArea), DisplayArea)
+                        : CentredLayout(w, h, Scale);
     if (Presenter->Place(Layout)) return true;
     if (OnSurface) return false;
     // The shared image cannot be had at this size (or at all, on a remote display): SDL's

@@ -24,12 +24,15 @@ void TWindowInput::CloseJoystick() {
 
 bool TWindowInput::KeyDown(const SDL_KeyboardEvent& k) {
   const int sc = k.keysym.scancode;
-  switch (SystemKeyOf(VirtualKey(sc), (k.keysym.mod & KMOD_ALT) != 0)) {
-    case TSystemKey::Fullscreen: return !k.repeat;
-    case TSystemKey::Screenshot:
-      if (!k.repeat) ++ScreenshotRequests;
-      return false;
-    default: break;
+  // Ctrl+Q by the letter the layout puts on the key, as the player reads it.
+  if (k.keysym.sym == SDLK_q && (k.keysym.mod & KMOD_CTRL) != 0) {
+    if (!k.repeat) ++QuitRequests;
+    return false;
+  }
+  if (SystemKeyOf(VirtualKey(sc), (k.keysym.mod & KMOD_ALT) != 0) == TSystemKey::Fullscreen) return !k.repeat;
+  if (Keys.Screenshot(sc)) {
+    if (!k.repeat) ++ScreenshotRequests;
+    return false;
   }
   if (sc < 0 || sc >= SDL_NUM_SCANCODES) return false;
   // Listed once: a key is listed from its press until a reading finds it up.
@@ -41,7 +44,7 @@ bool TWindowInput::KeyDown(const SDL_KeyboardEvent& k) {
 
 void TWindowInput::KeyUp(const SDL_KeyboardEvent& k) {
   const int sc = k.keysym.scancode;
-  if (sc < 0 || sc >= SDL_NUM_SCANCODES || SystemKeyOf(VirtualKey(sc), false) == TSystemKey::Screenshot) return;
+  if (sc < 0 || sc >= SDL_NUM_SCANCODES || Keys.Screenshot(sc)) return;
   Held[sc] = false;
 }
 
@@ -75,7 +78,7 @@ void TWindowInput::Read(TKeyboard& keys, TJoystick& joy, bool pictureShown) {
   for (size_t i = 0; i < DownCount; ++i) {
     const int sc = Down[i];
     if (!Held[sc] && !PressedSinceRead[sc]) continue;  // released since it was seen down
-    const int vk = VirtualKey(static_cast<SDL_Scancode>(sc));
+    const int vk = Keys.Code(sc);
     if (vk > 0 && vk < 256) keys.Snapshot[vk] = true;
     // A key that went down and up again between two readings is seen down once.
     PressedSinceRead[sc] = false;
@@ -90,12 +93,14 @@ void TWindowInput::Read(TKeyboard& keys, TJoystick& joy, bool pictureShown) {
 }
 
 void TWindowInput::ReadMouse(TMouse& mouse, const TLayout& layout) {
-  // Window pixels to display pixels: the client area stands at the layout's corner, each
-  // display pixel a Scale x Scale block; outside it the mouse reads as off the display.
+  // Window pixels to display pixels: the display stands at the layout's corner, each display
+  // pixel a Scale x Scale block. Beside it (left of or above it, in fullscreen) the position
+  // lies outside the display, rounded down; outside the window it is -1, -1.
   const int s = layout.Scale > 0 ? layout.Scale : 1;
-  const bool inside = MouseX >= layout.Left && MouseY >= layout.Top;
-  mouse.X = inside ? (MouseX - layout.Left) / s : -1;
-  mouse.Y = inside ? (MouseY - layout.Top) / s : -1;
+  const auto toDisplay = [s](int32_t v) { return v >= 0 ? v / s : -((-v + s - 1) / s); };
+  mouse.InWindow = MouseX >= 0 && MouseY >= 0;
+  mouse.X = mouse.InWindow ? toDisplay(MouseX - layout.Left) : -1;
+  mouse.Y = mouse.InWindow ? toDisplay(MouseY - layout.Top) : -1;
   mouse.Left = MouseHeld[0] || MouseClicked[0];
   mouse.Right = MouseHeld[1] || MouseClicked[1];
   // A click between two readings is seen down once, like a key.
@@ -105,6 +110,12 @@ void TWindowInput::ReadMouse(TMouse& mouse, const TLayout& layout) {
 bool TWindowInput::TakeScreenshotRequest() {
   if (ScreenshotRequests == 0) return false;
   --ScreenshotRequests;
+  return true;
+}
+
+bool TWindowInput::TakeQuitRequest() {
+  if (QuitRequests == 0) return false;
+  --QuitRequests;
   return true;
 }
 

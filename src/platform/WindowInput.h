@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/Input.h"
+#include "platform/KeyMap.h"
 #include "platform/Screen.h"
 
 class TWindowInput {
@@ -19,8 +20,10 @@ class TWindowInput {
   // Before SDL goes.
   void CloseJoystick();
 
-  // A key went down: true when it asks the window to switch fullscreen. The screenshot key is
-  // counted here; every other key (the sound key too) goes into the next snapshot.
+  // What each key gives the game (the player's keys).
+  void SetKeys(const TKeyMap& keys) { Keys = keys; }
+  // A key went down: true when it asks the window to switch fullscreen. The screenshot key and
+  // Ctrl+Q are counted here; every other key (the sound key too) goes into the next snapshot.
   bool KeyDown(const SDL_KeyboardEvent& k);
   void KeyUp(const SDL_KeyboardEvent& k);
   // x, y in window pixels.
@@ -39,6 +42,8 @@ class TWindowInput {
   void ReadMouse(TMouse& mouse, const TLayout& layout);
   // True once for each press of the screenshot key since the last call.
   bool TakeScreenshotRequest();
+  // True once for each press of Ctrl+Q since the last call.
+  bool TakeQuitRequest();
 
  private:
   void PollJoystick(bool pictureShown);
@@ -48,7 +53,8 @@ class TWindowInput {
   // The keys held or pressed since the last reading.
   uint16_t Down[SDL_NUM_SCANCODES] = {};
   size_t DownCount = 0;
-  int ScreenshotRequests = 0;
+  int ScreenshotRequests = 0, QuitRequests = 0;
+  TKeyMap Keys;
   int32_t MouseX = -1, MouseY = -1;
   bool MouseHeld[2] = {}, MouseClicked[2] = {};
   SDL_Joystick* Joystick = nullptr;

@@ -92,7 +92,8 @@ struct TShmImage {
     s->Image = XShmCreateImage(dpy, visual, 24, ZPixmap, nullptr, &s->Shm, static_cast<unsigned>(width),
                                static_cast<unsigned>(height));
     if (!s->Image || s->Image->bits_per_pixel != 32) return nullptr;
-    s->Shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(s->Image->bytes_per_line) * height, IPC_CREAT | 0600);
+    s->Shm.shmid =
+        shmget(IPC_PRIVATE, static_cast<size_t>(s->Image->bytes_per_line) * height, IPC_CREAT | 0600);
     if (s->Shm.shmid < 0) return nullptr;
     s->Shm.shmaddr = static_cast<char*>(shmat(s->Shm.shmid, nullptr, 0));
     if (s->Shm.shmaddr == reinterpret_cast<char*>(-1)) {
@@ -126,7 +127,8 @@ class TX11Presenter final : public TTilePresenter {
 
   bool Place(const TLayout& layout) override {
     if (Image && layout.Scale == Layout.Scale && layout.Left == Layout.Left && layout.Top == Layout.Top &&
-        layout.Width == Layout.Width && layout.Height == Layout.Height) {
+        layout.Width == Layout.Width && layout.Height == Layout.Height &&
+        layout.Area.Width == Layout.Area.Width && layout.Area.Height == Layout.Area.Height) {
       Redraw();
       return true;
     }
@@ -187,8 +189,8 @@ class TX11Presenter final : public TTilePresenter {
   // the whole image.
   void PaintAround() {
     const TLayout& l = Layout;
-    const int32_t right = std::min(l.Width, l.Left + ClientWidth * l.Scale);
-    const int32_t bottom = std::min(l.Height, l.Top + ClientHeight * l.Scale);
+    const int32_t right = std::min(l.Width, l.Left + l.Area.Width * l.Scale);
+    const int32_t bottom = std::min(l.Height, l.Top + l.Area.Height * l.Scale);
     auto fill = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
       if (x0 < x1 && y0 < y1)
         XFillRectangle(Dpy, Win, Gc, x0, y0, static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0));

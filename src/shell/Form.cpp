@@ -138,7 +138,8 @@ bool TForm1::PlayerFileExists(const std::string& name) {
 std::vector<uint8_t> TForm1::ReadPlayerText(const std::string& name, const std::string& from) {
   const std::string& path = from.empty() ? name : from;
   std::vector<uint8_t> text = Journal ? Journal->ReadText(name, path) : ReadWholeFile(path);
-  WarnOfLineFeeds(name, text);
+  // The built-in levels stand in for the level file: a warning names where they come from.
+  WarnOfLineFeeds(from.empty() ? name : std::string(ArchiveFileName) + " entry PALYAK", text);
   return text;
 }
 
@@ -148,12 +149,14 @@ void TForm1::WarnOfLineFeeds(const std::string& name, const std::vector<uint8_t>
     if (warned == name) return;
   LineFeedWarnings.push_back(name);
   const bool settings = name == StartupFileName;
+  const bool entry = name.find(" entry ") != std::string::npos;
   const std::string line =
       App.Title() + ": " + name +
       ": holds line feeds without a carriage return; the game ends a line only at CR (CR LF), so " +
       (settings ? "lines ended by LF alone run together into one and their settings are not seen"
                 : "rows ended by LF alone run together into one line and the walls come out empty") +
-      " (save the file with CR LF line ends)\n";
+      (entry ? " (the archive's levels need CR LF line ends: pack it again from such a file)\n"
+             : " (save the file with CR LF line ends)\n");
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
 }

@@ -73,6 +73,13 @@ void TForm1::PauseFrame() {
   DXScreen.Flip();
 }
 
+void TForm1::SteerWithMouse() {
+  DXInput1.SteerTarget = [this](int32_t& centre, int32_t& step) {
+    centre = Paddle.X + Paddle.Width / 2;
+    step = PaddleStep;
+  };
+}
+
 void TForm1::PollInput() {
   DXInput1.Update();
   if (DXInput1.Left()) StepPaddle(-1);

@@ -17,6 +17,8 @@ struct TOptionRule {
   std::function<bool(TOptions&, const std::string&, std::string&)> Apply;
   // An optional argument is the next word unless that starts with "--"; Default stands in.
   const char* Default = nullptr;
+  // A one-letter name that does the same ("-h"), or nullptr.
+  const char* Short = nullptr;
 };
 
 // The argument as --help shows it: in brackets when it may be left out.
@@ -54,8 +56,11 @@ const std::vector<TOptionRule>& Rules() {
        [](TOptions& o, const std::string&, std::string&) { return o.Headless = true; }},
       {"--verify", "FILE", "play a recorded run headless and check it against its\nrecorded checkpoints",
        [](TOptions& o, const std::string& v, std::string&) { o.VerifyFile = v; return true; }},
-      {"--scale", "N", "show the window N times larger (1 to 8, default 1),\nor 'auto' for the largest that fits the desktop", ParseScale},
-      {"--fullscreen", nullptr, "start in fullscreen, the picture as large as fits,\ncentred on black",
+      {"--scale", "N",
+       "show the window N times larger (1 to 8, default 1),\nor 'auto' for the largest that fits the desktop;\n"
+       "a scale too large for it says so and takes the\nlargest that fits",
+       ParseScale},
+      {"--fullscreen", nullptr, "start in fullscreen: the 640 x 400 display alone, as\nlarge as fits, centred on black",
        [](TOptions& o, const std::string&, std::string&) { return o.Fullscreen = true; }},
       {"--sound", nullptr, "play sound effects (off unless given); M turns them\noff and on again while the game runs",
        [](TOptions& o, const std::string&, std::string&) { return o.Sound = true; }},
@@ -77,6 +82,8 @@ const std::vector<TOptionRule>& Rules() {
          o.VolumeGiven = true;
          return true;
        }},
+      {"--mouse", nullptr, "steer the paddle with the mouse: it moves towards the\npointer; the left button fires",
+       [](TOptions& o, const std::string&, std::string&) { return o.Mouse = true; }},
       {"--edit", "FILE",
        "edit the levels of FILE in the window (default\nPALYAK.DAT; a missing FILE starts from the\nbuilt-in levels)",
        [](TOptions& o, const std::string& v, std::string&) {
@@ -84,8 +91,8 @@ const std::vector<TOptionRule>& Rules() {
          return o.Edit = true;
        },
        "PALYAK.DAT"},
-      {"--help", nullptr, "show the usage, the keys, the files and the exit\nstatuses, and exit",
-       [](TOptions& o, const std::string&, std::string&) { return o.Help = true; }},
+      {"--help", nullptr, "show the usage, the keys, the preferences, the files\nand the exit statuses, and exit (also -h)",
+       [](TOptions& o, const std::string&, std::string&) { return o.Help = true; }, nullptr, "-h"},
       {"--version", nullptr, "show the name and the version, and exit",
        [](TOptions& o, const std::string&, std::string&) { return o.Version = true; }},
   };
@@ -107,7 +114,7 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
     }
     const TOptionRule* rule = nullptr;
     for (const TOptionRule& r : Rules())
-      if (name == r.Name) rule = &r;
+      if (name == r.Name || (r.Short && name == r.Short)) rule = &r;
     if (!rule) {
       error = "unknown option '" + args[i] + "'";
       return false;
@@ -195,15 +202,28 @@ std::string UsageText() {
       "  Space                 title screen: start a game; in play: fire (with the\n"
       "                        fire paddle)\n"
       "  H, L, Left, Right, keypad 4 and 6\n"
-      "                        move the paddle (a joystick moves it too)\n"
+      "                        move the paddle (a joystick moves it too, and with\n"
+      "                        --mouse the mouse: the paddle follows the pointer,\n"
+      "                        the left button is Space)\n"
       "  P                     pause and resume\n"
       "  keypad + and -        next and previous level (1 to 32)\n"
       "  Escape                in play: quit; on the title screen and in the pause\n"
       "                        it does nothing\n"
+      "  Ctrl+Q                quit, on every screen\n"
       "  F12                   save the picture as zolbarix-DATE-TIME.png in the\n"
       "                        working directory (on every screen)\n"
       "  Alt+Enter, F11        switch between window and fullscreen\n"
       "  M                     with --sound: turn the sound off and on\n"
+      "The preferences may put the game's commands on keys of your own.\n"
+      "\n"
+      "Preferences, in $XDG_CONFIG_HOME/zolbarix/zolbarix.conf (by default\n"
+      "~/.config/zolbarix/zolbarix.conf): one \"name = value\" a line, # starts a\n"
+      "comment. sound, fullscreen and mouse take on or off, volume 0 to 100, scale 1\n"
+      "to 8 or auto; left, right, fire, pause, next_level, previous_level, quit and\n"
+      "screenshot take an SDL key name (A, Left, Space, Keypad 4, F5, ...), one a\n"
+      "line, several lines for several keys. An option given wins over the file; a\n"
+      "bad line is named on standard error and left out. Headless playback and\n"
+      "--verify never read it.\n"
       "\n"
       "Editor keys (--edit): the left mouse button paints the chosen code, the right\n"
       "one empties; the arrow keys move the cursor, Space paints, Delete empties; 1 to\n"
@@ -211,8 +231,8 @@ std::string UsageText() {
       "previous level (one past the last adds a level); N edits the name (Enter ends);\n"
       "E cycles the enemy N, D, C, T; T test-plays the level with unlimited lives\n"
       "(Escape returns); Ctrl+Z and Ctrl+Y undo and redo; Ctrl+S saves (the previous\n"
-      "file is kept as FILE.bak); Escape quits, asking Y or N when there are unsaved\n"
-      "changes.\n"
+      "file is kept as FILE.bak); Escape and Ctrl+Q quit, asking Y or N when there\n"
+      "are unsaved changes. The editor keeps these keys whatever the preferences say.\n"
       "\n"
       "Files, in the working directory:\n"
       "  ZOLBA_PC.WAD          the game's archive: pictures, font, colours, levels\n"

@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/KeyMap.h"
+
+// The largest scale of the window.
+constexpr int32_t MaxOptionScale = 8;
+
 struct TOptions {
   bool Help = false;
   bool Version = false;
@@ -29,6 +34,14 @@ struct TOptions {
   // The level editor on a level file (the game's default level file when none is named).
   bool Edit = false;
   std::string EditFile;
+  // The paddle follows the mouse pointer and the left button fires.
+  bool Mouse = false;
+  // The player's own keys, from the preferences (the command line has none), in their order.
+  std::vector<TKeyChoice> Keys;
+
+  // Whether this run reads the player's preferences: every run in a window does; help, version,
+  // headless playback and --verify do not.
+  bool ReadsPreferences() const { return !Help && !Version && VerifyFile.empty() && !Headless; }
 };
 
 // Reads argv[1..]. False for a command line the game does not understand, with the reason in

@@ -452,6 +452,7 @@ class TPlayer : public TJournal {
     }
     const TCheckpoint theirs = r->State;
     Take();
+    if (Options.OnCheckpoint) Options.OnCheckpoint(theirs, mine);
     if (!Options.Verify) return;
     if (theirs.Frame != mine.Frame || !(theirs == mine))
       Diverge("expected " + Describe(theirs) + ", got " + Describe(mine));
@@ -459,6 +460,7 @@ class TPlayer : public TJournal {
 
   void FinishAgainst(const TCheckpoint& end, TPlayResult& result) {
     result.RecordedEnd = HaveRecordedEnd;
+    if (Options.OnCheckpoint && HaveRecordedEnd && !Stopped) Options.OnCheckpoint(RecordedEnd, end);
     if (!Options.Verify || Stopped) return;
     if (!HaveRecordedEnd) {
       result.Message = "the recording has no end record (it was cut short); every checkpoint up to frame " +

@@ -102,6 +102,9 @@ struct TPlayOptions {
   bool WriteNothing = false;
   // Paced playback: asked before every frame; true ends the playback (Escape, the close box).
   std::function<bool()> StopRequested;
+  // Sees each checkpoint of the recording, and its end, beside the state the playback reached
+  // there, in the recording's order (verified or not).
+  std::function<void(const TCheckpoint& recorded, const TCheckpoint& reached)> OnCheckpoint;
 };
 
 // What came of a playback.

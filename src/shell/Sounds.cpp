@@ -19,6 +19,10 @@ void TForm1::LoadSounds() {
     try {
       if (entry->Size <= 0 || entry->Size > ArchiveBufferSize)
         throw Exception("its entry claims " + std::to_string(entry->Size) + " bytes");
+      if (entry->Offset < 0 || static_cast<int64_t>(entry->Offset) + entry->Size > ArchiveFile.Size())
+        throw Exception("its entry lies outside the archive (offset " + std::to_string(entry->Offset) + ", " +
+                        std::to_string(entry->Size) + " bytes, in a file of " + std::to_string(ArchiveFile.Size()) +
+                        ")");
       bytes.resize(static_cast<size_t>(entry->Size));
       ArchiveFile.Seek(entry->Offset);
       ArchiveFile.Read(bytes.data(), bytes.size());
@@ -27,7 +31,7 @@ void TForm1::LoadSounds() {
       error = e.what();
     }
     bank.Clips[s].clear();
-    std::fprintf(stderr, "Zolbarix: the sound %s is left out: %s\n", SoundEntries[s], error.c_str());
+    std::fprintf(stderr, "zolbarix: the sound %s is left out: %s\n", SoundEntries[s], error.c_str());
   }
   App.OpenSound(bank);
 }

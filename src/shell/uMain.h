@@ -152,6 +152,9 @@ class TForm1 {
   void PlayFrame();
   void PauseFrame();
   void PollInput();
+  // The mouse steers the paddle from now on: each input snapshot holds the arrow towards the
+  // pointer and Space for the left button (platform/Input.h). Only the snapshots change.
+  void SteerWithMouse();
   uint8_t GameMode = ModeTitle;
   uint8_t ModeBeforePause = ModeTitle;
   TIndexed<bool, 128> KeyLatch;  // by virtual-key code 1..128

@@ -42,6 +42,7 @@ note() { echo "e2e $CASE: $*"; }
 
 cleanup() {
   local pid
+  [[ -n ${DISK:-} ]] && umount -l "$DISK" 2>/dev/null
   for pid in ${MORE_PIDS:-}; do kill -9 "$pid" 2>/dev/null || true; done
   if [[ -n $GAME_PID ]] && kill -0 "$GAME_PID" 2>/dev/null; then
     kill "$GAME_PID" 2>/dev/null || true
@@ -54,6 +55,8 @@ cleanup() {
   rm -rf "$TMP"
 }
 trap cleanup EXIT
+# The player's preferences of the machine never reach a case: a case writes its own.
+export XDG_CONFIG_HOME=$TMP/config
 
 need() {
   for tool in "$@"; do
@@ -187,17 +190,7 @@ wait_text() {
 }
 # The X at which the paddle stands, whichever its kind (a capsule caught on the way may have
 # changed it), tried on a few screenshots: a ball may pass in front of it.
-paddle_x() {
-  local x sprite
-  for _ in 1 2 3 4 5 6 7 8; do
-    shot
-    for sprite in u_normal u_fire u_szeles; do
-      x=$("$READ" "$WAD" "$TMP/shot.ppm" find "$sprite" 383) && { echo "$sprite $x"; return 0; }
-    done
-    sleep 0.1
-  done
-  echo "none"
-}
+paddle_x() { paddle_x_shown 1 0 0; }
 # Answers every error box captioned with the application title while the program runs; sets
 # ANSWERED to the number of boxes answered.
 answer_boxes() {
@@ -305,10 +298,21 @@ case_scale() {
   press Escape
   wait_exit 15
   ((GAME_RC == 0)) || fail "the exit status after Escape in play is $GAME_RC"
+
+  # A scale too large for the desktop says so and takes the largest that fits.
+  start_game --scale 3
+  WIN=$(find_window)
+  wait_geometry "$WIN" 1384x964+69+22
+  grep -qxF "zolbarix: scale 3 does not fit the desktop's usable area of 1920 x 1080; using scale 2" "$TMP/stderr" ||
+    fail "--scale 3 on 1920 x 1080 did not say it takes scale 2"
+  kill "$GAME_PID"
+  wait "$GAME_PID" 2>/dev/null || true
+  GAME_PID=
 }
 
-# --fullscreen: the screen black but for the client area, as large as fits and centred; F11
-# and Alt+Enter switch between window and fullscreen while the game runs.
+# --fullscreen: the screen black but for the 640 x 400 display, as large as fits and centred
+# (no face strips: a fullscreen has no window); F11 and Alt+Enter switch between window and
+# fullscreen while the game runs.
 case_fullscreen() {
   start_xvfb 1920x1080
   make_workdir
@@ -319,14 +323,20 @@ case_fullscreen() {
   wait_geometry "$WIN" 1920x1080+0+0
   sleep 2
   import -window "$WIN" "$TMP/full.png"
-  # 1920 x 1080 holds the client area twice: 1384 x 964 at (268, 58).
+  # 1920 x 1080 holds the display twice (three times would take 1200 rows): 1280 x 800 at
+  # (320, 140), and black all around it, where a window would have its face strips too.
   expect_pixel "$TMP/full.png" 10 10 "0,0,0"
-  expect_pixel "$TMP/full.png" 267 500 "0,0,0"
-  expect_pixel "$TMP/full.png" 1652 1022 "0,0,0"
-  expect_pixel "$TMP/full.png" 268 58 "$(pixel "$TMP/plain.png" 0 0)"
-  expect_pixel "$TMP/full.png" 1651 1021 "$FACE"
-  convert "$TMP/full.png" -crop 1384x964+268+58 +repage "$TMP/client.png"
-  expect_scaled "$TMP/client.png" 2 "$TMP/plain.png"
+  expect_pixel "$TMP/full.png" 319 500 "0,0,0"
+  expect_pixel "$TMP/full.png" 1600 500 "0,0,0"
+  expect_pixel "$TMP/full.png" 1650 1000 "0,0,0"
+  expect_pixel "$TMP/full.png" 900 940 "0,0,0"
+  expect_pixel "$TMP/full.png" 320 140 "$(pixel "$TMP/plain.png" 0 0)"
+  local face
+  face=$(convert "$TMP/full.png" -fill black +opaque "rgb($FACE)" -fill white -opaque "rgb($FACE)" -format "%[fx:int(mean*w*h+0.5)]" info:)
+  ((face == 0)) || fail "$face pixels of the fullscreen have the face colour"
+  convert "$TMP/full.png" -crop 1280x800+320+140 +repage "$TMP/display.png"
+  convert "$TMP/plain.png" -crop 640x400+0+0 +repage "$TMP/plain-display.png"
+  expect_scaled "$TMP/display.png" 2 "$TMP/plain-display.png"
   xdotool key F11
   wait_geometry "$WIN" 692x482+69+22
   sleep 0.5
@@ -620,6 +630,47 @@ case_record() {
   [[ ${out##*$'\n'} =~ ^end\ frame\ [0-9]+\ score ]] || fail "--verify printed '$out'"
   cp "$WORK/run.zxr" "$keep"
   note "kept $(stat -c %s "$keep") bytes in $keep: ${out##*$'\n'}"
+}
+
+# A disk that fills up while a run is recorded: the program says so on standard error when it
+# happens, play goes on, and the exit status is 1. The recording lies on a small tmpfs (the case
+# needs root to mount it and says so when it cannot).
+case_record_full() {
+  need_reader
+  DISK=$TMP/disk
+  mkdir -p "$DISK"
+  if ! mount -t tmpfs -o size=1m tmpfs "$DISK" 2>/dev/null; then
+    DISK=
+    note "skipped: cannot mount a small tmpfs here (not root?)"
+    return
+  fi
+  [[ -f ${ZX_BUILD_DIR:-}/LEVELS.DAT ]] || fail "no LEVELS.DAT in the build folder"
+  start_xvfb
+  make_workdir
+  cp "$ZX_BUILD_DIR/LEVELS.DAT" "$WORK/PALYAK.DAT"
+  start_game --record "$DISK/run.zxr"
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_text 34 1 5 SCORE 5
+  press space
+  wait_text 34 5 5 START 3
+  # The disk fills up; then the level file changes, so the next level start puts the whole file
+  # into the recording, more than the last page of the recording still holds.
+  dd if=/dev/zero of="$DISK/fill" bs=4k 2>/dev/null || true
+  printf '; changed\r\n' >>"$WORK/PALYAK.DAT"
+  press KP_Add
+  for _ in $(seq 50); do
+    grep -q "could not be written further" "$TMP/stderr" && break
+    sleep 0.1
+  done
+  grep -qF "zolbarix: $DISK/run.zxr: the replay file could not be written further (No space left on device)" \
+    "$TMP/stderr" || fail "the full disk was not said when it happened: $(cat "$TMP/stderr")"
+  running || fail "the game did not go on after the recording failed"
+  press Escape
+  wait_exit 10
+  ((GAME_RC == 1)) || fail "a recording that could not be written whole ended with status $GAME_RC, not 1"
+  umount -l "$DISK"
+  DISK=
 }
 
 # The command line without a window: --help and --version answer on standard output with status
@@ -1083,6 +1134,186 @@ case_editor() {
   wait_exit 15
 }
 
+# The paddle's sprite and X read off the display shown at scale $1 with its top-left corner at
+# ($2, $3) of the window, tried on a few screenshots: a ball may pass in front of it.
+paddle_x_shown() {
+  local s=$1 left=$2 top=$3 x sprite
+  for _ in 1 2 3 4 5 6 7 8; do
+    import -window "$WIN" "$TMP/big.png" 2>/dev/null || fail "no screenshot of window $WIN"
+    convert "$TMP/big.png" -crop "$((640 * s))x$((400 * s))+$left+$top" +repage -sample "$((100 / s))%" \
+      -depth 8 "ppm:$TMP/shot.ppm"
+    for sprite in u_normal u_fire u_szeles; do
+      x=$("$READ" "$WAD" "$TMP/shot.ppm" find "$sprite" 383) && { echo "$sprite $x"; return 0; }
+    done
+    sleep 0.1
+  done
+  echo "none"
+}
+
+# Where the paddle must stop for a pointer at display X $1: its centre within a step (two
+# pixels) short of the pointer, coming from $2 (the centre before).
+paddle_stop() {
+  local pointer=$1 from=$2 centre=$2
+  while ((pointer >= centre + 2)); do centre=$((centre + 2)); done
+  while ((pointer <= centre - 2)); do centre=$((centre - 2)); done
+  echo "$centre"
+}
+
+# Checks that the paddle, last centred at $1, stands with its centre where a pointer at display
+# X $2 stops it; $3 to $5 say where the display is shown (paddle_x_shown). Sets CENTRE.
+expect_paddle_follows() {
+  local at sprite x width want
+  sleep 2
+  at=$(paddle_x_shown "$3" "$4" "$5")
+  sprite=${at% *}
+  x=${at#* }
+  [[ $sprite == u_* ]] || fail "no paddle to be seen"
+  width=$([[ $sprite == u_szeles ]] && echo 96 || echo 64)
+  CENTRE=$((x + width / 2))
+  want=$(paddle_stop "$2" "$1")
+  ((CENTRE == want)) || fail "with the pointer at X $2 the paddle's centre is at $CENTRE ($at), not $want"
+}
+
+# --mouse: a click on the title starts a game (the left button is Space), the paddle follows the
+# pointer and stops short of passing it, a pointer outside the window leaves it still; in a
+# window at scale 1 and in fullscreen (the display at scale 2, centred).
+case_mouse() {
+  need_reader
+  start_xvfb 1920x1080
+  make_workdir
+  printf 'unlim_lives ON\r\n' >"$WORK/StartUp.Ini"
+  local mode s left top
+  for mode in window fullscreen; do
+    if [[ $mode == window ]]; then
+      s=1 left=0 top=0
+      start_game --mouse
+    else
+      s=2 left=320 top=140
+      start_game --mouse --fullscreen
+    fi
+    WIN=$(find_window)
+    focus "$WIN"
+    [[ $mode == fullscreen ]] && wait_geometry "$WIN" 1920x1080+0+0
+    xdotool mousemove --window "$WIN" $((left + s * 239)) $((top + s * 300))
+    sleep 2
+    xdotool click 1
+    sleep 1
+    local at
+    at=$(paddle_x_shown "$s" "$left" "$top")
+    [[ $at != none ]] || fail "$mode: a click on the title did not start a game"
+    CENTRE=$((${at#* } + 32))
+    local x
+    for x in 100 400 150; do
+      xdotool mousemove --window "$WIN" $((left + s * x)) $((top + s * 300))
+      expect_paddle_follows "$CENTRE" "$x" "$s" "$left" "$top"
+    done
+    # Past the wall the paddle stops at the wall, as with the keys.
+    xdotool mousemove --window "$WIN" $((left + s * 5)) $((top + s * 300))
+    sleep 2
+    at=$(paddle_x_shown "$s" "$left" "$top")
+    [[ $at == *" 31" ]] || fail "$mode: with the pointer beyond the left wall the paddle is at '$at', not X 31"
+    # Off the window (in the window mode) the paddle stays where it is, on its way or not.
+    if [[ $mode == window ]]; then
+      xdotool mousemove --window "$WIN" 300 300
+      sleep 0.2
+      xdotool mousemove 1500 900
+      sleep 0.3
+      local before after
+      before=$(paddle_x_shown 1 0 0)
+      sleep 1.5
+      after=$(paddle_x_shown 1 0 0)
+      # (A capsule caught meanwhile may change its kind, never its X here.)
+      [[ ${before#* } == "${after#* }" ]] || fail "with the pointer outside the window the paddle moved from $before to $after"
+    fi
+    press Escape
+    wait_exit 15
+    ((GAME_RC == 0)) || fail "$mode: the exit status after Escape is $GAME_RC"
+  done
+}
+
+# Ctrl+Q ends the program on the title screen, in play and in the editor; the editor asks first
+# about unsaved changes, with the whole question on screen.
+case_ctrl_q() {
+  need_reader
+  start_xvfb
+  make_workdir
+  start_game
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_text 34 1 5 SCORE 5
+  xdotool key ctrl+q
+  wait_exit 10
+  ((GAME_RC == 0)) || fail "Ctrl+Q on the title ended with status $GAME_RC"
+
+  play_level_one
+  xdotool key ctrl+q
+  wait_exit 10
+  ((GAME_RC == 0)) || fail "Ctrl+Q in play ended with status $GAME_RC"
+
+  start_game --edit MY.DAT
+  WIN=$(find_window "$EDITOR_CAPTION")
+  focus "$WIN"
+  wait_text 34 1 5 LEVEL 5
+  press 5
+  press space
+  wait_text 33 14 7 CHANGED 2
+  xdotool key ctrl+q
+  wait_text 2 20 23 "NOT SAVED  QUIT  Y OR N" 2
+  press n
+  running || fail "N ended the editor"
+  xdotool key ctrl+q
+  wait_text 2 20 23 "NOT SAVED  QUIT  Y OR N" 2
+  press y
+  wait_exit 10
+  ((GAME_RC == 0)) || fail "Ctrl+Q and Y in the editor ended with status $GAME_RC"
+  [[ ! -e $WORK/MY.DAT && ! -e $WORK/MY.DAT.unsaved ]] || fail "quitting without saving wrote a file"
+}
+
+# The preferences from the installed launcher, started with no option: sound on, the mouse on,
+# the left command on A; a bad line is named on standard error with the file and its number,
+# and the rest still holds.
+case_preferences() {
+  need_reader
+  [[ -d ${ZX_BUILD_DIR:-} ]] || fail "ZX_BUILD_DIR names no build folder"
+  start_xvfb
+  local stage=$TMP/stage
+  DESTDIR=$stage cmake --install "$ZX_BUILD_DIR" --prefix /usr/local >"$TMP/install.log" 2>&1 ||
+    fail "the staged install failed: $(tail -5 "$TMP/install.log")"
+  local home=$TMP/home
+  local conf=$home/.config/zolbarix/zolbarix.conf
+  mkdir -p "${conf%/*}"
+  printf '# mine\nsound = on\nmouse = on\nvolume = loud\nleft = A\n' >"$conf"
+  export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$TMP/audio.raw"
+  export LSAN_OPTIONS="suppressions=$HERE/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  (cd "$TMP" && exec env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$home" "$stage/usr/local/bin/zolbarix" \
+    >"$TMP/stdout" 2>"$TMP/stderr") &
+  GAME_PID=$!
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_text 34 1 5 SCORE 5
+  grep -qxF "zolbarix: $conf: line 4: 'volume' takes a number from 0 to 100, not 'loud'" "$TMP/stderr" ||
+    fail "the bad line is not named on standard error"
+  (($(grep -c zolbarix.conf "$TMP/stderr") == 1)) || fail "more than the one warning about the preferences"
+  [[ -s $TMP/audio.raw ]] || fail "sound = on opened no audio device"
+  # The mouse: a click starts the game.
+  xdotool mousemove --window "$WIN" 271 300
+  sleep 0.5
+  xdotool click 1
+  wait_text 34 5 5 START 3
+  # The pointer away, A moves the paddle to the left wall.
+  xdotool mousemove 1000 700
+  sleep 0.3
+  xdotool keydown a
+  sleep 1.5
+  local at
+  at=$(paddle_x)
+  xdotool keyup a
+  [[ $at == *" 31" ]] || fail "held A leaves the paddle at '$at', not at X 31"
+  xdotool key ctrl+q
+  wait_exit 10
+  ((GAME_RC == 0)) || fail "the game ended with status $GAME_RC"
+}
+
 case "$CASE" in
   screenshot) case_screenshot ;;
   launcher) case_launcher ;;
@@ -1095,6 +1326,7 @@ case "$CASE" in
   no-sprites) case_no_sprites ;;
   replay) case_replay ;;
   record) case_record ;;
+  record-full) case_record_full ;;
   no-display) case_no_display ;;
   signals) case_signals ;;
   two-copies) case_two_copies ;;
@@ -1102,6 +1334,9 @@ case "$CASE" in
   editor) case_editor ;;
   scale) case_scale ;;
   fullscreen) case_fullscreen ;;
-  *) fail "unknown case (known: screenshot, launcher, command-line, window, missing-wad, title-font, play, missing-ini, no-sprites, replay, record, no-display, signals, two-copies, sound, editor, scale, fullscreen)" ;;
+  mouse) case_mouse ;;
+  ctrl-q) case_ctrl_q ;;
+  preferences) case_preferences ;;
+  *) fail "unknown case (known: screenshot, launcher, command-line, window, missing-wad, title-font, play, missing-ini, no-sprites, replay, record, record-full, no-display, signals, two-copies, sound, editor, scale, fullscreen, mouse, ctrl-q, preferences)" ;;
 esac
 note "passed"

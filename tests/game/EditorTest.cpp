@@ -244,7 +244,8 @@ TEST_F(EditorTest, SavingRewritesOnlyTheEditedLevelAndKeepsThePreviousFile) {
   Press('E');
   EXPECT_EQ(E().Doc.Level(1).Name, "AB=12") << "five characters at the most";
   Ctrl('S');
-  EXPECT_EQ(E().Status, "SAVED AS PALYAK DAT");
+  // The status line shows what the font can draw, whole (a file name's dot it cannot).
+  EXPECT_EQ(ShownText(2, 20, 28), "SAVED" + std::string(23, ' '));
   EXPECT_FALSE(E().Doc.Changed());
 
   const std::string edited =
@@ -407,7 +408,8 @@ TEST_F(EditorTest, LeavingWithUnsavedChangesAsksAndTheCloseBoxKeepsThem) {
   Press(VkEscape);
   EXPECT_TRUE(E().AskingToQuit);
   EXPECT_FALSE(App->Terminated());
-  EXPECT_EQ(ShownText(2, 20, 5), "NOT S");
+  // The whole question, Y and N included, fits on the line under the wall.
+  EXPECT_EQ(ShownText(2, 20, 28), "NOT SAVED  QUIT  Y OR N     ");
   Press('N');
   EXPECT_FALSE(E().AskingToQuit);
   Press(VkEscape);
@@ -430,6 +432,36 @@ TEST_F(EditorTest, LeavingWithUnsavedChangesAsksAndTheCloseBoxKeepsThem) {
   Editor.reset();
   Open();
   Press(VkEscape);
+  EXPECT_TRUE(App->Terminated());
+}
+
+TEST_F(EditorTest, CtrlQAsksAsEscapeDoesFromTheEditorAndFromTestPlay) {
+  WriteFileBytes("PALYAK.DAT", Quirky);
+  Open();
+  E().Paint(1, 1, '2');
+  Off->QuitPresses = 1;
+  EXPECT_TRUE(App->ProcessOnce());
+  EXPECT_TRUE(E().AskingToQuit);
+  EXPECT_FALSE(App->Terminated());
+  Press('N');
+  EXPECT_FALSE(E().AskingToQuit);
+  // In test play it comes back to the editor with the level as it was, and asks.
+  Press('T');
+  ASSERT_TRUE(E().Testing);
+  Off->QuitPresses = 1;
+  EXPECT_TRUE(App->ProcessOnce());
+  EXPECT_FALSE(E().Testing);
+  EXPECT_TRUE(E().AskingToQuit);
+  Frame();
+  EXPECT_EQ(ShownText(2, 20, 28), "NOT SAVED  QUIT  Y OR N     ");
+  Press('Y');
+  EXPECT_TRUE(App->Terminated());
+
+  // Nothing changed: Ctrl+Q leaves at once.
+  Editor.reset();
+  Open();
+  Off->QuitPresses = 1;
+  EXPECT_FALSE(App->ProcessOnce());
   EXPECT_TRUE(App->Terminated());
 }
 
@@ -468,6 +500,18 @@ TEST_F(EditorTest, AnUnreadableFileStopsTheEditorWithItsName) {
   EXPECT_TRUE(editor.Failed());
   ASSERT_EQ(off->BoxTexts.size(), 1u);
   EXPECT_EQ(off->BoxTexts[0], "Cannot read A.DAT: Is a directory.");
+}
+
+// A file with LF line ends: the warning names it, and the editor says its rows were not read.
+TEST_F(EditorTest, AFileOfLoneLineFeedsIsNamedAndSaidOnScreen) {
+  WriteFileBytes("LF.DAT", "1,LF,N\n" + Rows(std::string(14, '1'), 1).substr(0, 14) + "\n");
+  testing::internal::CaptureStderr();
+  Open("LF.DAT");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("zolbarix: LF.DAT: holds line feeds without a carriage return"), std::string::npos) << err;
+  EXPECT_EQ(err.find("PALYAK.DAT"), std::string::npos) << err;
+  EXPECT_EQ(ShownText(2, 20, 27), "LF LINE ENDS  ROWS NOT READ");
+  EXPECT_EQ(ShownText(33, 14, 7), "LF ENDS");
 }
 
 // --- What the editor leaves alone, keeps and refuses -----------------------------------------
@@ -535,7 +579,7 @@ TEST_P(EditorLeavesThePlayersThings, ASaveAndTheCloseBoxWriteBesideThem) {
     expected.push_back("PALYAK.DAT.unsaved-2");
   } else {
     Ctrl('S');
-    EXPECT_EQ(E().Status, "SAVED AS PALYAK DAT");
+    EXPECT_EQ(E().Status, "SAVED");
     EXPECT_EQ(ReadFileBytes("PALYAK.DAT"), changed);
     EXPECT_EQ(ReadFileBytes("PALYAK.DAT.bak"), Quirky);
     EXPECT_FALSE(std::filesystem::is_symlink("PALYAK.DAT"));

@@ -162,6 +162,22 @@ TEST_F(FramesTest, EscapeEndsTheProgramOnlyDuringPlay) {
   EXPECT_TRUE(App->Terminated());
 }
 
+// Ctrl+Q is the application's, not a rule of the game: it ends the program on every screen.
+TEST_F(FramesTest, CtrlQEndsTheProgramOnTheTitleInPlayAndInThePause) {
+  for (const uint8_t mode : {ModeTitle, ModePlay, ModePause}) {
+    Settings("");
+    Start();
+    RunUntil(200);
+    if (mode != ModeTitle) BeginPlay();
+    if (mode == ModePause) Press(VkP);
+    ASSERT_EQ(F().GameMode, mode);
+    ASSERT_FALSE(App->Terminated());
+    Backend().QuitPresses = 1;
+    EXPECT_FALSE(App->ProcessOnce()) << "mode " << int{mode};
+    EXPECT_TRUE(App->Terminated()) << "mode " << int{mode};
+  }
+}
+
 TEST_F(FramesTest, NoFrameRunsWhileTheWindowHasNoFocus) {
   while (Backend().Clock < 500) App->ProcessOnce();
   const int presents = Backend().Presents;

@@ -261,3 +261,65 @@ TEST_F(PaddleTest, WithNothingInTheWayABulletLeavesAfterSeventyThreeMoves) {
 
 }  // namespace
 }  // namespace zxtest
+
+namespace zxtest {
+namespace {
+
+// --- Mouse steering ---------------------------------------------------------------------------
+
+struct MouseCase {
+  const char* What;
+  uint8_t Kind;
+  int32_t PointerX;  // -1: outside the window
+  int32_t WantX;     // where the paddle stops
+};
+
+class PaddleMouse : public PaddleTest, public ::testing::WithParamInterface<MouseCase> {};
+
+// From 207 the paddle moves two pixels a reading towards the pointer and stops where one more
+// step would pass it: its centre within a step of the pointer, the walls as with the keys.
+TEST_P(PaddleMouse, FollowsThePointerAtItsOwnSpeedAndStopsShortOfPassingIt) {
+  const MouseCase& c = GetParam();
+  F().SetPaddle(c.Kind, 207, 383);
+  F().SteerWithMouse();
+  Backend().SetMouse(c.PointerX, c.PointerX < 0 ? -1 : 300);
+  Frame();
+  const int32_t moved = F().Paddle.X - 207;
+  EXPECT_LE(std::abs(moved), 8) << "four readings a frame, two pixels each";
+  Frames(200);
+  EXPECT_EQ(F().Paddle.X, c.WantX);
+  Frames(10);
+  EXPECT_EQ(F().Paddle.X, c.WantX) << "it stays where it stopped";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PaddleMouse,
+    // The centre starts at 239 (255 for the wide paddle) and moves in steps of two.
+    ::testing::Values(MouseCase{"on_the_centre", PaddleNormal, 239, 207},
+                      MouseCase{"one_short_of_a_step", PaddleNormal, 240, 207},
+                      MouseCase{"left_to_the_pointer", PaddleNormal, 99, 67},  // centre 99
+                      MouseCase{"left_one_short", PaddleNormal, 100, 69},      // centre 101
+                      MouseCase{"right_one_short", PaddleNormal, 400, 367},    // centre 399
+                      MouseCase{"past_the_left_wall", PaddleNormal, 3, FieldLeft},
+                      MouseCase{"past_the_right_wall", PaddleNormal, 630, FieldRight - 64},
+                      MouseCase{"wide_paddle", PaddleWide, 300, 251},  // centre 299
+                      MouseCase{"outside_the_window", PaddleNormal, -1, 207}),
+    [](const auto& info) { return std::string(info.param.What); });
+
+TEST_F(PaddleTest, TheLeftButtonFiresAsSpaceDoes) {
+  F().SetPaddle(PaddleFire, 207, 383);
+  F().SteerWithMouse();
+  Backend().SetMouse(239, 300, true);
+  Frame();
+  EXPECT_EQ(F().BulletsInFlight, 2);
+  Frames(3);
+  EXPECT_EQ(F().BulletsInFlight, 2) << "a held button fires once";
+  Backend().SetMouse(239, 300, false);
+  Frame();
+  Backend().SetMouse(239, 300, true);
+  Frame();
+  EXPECT_EQ(F().BulletsInFlight, 4);
+}
+
+}  // namespace
+}  // namespace zxtest

@@ -2,6 +2,8 @@
 // nothing of the player's is touched, every write is whole, temporary copies always go, and
 // every error names its file on standard error while the box keeps the game's own text.
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -176,6 +178,49 @@ TEST_F(ReliabilityTest, AReadOnlyArchiveIsEnough) {
   StartAll();
   EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
   EXPECT_TRUE(F().CharsetLoaded);
+}
+
+// A folder where files can be made but none removed or renamed (chattr +a): the game starts as
+// it always did, writes its log in place, and leaves no temporary behind.
+class AppendOnlyFolder {
+ public:
+  explicit AppendOnlyFolder(const fs::path& dir) : Dir(dir) { Set_ = Flags(true); }
+  ~AppendOnlyFolder() {
+    if (Set_) Flags(false);
+  }
+  bool Set() const { return Set_; }
+
+ private:
+  bool Flags(bool on) {
+    const int fd = ::open(Dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+  }
+  fs::path Dir;
+  bool Set_ = false;
+};
+
+TEST_F(ReliabilityTest, AnAppendOnlyFolderStartsAndKeepsNoTemporary) {
+  AppendOnlyFolder appendOnly(Dir.Path());
+  if (!appendOnly.Set()) GTEST_SKIP() << "cannot make an append-only folder here (not root, or a file system without it)";
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    Form.reset();
+    const std::string err = StartAll();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(F().CharsetLoaded);
+    Form.reset();
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : Folder(Dir.Path())) names.insert(name);
+    EXPECT_EQ(names, (std::set<std::string>{"LOG_FILE.TXT", "StartUp.Ini", "ZOLBA_PC.WAD"}));
+    EXPECT_EQ(ReadFileBytes(Dir.Path() / "LOG_FILE.TXT").rfind(LogBanner, 0), 0u);
+  }
 }
 
 // --- Two copies in one folder --------------------------------------------------------------
@@ -366,6 +411,23 @@ TEST_F(ReliabilityTest, LoneLineFeedsAreReadByTheRuleAndWarnedOfOncePerFile) {
   }
   EXPECT_NE(err.find("settings are not seen"), std::string::npos);
   EXPECT_NE(err.find("walls come out empty"), std::string::npos);
+}
+
+// The built-in levels with lone LFs: the warning names the archive's entry, not a file the
+// player does not have.
+TEST_F(ReliabilityTest, LoneLineFeedsInTheArchivesLevelsNameTheEntry) {
+  WadBuilder w;
+  for (const char* name : {"PALETTA", "CHARSET", "SPRITES"}) w.Add(name, RealEntry(name));
+  w.Add("PALYAK", "1,LF,N\n" + std::string(14, '1') + "\n");
+  WriteFileBytes(Dir.Path() / "ZOLBA_PC.WAD", w.Build());
+  testing::internal::CaptureStderr();
+  Start(false);
+  F().LoadLevel(1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("zolbarix: ZOLBA_PC.WAD entry PALYAK: holds line feeds without a carriage return"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("PALYAK.DAT"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -214,8 +214,10 @@ class ReplayRun : public ::testing::Test {
     WriteFileBytes(Dir.Path() / "StartUp.Ini", "lives 3\r\n");
   }
 
-  // Records frames of play; script(frame) sets the keys before each frame.
-  std::vector<uint8_t> Record(int frames, const std::function<void(int, TOffscreenBackend&)>& script) {
+  // Records frames of play; script(frame) sets the keys (and the mouse) before each frame. With
+  // mouse the mouse steers the paddle.
+  std::vector<uint8_t> Record(int frames, const std::function<void(int, TOffscreenBackend&)>& script,
+                              bool mouse = false) {
     uint64_t digest = 0;
     std::string error;
     EXPECT_TRUE(replay::WorkingArchiveDigest(digest, error)) << error;
@@ -225,6 +227,7 @@ class ReplayRun : public ::testing::Test {
     zxharness::TOffscreenGame game;
     game.Start(&recorder, std::nullopt, false);
     recorder.Attach(*game.App, *game.Form);
+    if (mouse) game.Form->SteerWithMouse();
     EXPECT_TRUE(game.App->ShowMainForm(WindowCaption));
     for (int n = 0; n < frames && !game.App->Terminated(); ++n) {
       script(n, *game.Off);
@@ -275,6 +278,20 @@ class ReplayRun : public ::testing::Test {
     return result;
   }
 
+  // Verifies the recording and checks that it ends as the recorded run did; gives the lines
+  // printed on the way.
+  std::string VerifiedToTheSameEnd(const std::vector<uint8_t>& bytes) {
+    std::string lines;
+    const auto result = Play(bytes, true, &lines);
+    EXPECT_EQ(result.ExitCode, 0) << result.Message;
+    EXPECT_TRUE(result.RecordedEnd);
+    char expected[200];
+    std::snprintf(expected, sizeof expected, "score %u lives %u level %u picture %016llx", Shown.Score,
+                  Shown.Lives, Shown.Level, static_cast<unsigned long long>(Shown.Picture));
+    EXPECT_NE(result.EndLine.find(expected), std::string::npos) << result.EndLine << " vs " << expected;
+    return lines;
+  }
+
   // The settings name a level file of the player's, MY.DAT: one level "OWN" whose first rows
   // are these, the rest empty.
   static void OwnLevelFile(const std::vector<std::string>& rows) {
@@ -301,16 +318,37 @@ class ReplayRun : public ::testing::Test {
 
 TEST_F(ReplayRun, PlaysBackToTheStateAndPictureTheRunShowed) {
   const auto bytes = Record(2000, Player);
-  std::string lines;
-  const auto result = Play(bytes, true, &lines);
-  EXPECT_EQ(result.ExitCode, 0) << result.Message;
-  EXPECT_TRUE(result.RecordedEnd);
-  char expected[200];
-  std::snprintf(expected, sizeof expected, "score %u lives %u level %u picture %016llx", Shown.Score, Shown.Lives,
-                Shown.Level, static_cast<unsigned long long>(Shown.Picture));
-  EXPECT_NE(result.EndLine.find(expected), std::string::npos) << result.EndLine << " vs " << expected;
+  const std::string lines = VerifiedToTheSameEnd(bytes);
   EXPECT_EQ(lines.substr(0, 39), "frame 0 level 1 name - score 0 lives 3\n");
   EXPECT_NE(lines.find("frame 101 level 1 name START score 0 lives 3\n"), std::string::npos) << lines;
+}
+
+// The mouse reaches the game as keys only: a run steered and fired with the mouse plays back to
+// the same end on a platform without one.
+TEST_F(ReplayRun, ARunSteeredWithTheMousePlaysBackWithoutOne) {
+  const auto bytes = Record(
+      1600,
+      [&](int n, TOffscreenBackend& off) {
+        // A click on the title starts; then the pointer swings from side to side.
+        const int32_t x = n < 100 ? 300 : (n / 150) % 2 ? 80 : 420;
+        off.SetMouse(x, 300, n >= 60 && n < 64);
+        off.SetKey(VkEscape, n >= 1500);
+      },
+      true);
+  const std::string lines = VerifiedToTheSameEnd(bytes);
+  EXPECT_NE(lines.find("name START"), std::string::npos) << "the click started a game: " << lines;
+  // The recording holds the arrows the pointer gave, and no key of its own.
+  bool left = false, right = false;
+  for (const TPlaced& p : Records(bytes))
+    if (p.Record.Tag == TTag::Keys || p.Record.Tag == TTag::KeysJoystick)
+      for (uint8_t vk : p.Record.KeysChanged) {
+        left = left || vk == SteerLeftCode;
+        right = right || vk == SteerRightCode;
+        EXPECT_TRUE(vk == SteerLeftCode || vk == SteerRightCode || vk == SteerFireCode || vk == VkEscape)
+            << int{vk};
+      }
+  EXPECT_TRUE(left);
+  EXPECT_TRUE(right);
 }
 
 TEST_F(ReplayRun, OneChangedInputIsReportedAsDiverging) {

@@ -256,7 +256,20 @@ TEST_F(SoundTest, ADamagedOrMissingEffectStaysSilentAndTheOthersPlay) {
     if (damage.count(s)) damage.at(s)(w.Entries.back());
   }
   WriteFileBytes(Dir.Path() / ArchiveFileName, w.Build());
+  testing::internal::CaptureStderr();
   StartWith(true, 35);
+  const std::string said = testing::internal::GetCapturedStderr();
+  // An entry outside the file is told as such, not by an error number.
+  for (int s : {SndBrickHit, SndUnbreakable})
+    EXPECT_NE(said.find(std::string("the sound ") + SoundEntries[s] + " is left out: its entry lies outside the archive"),
+              std::string::npos)
+        << said;
+  EXPECT_EQ(said.find("I/O error"), std::string::npos) << said;
+  // Each line starts as every other message of the program does.
+  for (size_t at = 0; at < said.size(); at = said.find('\n', at) + 1) {
+    EXPECT_EQ(said.compare(at, 10, "zolbarix: "), 0) << said.substr(at, said.find('\n', at) - at);
+    if (said.find('\n', at) == std::string::npos) break;
+  }
   ASSERT_EQ(Off->AudioOpens, 1);
   EXPECT_EQ(Off->AudioVolume, 35);
   const TSoundBank& bank = Off->AudioBank;

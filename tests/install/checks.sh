@@ -4,7 +4,8 @@
 #   checks.sh CASE BUILD-DIR
 #
 #   desktop    desktop-file-validate passes the desktop entry; every icon size is there
-#   metainfo   appstream-util validate-relax passes the AppStream metainfo
+#   metainfo   appstream-util validate-relax passes the AppStream metainfo, with and without
+#              --nonet (it names nothing to fetch); no placeholder address in it or the copyright
 #   manpage    man --warnings renders the manual page without a warning
 #   layout     a home install (prefix ~/.local) keeps its data apart from the player's folder, a
 #              reinstall touches no file of the player's, the launcher refuses a player's folder
@@ -31,6 +32,11 @@ case "$CASE" in
     need desktop-file-validate desktop-file-utils
     out=$(desktop-file-validate "$SHARE/applications/zolbarix.desktop" 2>&1) || fail "$out"
     [[ -z $out ]] || fail "desktop-file-validate says: $out"
+    # The menu's actions: play with sound, and the level editor.
+    for action in "sound:zolbarix --sound" "editor:zolbarix --edit"; do
+      exec=$(sed -n "/^\[Desktop Action ${action%%:*}\]/,/^\[/s/^Exec=//p" "$SHARE/applications/zolbarix.desktop")
+      [[ $exec == "${action#*:}" ]] || fail "the action ${action%%:*} runs '$exec'"
+    done
     icon=$(sed -n 's/^Icon=//p' "$SHARE/applications/zolbarix.desktop")
     for size in 32 48 64 128 256; do
       png=$SHARE/icons/hicolor/${size}x${size}/apps/$icon.png
@@ -42,6 +48,12 @@ case "$CASE" in
   metainfo)
     need appstream-util appstream-util
     out=$(appstream-util validate-relax --nonet "$SHARE/metainfo/zolbarix.metainfo.xml" 2>&1) || fail "$out"
+    # Without --nonet the validator fetches every address the file names: it names none.
+    if grep -n 'http' "$SHARE/metainfo/zolbarix.metainfo.xml"; then fail "the metainfo names an address"; fi
+    out=$(appstream-util validate-relax "$SHARE/metainfo/zolbarix.metainfo.xml" 2>&1) || fail "$out"
+    if grep -rn 'example\.\(org\|com\|net\)' "$SHARE/metainfo" "$SHARE/doc/zolbarix/copyright"; then
+      fail "a placeholder address is installed"
+    fi
     ;;
   manpage)
     need man man-db

@@ -155,6 +155,33 @@ TEST_F(ApplicationTest, RunEndsOnTerminateFromAHandlerOrOnTheCloseBox) {
   EXPECT_TRUE(other.App.Terminated());
 }
 
+TEST_F(ApplicationTest, CtrlQEndsTheLoopOrGoesToWhoeverAsksFirst) {
+  TDXTimer timer(App);
+  timer.Interval = 16;
+  int frames = 0;
+  timer.OnTimer = [&](int32_t) {
+    if (++frames == 4) ++Backend->QuitPresses;
+  };
+  App.Run();
+  EXPECT_EQ(frames, 4);
+  EXPECT_TRUE(App.Terminated());
+
+  // With a handler (the level editor's question) the press goes there, once, and the loop goes
+  // on until the handler ends it.
+  OffscreenApp other;
+  TDXTimer otherTimer(other.App);
+  int asked = 0, otherFrames = 0;
+  other.App.OnQuitRequest = [&] { ++asked; };
+  otherTimer.OnTimer = [&](int32_t) {
+    ++otherFrames;
+    if (otherFrames == 2) other.Backend->QuitPresses = 2;
+    if (otherFrames == 6) other.App.Terminate();
+  };
+  other.App.Run();
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(otherFrames, 6);
+}
+
 TEST_F(ApplicationTest, AComponentDestroyedByAHandlerIsNotCalledAgain) {
   auto doomed = std::make_unique<TDXTimer>(App);
   TDXTimer killer(App);

@@ -84,4 +84,56 @@ TEST_F(InputTest, EverythingReadsReleasedWithoutTheFocus) {
   EXPECT_TRUE(Input.Keyboard.Keys(27));
 }
 
+// Mouse steering with the paddle's centre at 200 and a step of 2: scripted pointer positions
+// give the keys of the snapshot, and so the left and right states.
+TEST_F(InputTest, ThePointerBecomesTheArrowTowardsItAndTheLeftButtonSpace) {
+  struct Case {
+    const char* what;
+    int32_t x, y;  // (-1, -1): outside the window
+    bool button;
+    bool left, right, space;
+  };
+  const Case cases[] = {
+      {"on the centre", 200, 300, false, false, false, false},
+      {"one pixel right: a step would pass it", 201, 300, false, false, false, false},
+      {"one pixel left", 199, 300, false, false, false, false},
+      {"a step right", 202, 300, false, false, true, false},
+      {"a step left", 198, 300, false, true, false, false},
+      {"far right, over the panel", 630, 10, false, false, true, false},
+      {"right of the display (the window's strips)", 680, 450, false, false, true, false},
+      {"left of the display (black beside it in fullscreen)", -40, 100, false, true, false, false},
+      {"the left button on the centre", 200, 300, true, false, false, true},
+      {"the left button far left", 5, 399, true, true, false, true},
+      {"outside the window", -1, -1, false, false, false, false},
+      {"outside the window, the button held", -1, -1, true, false, false, false},
+  };
+  Input.SteerTarget = [](int32_t& centre, int32_t& step) {
+    centre = 200;
+    step = 2;
+  };
+  for (const Case& c : cases) {
+    Backend->SetMouse(c.x, c.y, c.button);
+    Input.Update();
+    EXPECT_EQ(Input.Left(), c.left) << c.what;
+    EXPECT_EQ(Input.Right(), c.right) << c.what;
+    EXPECT_EQ(Input.Keyboard.Keys(SteerFireCode), c.space) << c.what;
+  }
+  // What OnSnapshot sees (and a replay records) is the keys.
+  bool seenRight = false;
+  Input.OnSnapshot = [&](TKeyboard& keys, TJoystick&) { seenRight = keys.Snapshot[SteerRightCode]; };
+  Backend->SetMouse(400, 200);
+  Input.Update();
+  EXPECT_TRUE(seenRight);
+  // Without the focus the mouse steers nothing.
+  Backend->Focused = false;
+  Input.Update();
+  EXPECT_FALSE(Input.Right());
+}
+
+TEST_F(InputTest, WithoutSteeringTheMouseGivesNoKeys) {
+  Backend->SetMouse(600, 200, true);
+  Input.Update();
+  for (int32_t vk = 1; vk <= 255; ++vk) EXPECT_FALSE(Input.Keyboard.Keys(vk)) << vk;
+}
+
 }  // namespace

@@ -105,6 +105,16 @@ TEST(SurfaceTiles, AnySequenceOfDrawingGivesThePlainPixels) {
         // A source that changes must be copied afresh.
         sources[0].Pixels()[5] ^= 1;
       }
+      // A source drawn into, replaced, or moved (the list grows) while the surface's tiles may
+      // still stand for copies of it: they must show what the source held when they were drawn.
+      switch (frameRng() % 4) {
+        case 0: sources[frameRng() % sources.size()].FillRect({0, 0, 20, 20}, frameRng() % 4); break;
+        case 1: sources[1] = MakeSource(rng, 16, 64); break;
+        case 2:
+          if (sources.size() < 6) sources.push_back(MakeSource(rng, 32, 32));
+          break;
+        default: break;
+      }
       ExpectSame(s, m, "after a frame");
       std::vector<TRect> runs;
       s.TakeChanged(runs);
@@ -114,6 +124,69 @@ TEST(SurfaceTiles, AnySequenceOfDrawingGivesThePlainPixels) {
       if (HasFatalFailure()) return;
     }
   }
+}
+
+// Text over a wall, as the frame rate is drawn over the top wall: every frame the surface is
+// filled, the wall drawn with its key, a box filled over it and a glyph drawn with its key. The
+// same frame again changes no tile; the pixels are the last drawing's.
+TEST(SurfaceTiles, TextOverAWallDrawnAgainChangesNoTile) {
+  TSurface wall(32, 16), glyphs(16, 16);
+  TPixel* w = wall.Pixels();
+  for (int i = 0; i < 32 * 16; ++i) w[i] = i % 7 == 0 ? 0 : 0x404040 + static_cast<TPixel>(i);
+  TPixel* g = glyphs.Pixels();
+  for (int i = 0; i < 16 * 16; ++i) g[i] = i % 3 == 0 ? 0xFFFFFF : 0xAA5500;
+  TSurface s(64, 32);
+  auto frame = [&] {
+    s.Fill(0);
+    s.CopyRect(wall, {0, 0, 32, 16}, 0, 0, true, 0);
+    s.CopyRect(wall, {0, 0, 32, 16}, 32, 0, true, 0);
+    s.FillRect({16, 0, 48, 16}, 0x0000FF);
+    s.CopyRect(glyphs, {0, 0, 16, 16}, 16, 0, true, 0xFFFFFF);
+    s.CopyRect(glyphs, {0, 0, 16, 16}, 32, 0, true, 0xFFFFFF);
+  };
+  auto changed = [&] {
+    std::vector<TRect> runs;
+    s.TakeChanged(runs);
+    return runs.size();
+  };
+  frame();
+  changed();
+  frame();
+  EXPECT_EQ(changed(), 0u) << "the same frame again";
+  EXPECT_EQ(s.Pixel(16, 0), 0x0000FFu) << "the box shows through the glyph's key";
+  EXPECT_EQ(s.Pixel(17, 0), 0xAA5500u) << "a glyph pixel";
+  EXPECT_EQ(s.Pixel(1, 0), 0x404041u) << "the wall beside the text";
+  EXPECT_EQ(s.Pixel(0, 0), 0u) << "the black under the wall's key";
+}
+
+// A still sprite across tile rows and columns, as the paddle stands: filled, then drawn with its
+// key, every frame. The same frame again changes no tile; moved by a pixel, only its tiles.
+TEST(SurfaceTiles, AStillSpriteAcrossTilesDrawnAgainChangesNoTile) {
+  TSurface paddle(40, 16);
+  TPixel* q = paddle.Pixels();
+  for (int i = 0; i < 40 * 16; ++i) q[i] = i % 5 == 0 ? 0xFF00FF : 0x203040 + static_cast<TPixel>(i);
+  TSurface s(96, 48);
+  auto frame = [&](int32_t x) {
+    s.Fill(0x000010);
+    s.CopyRect(paddle, {0, 0, 40, 16}, x, 20, true, 0xFF00FF);
+  };
+  auto changed = [&] {
+    std::vector<TRect> runs;
+    s.TakeChanged(runs);
+    return runs;
+  };
+  frame(21);
+  changed();
+  frame(21);
+  EXPECT_TRUE(changed().empty()) << "the same frame again";
+  EXPECT_EQ(s.Pixel(22, 20), 0x203041u) << "a sprite pixel";
+  EXPECT_EQ(s.Pixel(21, 20), 0x000010u) << "the fill under the key";
+  EXPECT_EQ(s.Pixel(21, 19), 0x000010u) << "above the sprite";
+  frame(22);
+  size_t tiles = 0;
+  for (const TRect& r : changed()) tiles += static_cast<size_t>((r.Right - r.Left) / 16);
+  EXPECT_EQ(tiles, 6u) << "the sprite's three tiles on each of two tile rows";
+  EXPECT_EQ(s.Pixel(23, 20), 0x203041u) << "the sprite a pixel on";
 }
 
 TEST(SurfaceTiles, AFrameDrawnAgainChangesNoTile) {

@@ -3,6 +3,10 @@
 //
 //   goldenreplays <ZOLBA_PC.WAD> <output folder>
 //   goldenreplays --hour <ZOLBA_PC.WAD> <replay file>   an hour of play, to measure playback by
+//   goldenreplays --restamp <ZOLBA_PC.WAD> <replay file>...
+//                     the same runs, input for input, with the pictures of this archive: only the
+//                     archive's digest and the checkpoints' picture hashes change (make
+//                     golden-replays-restamp, for a picture changed on purpose)
 //
 // Each run checks that it showed what it is there to show (levels cleared, capsules caught, the
 // enemy met, ...) and fails loudly otherwise, so a regenerated set keeps covering what it did.
@@ -10,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <set>
@@ -225,16 +231,82 @@ void Hour(const fs::path& wad, const fs::path& out) {
   r.Close(out);
 }
 
+// Plays a recording with the archive wad and writes it again with that archive's digest and the
+// picture hashes the playback reached at each checkpoint and at the end. Every input, frame and
+// file read stays as recorded; a checkpoint whose frame, score, level or lives would change means
+// a rule moved, and then nothing is written.
+void Restamp(const fs::path& wad, const fs::path& file) {
+  const std::string name = file.filename().string();
+  std::vector<uint8_t> bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) Die(file.string() + ": cannot read it");
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  zxharness::TWorkDir work("restamp");
+  zxharness::PutGameFiles(wad, "");
+  uint64_t digest = 0;
+  std::string error;
+  if (!replay::WorkingArchiveDigest(digest, error)) Die(error);
+  std::vector<replay::TCheckpoint> recorded, reached;
+  replay::TPlayOptions options;
+  options.WriteNothing = true;
+  options.OnCheckpoint = [&](const replay::TCheckpoint& r, const replay::TCheckpoint& p) {
+    recorded.push_back(r);
+    reached.push_back(p);
+  };
+  std::unique_ptr<TApplication> app;
+  std::string lines;
+  const replay::TPlayResult result = replay::Play(
+      bytes,
+      [&]() -> TApplication& {
+        app = std::make_unique<TApplication>(std::make_unique<TOffscreenBackend>(), "zolbarix");
+        return *app;
+      },
+      options, lines);
+  if (result.ExitCode != 0) Die(name + ": " + result.Message);
+  // Where each checkpoint record ends: its picture hash is its last eight bytes.
+  std::vector<size_t> ends;
+  replay::TReader reader;
+  if (!reader.Open(bytes)) Die(name + ": " + reader.Error());
+  for (replay::TRecord r; reader.Next(r);)
+    if (r.Tag == replay::TTag::Checkpoint || r.Tag == replay::TTag::End) ends.push_back(reader.Offset());
+  if (ends.size() != reached.size())
+    Die(name + ": " + std::to_string(ends.size()) + " checkpoints recorded, " + std::to_string(reached.size()) +
+        " reached");
+  size_t moved = 0;
+  for (size_t k = 0; k < ends.size(); ++k) {
+    replay::TCheckpoint same = reached[k];
+    same.Picture = recorded[k].Picture;
+    if (!(same == recorded[k]))
+      Die(name + ": the run itself moved (expected " + replay::Describe(recorded[k]) + " at frame " +
+          std::to_string(recorded[k].Frame) + ", got " + replay::Describe(reached[k]) +
+          "): a rule changed, record the set again");
+    if (reached[k].Picture != recorded[k].Picture) ++moved;
+    for (int i = 0; i < 8; ++i) bytes[ends[k] - 8 + static_cast<size_t>(i)] = static_cast<uint8_t>(reached[k].Picture >> (8 * i));
+  }
+  for (int i = 0; i < 8; ++i) bytes[9 + static_cast<size_t>(i)] = static_cast<uint8_t>(digest >> (8 * i));
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) Die(file.string() + ": cannot write it");
+  std::printf("%s: %zu checkpoints, %zu pictures changed\n", name.c_str(), ends.size(), moved);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::string(argv[1]) == "--restamp") {
+    for (int i = 3; i < argc; ++i) Restamp(fs::absolute(argv[2]), fs::absolute(argv[i]));
+    return 0;
+  }
   if (argc == 4 && std::string(argv[1]) == "--hour") {
     Hour(fs::absolute(argv[2]), fs::absolute(argv[3]));
     return 0;
   }
   if (argc != 3) {
     std::fprintf(stderr, "usage: goldenreplays <ZOLBA_PC.WAD> <output folder>\n"
-                         "       goldenreplays --hour <ZOLBA_PC.WAD> <replay file>\n");
+                         "       goldenreplays --hour <ZOLBA_PC.WAD> <replay file>\n"
+                         "       goldenreplays --restamp <ZOLBA_PC.WAD> <replay file>...\n");
     return 2;
   }
   const fs::path wad = fs::absolute(argv[1]), outDir = fs::absolute(argv[2]);

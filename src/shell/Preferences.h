@@ -1,0 +1,30 @@
+// The player's preferences: a short "name = value" text in their configuration folder that sets
+// what the command line's options set (sound, volume, scale, fullscreen, mouse) and the keys of
+// the game's commands. Command-line options win over it; without the file nothing changes.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/Options.h"
+
+// Where the preferences lie: $XDG_CONFIG_HOME/zolbarix/zolbarix.conf, or
+// $HOME/.config/zolbarix/zolbarix.conf when XDG_CONFIG_HOME is unset, empty or not absolute.
+// Empty when neither gives a folder.
+std::string PreferencesPath(const char* xdgConfigHome, const char* home);
+
+// Gives a key name's scancode, or -1 for a name no key has.
+using TKeyNameLookup = std::function<int(const std::string&)>;
+
+// Sets into options what the text's lines say. A line that is not understood changes nothing
+// and adds one warning, "line N: what was wrong"; a key given to a second command adds one too,
+// and the later line wins.
+void ApplyPreferences(std::string_view text, TOptions& options, const TKeyNameLookup& keyOfName,
+                      std::vector<std::string>& warnings);
+
+// Reads the file at path into options (nothing when there is none). Each warning names the file:
+// "PATH: line N: what"; a file that cannot be read is one warning and changes nothing.
+void ReadPreferences(const std::string& path, TOptions& options, const TKeyNameLookup& keyOfName,
+                     std::vector<std::string>& warnings);

@@ -1,0 +1,168 @@
+// The preferences file: what each line sets, what a bad line says (and that it changes nothing
+// else), a key given twice, where the file is looked for, and reading it from disk.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "CaseName.h"
+#include "Fixture.h"
+#include "shell/Preferences.h"
+
+namespace zxtest {
+namespace {
+
+// A few key names as the window's lookup gives them (its own test checks the real one).
+int FakeKeyOf(const std::string& name) {
+  static const std::map<std::string, int> keys = {
+      {"A", 4}, {"J", 13}, {"Left", 80}, {"Space", 44}, {"S", 22}};
+  if (name == "F11") return ReservedKey;
+  const auto it = keys.find(name);
+  return it == keys.end() ? -1 : it->second;
+}
+
+// What a text leaves in the options that the tests look at, as one line.
+std::string Summary(const TOptions& o) {
+  std::string s = "sound " + std::to_string(o.Sound) + " volume " + std::to_string(o.Volume) + " scale " +
+                  std::to_string(o.Scale) + " fullscreen " + std::to_string(o.Fullscreen) + " mouse " +
+                  std::to_string(o.Mouse);
+  for (const TKeyChoice& k : o.Keys)
+    s += std::string(" ") + KeyActionName(k.Action) + "=" + std::to_string(k.Scancode);
+  return s;
+}
+
+const std::string Defaults = Summary(TOptions{});
+
+struct TLineCase {
+  const char* What;
+  const char* Text;
+  std::string Want;     // the summary afterwards
+  const char* Warning;  // "" for none
+};
+
+class PreferenceLines : public ::testing::TestWithParam<TLineCase> {};
+
+TEST_P(PreferenceLines, SetWhatTheySayOrWarnAndChangeNothing) {
+  const TLineCase& c = GetParam();
+  TOptions o;
+  std::vector<std::string> warnings;
+  ApplyPreferences(c.Text, o, FakeKeyOf, warnings);
+  EXPECT_EQ(Summary(o), c.Want);
+  if (*c.Warning) {
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], c.Warning);
+  } else {
+    EXPECT_TRUE(warnings.empty()) << warnings[0];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PreferenceLines,
+    ::testing::Values(
+        TLineCase{"empty", "", Defaults, ""},
+        TLineCase{"comments and blank lines", "# sound = on\n\n   \n\t# mouse = on\n", Defaults, ""},
+        TLineCase{"sound on", "sound = on\n", "sound 1 volume 60 scale 1 fullscreen 0 mouse 0", ""},
+        TLineCase{"any case and no blanks, CR LF", "SOUND=On\r\nMouse=ON\r\n",
+                  "sound 1 volume 60 scale 1 fullscreen 0 mouse 1", ""},
+        TLineCase{"blanks and tabs around", "\t fullscreen \t=\t on \t\n",
+                  "sound 0 volume 60 scale 1 fullscreen 1 mouse 0", ""},
+        TLineCase{"the last line without a line end", "volume = 0",
+                  "sound 0 volume 0 scale 1 fullscreen 0 mouse 0", ""},
+        TLineCase{"volume 100", "volume = 100\n", "sound 0 volume 100 scale 1 fullscreen 0 mouse 0", ""},
+        TLineCase{"scale 8", "scale = 8\n", "sound 0 volume 60 scale 8 fullscreen 0 mouse 0", ""},
+        TLineCase{"scale auto", "scale = Auto\n", "sound 0 volume 60 scale 0 fullscreen 0 mouse 0", ""},
+        TLineCase{"a later line wins", "sound = on\nsound = off\n", Defaults, ""},
+        TLineCase{"keys", "left = A\nleft = J\nfire = Space\nscreenshot = S\n",
+                  Defaults + " left=4 left=13 fire=44 screenshot=22", ""},
+        TLineCase{"no equals sign", "sound on\n", Defaults, "line 1: expected 'name = value'"},
+        TLineCase{"no name", "= on\n", Defaults, "line 1: no name before '='"},
+        TLineCase{"no value", "\n\nmouse =\n", Defaults, "line 3: no value for 'mouse'"},
+        TLineCase{"unknown setting", "lives = 3\n", Defaults, "line 1: unknown setting 'lives'"},
+        TLineCase{"not on or off", "sound = yes\n", Defaults, "line 1: 'sound' takes on or off, not 'yes'"},
+        TLineCase{"volume too high", "volume = 101\n", Defaults,
+                  "line 1: 'volume' takes a number from 0 to 100, not '101'"},
+        TLineCase{"volume with a sign", "volume = -5\n", Defaults,
+                  "line 1: 'volume' takes a number from 0 to 100, not '-5'"},
+        TLineCase{"scale 0", "scale = 0\n", Defaults,
+                  "line 1: 'scale' takes a number from 1 to 8 or auto, not '0'"},
+        TLineCase{"scale 9", "scale = 9\n", Defaults,
+                  "line 1: 'scale' takes a number from 1 to 8 or auto, not '9'"},
+        TLineCase{"a bad line keeps the good ones", "sound = on\nvolume = loud\nmouse = on\n",
+                  "sound 1 volume 60 scale 1 fullscreen 0 mouse 1",
+                  "line 2: 'volume' takes a number from 0 to 100, not 'loud'"},
+        TLineCase{"no such key", "pause = Nokey\n", Defaults,
+                  "line 1: 'Nokey' is no key name (names such as A, Left, Space, Keypad 4, F5)"},
+        TLineCase{"the window's own key", "fire = F11\n", Defaults,
+                  "line 1: 'F11' stays the window's own key (F11 fullscreen, M the sound)"},
+        TLineCase{"a key given twice: the later line wins", "left = A\nright = A\n", Defaults + " right=4",
+                  "line 2: the key 'A' was given to left on line 1 already; this line wins"}),
+    ByWhat{});
+
+TEST(PreferencesPath, FollowsTheXdgRule) {
+  EXPECT_EQ(PreferencesPath("/cfg", "/home/p"), "/cfg/zolbarix/zolbarix.conf");
+  EXPECT_EQ(PreferencesPath(nullptr, "/home/p"), "/home/p/.config/zolbarix/zolbarix.conf");
+  EXPECT_EQ(PreferencesPath("", "/home/p"), "/home/p/.config/zolbarix/zolbarix.conf");
+  EXPECT_EQ(PreferencesPath("relative/cfg", "/home/p"), "/home/p/.config/zolbarix/zolbarix.conf");
+  EXPECT_EQ(PreferencesPath(nullptr, nullptr), "");
+  EXPECT_EQ(PreferencesPath(nullptr, ""), "");
+}
+
+TEST(ReadPreferences, TheFileIsReadByItsPathAndEveryWarningNamesIt) {
+  TempDir dir{"prefs"};
+  const std::string path = (dir.Path() / "zolbarix.conf").string();
+  TOptions o;
+  std::vector<std::string> warnings;
+  ReadPreferences(path, o, FakeKeyOf, warnings);
+  EXPECT_EQ(Summary(o), Defaults) << "no file: everything as without one";
+  EXPECT_TRUE(warnings.empty());
+
+  WriteFileBytes(path, "mouse = on\nsound = maybe\n");
+  ReadPreferences(path, o, FakeKeyOf, warnings);
+  EXPECT_TRUE(o.Mouse);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], path + ": line 2: 'sound' takes on or off, not 'maybe'");
+
+  // Something that is no regular file is one warning, and nothing is taken from it.
+  TOptions d;
+  warnings.clear();
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);
+  ReadPreferences(path, d, FakeKeyOf, warnings);
+  EXPECT_EQ(Summary(d), Defaults);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].rfind(path + ": File access denied", 0), 0u) << warnings[0];
+}
+
+TEST(Preferences, TheCommandLineWinsOverThem) {
+  TOptions o;
+  std::vector<std::string> warnings;
+  ApplyPreferences("sound = on\nvolume = 20\nscale = 3\n", o, FakeKeyOf, warnings);
+  std::string error;
+  // --volume goes with the sound the preferences turned on.
+  ASSERT_TRUE(ParseOptions({"--scale", "2", "--volume", "90"}, o, error)) << error;
+  EXPECT_TRUE(o.Sound);
+  EXPECT_EQ(o.Volume, 90);
+  EXPECT_EQ(o.Scale, 2);
+}
+
+TEST(Preferences, HeadlessPlaybackAndVerifyNeverReadThem) {
+  const std::pair<std::vector<std::string>, bool> cases[] = {
+      {{}, true},
+      {{"--edit"}, true},
+      {{"--record", "r.zxr"}, true},
+      {{"--play", "r.zxr"}, true},
+      {{"--play", "r.zxr", "--headless"}, false},
+      {{"--verify", "r.zxr"}, false},
+      {{"--help"}, false},
+      {{"--version"}, false},
+  };
+  for (const auto& [args, reads] : cases) {
+    TOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseOptions(args, o, error)) << error;
+    EXPECT_EQ(o.ReadsPreferences(), reads) << (args.empty() ? "" : args[0]) << " " << args.size();
+  }
+}
+
+}  // namespace
+}  // namespace zxtest
