@@ -19,8 +19,7 @@ add_link_options(${ZX_WEB_FLAGS} -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=1048576)
 list(REMOVE_ITEM ZX_PLATFORM_SOURCES ${ZX_SOURCE_ROOT}/src/platform/Png.cpp)
 add_library(zx_platform STATIC ${ZX_PLATFORM_SOURCES} ${ZX_SOURCE_ROOT}/src/platform/Png.cpp
                                ${ZX_SOURCE_ROOT}/src/platform/PngStored.cpp
-                               ${ZX_SOURCE_ROOT}/src/platform/WebPosix.cpp
-                               ${ZX_SOURCE_ROOT}/src/platform/WebKeys.cpp)
+                               ${ZX_SOURCE_ROOT}/src/platform/WebPosix.cpp)
 target_include_directories(zx_platform PUBLIC ${ZX_SOURCE_ROOT}/src)
 set_property(SOURCE ${ZX_SOURCE_ROOT}/src/platform/Png.cpp APPEND PROPERTY COMPILE_DEFINITIONS ZOLBARIX_NO_LIBPNG)
 add_library(zx_offscreen STATIC ${ZX_OFFSCREEN_SOURCES})
@@ -52,7 +51,7 @@ add_library(zx_page_main OBJECT ${ZX_SOURCE_ROOT}/src/main.cpp)
 target_compile_definitions(zx_page_main PRIVATE main=ZolbarixMain)
 target_link_libraries(zx_page_main PRIVATE zx_editor zx_game zx_offscreen)
 add_executable(zolbarix-page $<TARGET_OBJECTS:zx_page_main> ${ZX_SOURCE_ROOT}/src/platform/WebBackend.cpp
-                             ${ZX_SOURCE_ROOT}/src/platform/WebMain.cpp)
+                             ${ZX_SOURCE_ROOT}/src/platform/WebKeys.cpp ${ZX_SOURCE_ROOT}/src/platform/WebMain.cpp)
 target_link_libraries(zolbarix-page PRIVATE zx_editor zx_game zx_offscreen)
 target_link_options(zolbarix-page PRIVATE -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=ZolbarixProgram
                     -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=1048576

@@ -136,6 +136,7 @@ const sound = {
     for (const v of this.voices.splice(0)) v.stop();
   },
 };
+$('mouse').addEventListener('change', () => canvas.focus());
 $('sound').addEventListener('change', (e) => {
   sound.on = e.target.checked;
   if (sound.on) sound.ensure();
@@ -157,6 +158,7 @@ class Session {
     this.pressed = new Set();   // codes pressed since the last reading
     this.mouse = { x: -1, y: -1, held: [false, false], clicked: [false, false] };
     this.screenshots = 0;
+    this.quits = 0;             // Ctrl+Q presses not yet taken
     this.hideCursor = false;
     this.waiting = null;        // {resolve, frame, timer}
     this.clock = 0;             // the program's clock, in ms, never going back
@@ -276,6 +278,12 @@ class Session {
     return true;
   }
 
+  takeQuitRequest() {
+    if (this.quits === 0) return false;
+    --this.quits;
+    return true;
+  }
+
   // Resolves on the first animation frame at or after the time (at most one a frame, so never
   // more than one every 16 ms at 60 Hz), or on a timer while the page makes no frames (hidden or
   // without the focus). A change of focus or visibility ends the wait at once.
@@ -378,6 +386,15 @@ class Session {
     // F11 and Alt+Enter switch fullscreen, F12 saves a screenshot: the page's, not the game's.
     if (down && (e.code === 'F11' || ((e.code === 'Enter' || e.code === 'NumpadEnter') && e.altKey))) {
       if (!e.repeat) toggleFullscreen();
+      e.preventDefault();
+      return;
+    }
+    // Ctrl+Q quits on every screen, as in the window.
+    if (e.code === 'KeyQ' && e.ctrlKey) {
+      if (down && !e.repeat) {
+        ++this.quits;
+        this.wake();
+      }
       e.preventDefault();
       return;
     }
@@ -592,7 +609,9 @@ async function start(program) {
     };
     setStatus(s.describe());
     clearCanvas();
-    const args = ['--sound'].concat(program.args);
+    // The mouse steers in the games the page starts, not in the editor or a replay.
+    const steer = $('mouse').checked && !['--edit', '--play'].includes(program.args[0]) ? ['--mouse'] : [];
+    const args = ['--sound'].concat(steer, program.args);
     window.zolbarixStarted = performance.now();
     m.callMain(args);
   })();

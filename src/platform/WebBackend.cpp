@@ -27,6 +27,7 @@ EM_JS(int, ZxActive, (), { return Module['zx'].active() ? 1 : 0; });
 EM_JS(double, ZxNow, (), { return Module['zx'].now(); });
 EM_JS(int, ZxCloseRequested, (), { return Module['zx'].closeRequested ? 1 : 0; });
 EM_JS(int, ZxTakeScreenshotRequest, (), { return Module['zx'].takeScreenshotRequest() ? 1 : 0; });
+EM_JS(int, ZxTakeQuitRequest, (), { return Module['zx'].takeQuitRequest() ? 1 : 0; });
 // The keys held or pressed since the last reading, as 256 bytes by virtual-key code.
 EM_JS(void, ZxReadKeys, (uint8_t* out), { Module['zx'].readKeys(HEAPU8.subarray(out, out + 256)); });
 // x, y, left, right.
@@ -93,8 +94,12 @@ class TWebBackend final : public TBackend {
     Open = false;
   }
 
-  // The page's clock: the animation frame's time while frames run (see web/page.js).
-  uint64_t NowMs() override { return static_cast<uint64_t>(ZxPageThere() ? ZxNow() : emscripten_get_now()); }
+  // The page's clock: the animation frame's time while frames run (see web/page.js), to the
+  // microsecond.
+  uint64_t NowUs() override {
+    return static_cast<uint64_t>((ZxPageThere() ? ZxNow() : emscripten_get_now()) * 1000.0);
+  }
+  uint64_t NowMs() override { return NowUs() / 1000; }
 
   // The page's events arrive while the program waits; here only the close request is left.
   bool PumpEvents() override { return !(Open && ZxCloseRequested()); }
@@ -113,6 +118,8 @@ class TWebBackend final : public TBackend {
   void ReadMouse(TMouse& mouse) override {
     int32_t m[4] = {-1, -1, 0, 0};
     if (Open) ZxReadMouse(m);
+    // Over the canvas, or off it (-1, -1).
+    mouse.InWindow = m[0] >= 0 && m[1] >= 0;
     mouse.X = m[0];
     mouse.Y = m[1];
     mouse.Left = m[2] != 0;
@@ -155,9 +162,10 @@ class TWebBackend final : public TBackend {
   // Suspends the program until the time has come: on the first animation frame at or after it
   // while the page is seen and has the focus, else on a plain timer (the page then makes no
   // frames). A change of the focus or of the page's visibility ends the wait at once.
-  void WaitUntil(uint64_t untilMs) override {
-    if (untilMs <= NowMs()) return;
-    ZxWaitUntil(static_cast<double>(untilMs));
+  void WaitUntil(uint64_t untilMs) override { WaitUntilUs(untilMs * 1000); }
+  void WaitUntilUs(uint64_t untilUs) override {
+    if (untilUs <= NowUs()) return;
+    ZxWaitUntil(static_cast<double>(untilUs) / 1000.0);
   }
 
   void HideCursorOverDisplay() override {
@@ -177,6 +185,7 @@ class TWebBackend final : public TBackend {
   }
 
   bool TakeScreenshotRequest() override { return Open && ZxTakeScreenshotRequest(); }
+  bool TakeQuitRequest() override { return Open && ZxTakeQuitRequest(); }
 
   std::unique_ptr<TAudio> OpenAudio(const TSoundBank& bank, int32_t volume) override {
     if (!ZxPageThere()) return nullptr;

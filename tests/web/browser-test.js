@@ -218,6 +218,31 @@ async function main() {
     check(true, 'Escape in play ends the program and the page says so');
     await startWith(page, 'again', 10);
     check(true, 'Start again runs the program anew');
+    // Ctrl+Q quits on the title screen too.
+    await page.key('keyDown', 'ControlLeft', 'Control', 17, 2);
+    await page.press('KeyQ', 'q', 81, 60, 2);
+    await page.key('keyUp', 'ControlLeft', 'Control', 17, 0);
+    await page.waitFor(`!document.getElementById('ended').hidden`, 'the end after Ctrl+Q');
+    check(true, 'Ctrl+Q ends the program from the title screen');
+    // With the Mouse switch the game starts with --mouse: the paddle goes towards the pointer.
+    await page.evaluate(`document.getElementById('mouse').click()`);
+    await startWith(page, 'again', 80);
+    await page.press('Space', ' ', 32);
+    const left = await page.evaluate(`(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { x: r.left + 60 * r.width / ${W}, y: r.top + 300 * r.height / ${H} };
+    })()`);
+    for (let i = 0; i < 5; ++i) {
+      await page.mouse('mouseMoved', left.x + i, left.y, 'none', 0);
+      await sleep(100);
+    }
+    await sleep(600);
+    const steered = paddleCentre(await canvasPicture(page));
+    check(steered > 0 && steered < 120, 'the Mouse switch: the paddle follows the pointer to the left', steered.toFixed(1));
+    await page.evaluate(`document.getElementById('mouse').click()`);
+    await page.press('Escape', 'Escape', 27);
+    await page.waitFor(`!document.getElementById('ended').hidden`, 'the end of the mouse game');
+    await startWith(page, 'again', 10);
 
     // A changed StartUp.Ini survives a reload and is the one read.
     const ini = path.join(work, 'StartUp.Ini');
