@@ -9,6 +9,10 @@
 #               the longer checks
 #   make install [PREFIX=/usr/local] [DESTDIR=]   the game, its data and desktop files
 #   make deb    a Debian package (build/zolbarix_<version>_<arch>.deb), checked with lintian
+#   make web    the browser build in build-web/: the page (index.html), its program, the archive,
+#               and the node flavour (build-web/zolbarix.js) that plays replays headless
+#   make web-serve  serves build-web/ on 127.0.0.1 and prints the address
+#   make web-bench  the browser build's figures against the native game's
 #   make test-cross   the game built with clang (release and sanitizers) and for ARM64 (run under
 #               qemu-user), each playing every golden replay, an hour of play and a game recorded in
 #               the window to the same end as the main build (scripts/cross.sh); then the
@@ -23,6 +27,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 # The folders scripts/fuzz.sh and scripts/bench.sh build into; make clean removes them too.
+WEB_BUILD  ?= build-web
 FUZZ_BUILD  = build-fuzz
 BENCH_BUILD = build-bench
 # The folders scripts/cross.sh builds into and keeps its replays and runs in.
@@ -31,12 +36,14 @@ CROSS_BUILDS = build-clang build-clang-asan build-arm64 build-cross
 export ZOLBARIX_BUILD = $(abspath $(BUILD))
 export ZOLBARIX_FUZZ_BUILD = $(abspath $(FUZZ_BUILD))
 export ZOLBARIX_BENCH_BUILD = $(abspath $(BENCH_BUILD))
+export ZOLBARIX_WEB_BUILD = $(abspath $(WEB_BUILD))
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 DEB_BUILD  ?= $(BUILD)/deb
 
 FUZZ_RUNS  ?= 10000000
 
+.PHONY: web web-node web-native web-serve web-bench
 .PHONY: all setup configure build run install deb test test-release test-asan test-fuzz test-cross fuzz fuzz-long soak bench golden-replays golden-replays-restamp format-check clean
 
 all: build
@@ -121,9 +128,28 @@ golden-replays: build
 golden-replays-restamp: build
 	$(BUILD)/tools/goldenreplays --restamp $(BUILD)/run/ZOLBA_PC.WAD tests/replay/*.zxr
 
+# The browser build takes the archive (and the native program the node checks compare with)
+# from the native build.
+web-native: configure
+	cmake --build $(BUILD) -j $(JOBS) --target zolbarix wad titleframe
+
+web: web-native
+	JOBS=$(JOBS) scripts/web-build.sh
+
+web-node: web-native
+	JOBS=$(JOBS) scripts/web-build.sh --node
+
+web-serve: web
+	python3 scripts/web-serve.py $(WEB_BUILD)
+
+# The browser build's figures against the native ones (docs/performance.md).
+web-bench: web
+	cmake --build $(BUILD) -j $(JOBS) --target zolbarix_watch
+	scripts/web-bench.sh
+
 # Every C++ file of the tree as .clang-format says; lists the files that are not, changes nothing.
 format-check: setup
 	bash scripts/format-check.sh
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(CROSS_BUILDS)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(CROSS_BUILDS) $(WEB_BUILD)

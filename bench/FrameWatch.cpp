@@ -76,11 +76,12 @@ int main(int argc, char** argv) {
   }
   std::vector<double> intervals;
   for (size_t i = 1; i < shown.size(); ++i) intervals.push_back(shown[i] - shown[i - 1]);
-  const double over =
-      intervals.empty() ? 0
-                        : 100.0 * static_cast<double>(std::count_if(intervals.begin(), intervals.end(),
-                                                                    [](double d) { return d > 20; })) /
-                              static_cast<double>(intervals.size());
+  const double over = intervals.empty()
+                          ? 0
+                          : 100.0 *
+                                static_cast<double>(std::count_if(intervals.begin(), intervals.end(),
+                                                                  [](double d) { return d > 20; })) /
+                                static_cast<double>(intervals.size());
   std::printf("frames %zu median_ms %.2f p95_ms %.2f p99_ms %.2f over20_pct %.2f\n", shown.size(),
               Quantile(intervals, 0.5), Quantile(intervals, 0.95), Quantile(intervals, 0.99), over);
   XDamageDestroy(dpy, damage);

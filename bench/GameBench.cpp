@@ -251,7 +251,8 @@ void StillFrame(benchmark::State& state) {
     state.counters["changed_tile_px"] = static_cast<double>(off.TilePixelsChanged) / frames;
   }
   for (auto _ : state) f.DXTimer1Timer(1);
-  if (f.GameMode != ModePlay || !Stage().Error().empty()) state.SkipWithError("the frame did not stay in play");
+  if (f.GameMode != ModePlay || !Stage().Error().empty())
+    state.SkipWithError("the frame did not stay in play");
 }
 
 void TitleFrame(benchmark::State& state) {

@@ -5,8 +5,9 @@
 # -ffp-contract=off: no compiler may fuse a multiply and an add into one rounding (clang does by
 # default, g++ does wherever the machine has a fused multiply-add, as ARM64 has).
 add_compile_options(-ffp-contract=off)
-# 32-bit x86 would compute in the x87 unit's longer registers: SSE2 there, as on x86-64.
-if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86|AMD64|x86_64)$")
+# 32-bit x86 would compute in the x87 unit's longer registers: SSE2 there, as on x86-64 (not in
+# WebAssembly, 32-bit too, whose doubles round each operation as it is).
+if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND NOT EMSCRIPTEN AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|X86|AMD64|x86_64)$")
   add_compile_options(-msse2 -mfpmath=sse)
 endif()
 # Flags that give the compiler leave to reorder, fuse or approximate floating-point operations.

@@ -14,9 +14,10 @@
 # the same hour recorded on ARM64 (tools/replays: goldenreplays --hour), and a game recorded in
 # the window under Xvfb (tests/e2e/e2e.sh record). Every player verifies every replay (`--verify`:
 # every checkpoint's frame, score, level, lives and picture hash) with the main build's archive,
-# and every player's end line must be the same as every other's. Each build must also pack the
+# the hour recorded on ARM64 by the x86-64 players, and every player's end line must be the same
+# as every other's. Each build must also pack the
 # very same archive, and the hour recorded on ARM64 must be the same file, byte for byte, as the
-# one recorded on x86-64.
+# one recorded on x86-64. The game's suites of the rules and of the replay file run on ARM64 too.
 #
 # Then, when scripts/web-node.sh exists, it runs too (the WebAssembly build under node; it finds
 # the replays made here in $ZOLBARIX_CROSS_REPLAYS).
@@ -74,8 +75,8 @@ build clang "$ROOT/build-clang" zolbarix wad -- -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 build clang-asan "$ROOT/build-clang-asan" zolbarix wad -- -DCMAKE_BUILD_TYPE=Debug -DZOLBARIX_SANITIZE=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-build arm64 "$ROOT/build-arm64" zolbarix goldenreplays wad -- -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/aarch64-linux-gnu.cmake" -DZOLBARIX_WINDOW=OFF
+build arm64 "$ROOT/build-arm64" zolbarix goldenreplays wad game_tests -- -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/aarch64-linux-gnu.cmake" -DZOLBARIX_WINDOW=OFF -DZOLBARIX_TESTS=ON
 
 failures=0
 fail() {
@@ -131,6 +132,17 @@ verify() {
 }
 PLAYERS=(clang-asan arm64 clang g++)
 
+# The suites of the rules (and of the replay file) on ARM64, a machine with a fused multiply-add:
+# among them the heading table's pins and the test that a ball's step is rounded twice.
+ARM64_SUITES='Heading*:*Balls*:*Bricks*:*Paddle*:*Capsule*:*Enemy*:*Progress*:*Frames*:*Replay*'
+arm64_suites() {
+  local t0=$SECONDS rc=0
+  (cd "$OUT/logs" && exec "${QEMU[@]}" "$ROOT/build-arm64/tests/game_tests" --gtest_brief=1 \
+    --gtest_filter="$ARM64_SUITES") >"$OUT/logs/arm64-suites.log" 2>&1 || rc=$?
+  echo "$rc" >"$OUT/logs/arm64-suites.status"
+  echo "arm64-suites run $((SECONDS - t0))" >>"$OUT/times"
+}
+
 # The slow runs start first: the hour recorded on x86-64 (which every player then verifies), the
 # hour recorded on ARM64 and the game in the window; the golden replays fill the time between.
 say "recording the hour on x86-64 and on ARM64 and a game in the window; verifying with ${PLAYERS[*]}"
@@ -138,6 +150,7 @@ spawn record hour-x86-64 "$MAIN/tools/goldenreplays" --hour "$WAD" "$OUT/replays
 spawn record hour-arm64 "${QEMU[@]}" "$ROOT/build-arm64/tools/goldenreplays" --hour "$WAD" "$OUT/replays/hour-arm64.zxr"
 spawn record window env ZOLBARIX_E2E_RECORDING="$OUT/replays/window.zxr" bash "$ROOT/tests/e2e/e2e.sh" record \
   "$MAIN/run/zolbarix" "$WAD" "$MAIN/run/StartUp.Ini" "$MAIN/tests/e2e/screenread"
+spawn arm64_suites
 REPLAYS=()
 if recorded hour-x86-64; then
   REPLAYS+=("$OUT/replays/hour-x86-64.zxr")
@@ -159,6 +172,13 @@ if recorded hour-arm64; then
   for player in g++ clang; do spawn verify "$player" "$OUT/replays/hour-arm64.zxr"; done
 fi
 wait
+
+read -r rc <"$OUT/logs/arm64-suites.status"
+if ((rc == 0)); then
+  say "ARM64: the rules' suites passed, $(grep -oE '^\[  PASSED  \] [0-9]+' "$OUT/logs/arm64-suites.log" | grep -oE '[0-9]+$') tests"
+else
+  fail "ARM64: the rules' suites failed (build-cross/logs/arm64-suites.log): $(grep -E '^\[  FAILED' "$OUT/logs/arm64-suites.log" | head -n 5)"
+fi
 
 # The table: one row per replay, every player's end line and time.
 {
@@ -184,7 +204,7 @@ wait
   for player in g++ clang clang-asan arm64; do
     awk -v p="$player" '{ t += $2 } END { printf "%-11s all replays %6.1f s of verifying\n", p, t }' "$OUT"/runs/"$player".*.status
   done
-  sed 's/^\(.*\) \(build\|record\) \([0-9]*\)$/\1 \2 \3 s/' "$OUT/times"
+  sed 's/^\(.*\) \(build\|record\|run\) \([0-9]*\)$/\1 \2 \3 s/' "$OUT/times"
 } >"$OUT/summary.txt"
 cat "$OUT/summary.txt"
 

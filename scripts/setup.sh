@@ -17,11 +17,16 @@ packages=(
   # bench/cost.sh: the frame intervals from the X server's damage reports (bench/FrameWatch.cpp)
   libxdamage-dev
 )
+# The browser build (make web) and its tests: emscripten with the parser its optimizer needs,
+# node for the headless replays and the browser test's driver, chromium for the page, python3
+# for its server (scripts/web-serve.py).
+packages+=(emscripten node-acorn nodejs chromium python3)
 
 # The cross-machine checks (make test-cross, scripts/cross.sh) only: the ARM64 cross compiler,
-# qemu-user to run what it builds, and the ARM64 libraries the headless player links (Debian's
-# multiarch: the arm64 architecture is added to dpkg first). Asked for with --cross.
-cross_packages=(g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 zlib1g-dev:arm64)
+# qemu-user to run what it builds, and the ARM64 libraries the headless player and the game's
+# test suite link (Debian's multiarch: the arm64 architecture is added to dpkg first). Asked for
+# with --cross.
+cross_packages=(g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 zlib1g-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64)
 cross=0
 if [[ ${1:-} == --cross ]]; then
   cross=1

@@ -1,5 +1,7 @@
 // The window of a build without one (ZOLBARIX_WINDOW=OFF): the program still plays and verifies
-// replays headless, and says why anything that needs a window cannot start.
+// replays headless, and says why anything that needs a window cannot start. Without the window
+// there is no keyboard either: no key has a name, and the player's keys map nothing.
+#include "platform/KeyMap.h"
 #include "platform/Offscreen.h"
 
 namespace {
@@ -16,3 +18,7 @@ class TNoWindowBackend : public TOffscreenBackend {
 std::unique_ptr<TBackend> CreateWindowBackend(const TWindowSettings& /*settings*/) {
   return std::make_unique<TNoWindowBackend>();
 }
+
+int ScancodeOfKeyName(const std::string& /*name*/) { return -1; }
+
+TKeyMap::TKeyMap(const std::vector<TKeyChoice>& /*choices*/) {}

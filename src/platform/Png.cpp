@@ -1,7 +1,9 @@
 // PNG writing through libpng's simplified interface.
 #include "platform/Png.h"
 
+#ifndef ZOLBARIX_NO_LIBPNG
 #include <png.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "platform/Errors.h"
 #include "platform/Surface.h"
 
+#ifndef ZOLBARIX_NO_LIBPNG  // the browser build writes its own (PngStored.cpp)
 std::vector<uint8_t> EncodePng(const TPngImage& image) {
   png_image png;
   std::memset(&png, 0, sizeof png);
@@ -29,6 +32,7 @@ std::vector<uint8_t> EncodePng(const TPngImage& image) {
   out.resize(size);
   return out;
 }
+#endif
 
 TPngImage ImageOfSurface(const TSurface& picture) {
   TPngImage image;

@@ -70,7 +70,8 @@ class TRendererPresenter final : public TPresenter {
     SDL_RenderClear(Renderer);
     const int s = Layout.Scale;
     const SDL_Rect client{Layout.Left, Layout.Top, Layout.Area.Width * s, Layout.Area.Height * s};
-    SDL_SetRenderDrawColor(Renderer, (FacePixel >> 16) & 0xFF, (FacePixel >> 8) & 0xFF, FacePixel & 0xFF, 255);
+    SDL_SetRenderDrawColor(Renderer, (FacePixel >> 16) & 0xFF, (FacePixel >> 8) & 0xFF, FacePixel & 0xFF,
+                           255);
     SDL_RenderFillRect(Renderer, &client);
     const SDL_Rect display{Layout.Left, Layout.Top, DisplayWidth * s, DisplayHeight * s};
     SDL_RenderCopy(Renderer, Texture, nullptr, &display);
@@ -129,8 +130,8 @@ class TSurfacePresenter final : public TTilePresenter {
         const auto* src = Staging.data() + static_cast<size_t>(r.Top) * Layout.Width + r.Left;
         auto* dst = static_cast<uint8_t*>(Face->pixels) + static_cast<size_t>(r.Top) * Face->pitch +
                     static_cast<size_t>(r.Left) * Face->format->BytesPerPixel;
-        SDL_ConvertPixels(sr.w, sr.h, SDL_PIXELFORMAT_RGB888, src, Layout.Width * 4, Face->format->format, dst,
-                          Face->pitch);
+        SDL_ConvertPixels(sr.w, sr.h, SDL_PIXELFORMAT_RGB888, src, Layout.Width * 4, Face->format->format,
+                          dst, Face->pitch);
         if (SDL_MUSTLOCK(Face)) SDL_UnlockSurface(Face);
       }
       SdlRects.push_back(sr);
@@ -149,7 +150,8 @@ class TSurfacePresenter final : public TTilePresenter {
 
 std::unique_ptr<TPresenter> CreateRendererPresenter(SDL_Window* window) {
   if (!HasRenderDevice()) return nullptr;
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  SDL_Renderer* renderer =
+      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!renderer) return nullptr;
   SDL_Texture* texture = nullptr;
   if (!RendersInSoftware(renderer))

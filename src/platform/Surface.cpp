@@ -246,11 +246,18 @@ void TSurface::ResolveTile(int32_t tx, int32_t ty) const {
   if (t.Content == want) return;
   const int32_t left = tx * TileSize, top = ty * TileSize;
   const int32_t right = std::min(left + TileSize, Width_), bottom = std::min(top + TileSize, Height_);
+  const bool part = want.Kind == TTileContent::KeyedPartOverUniform;
   for (int32_t y = top; y < bottom; ++y) {
     TPixel* row = &Pixels_[static_cast<size_t>(y) * Width_ + left];
     bool changed = false;
     if (want.Kind != TTileContent::Copy) changed = FillSegment(row, right - left, want.Colour);
-    if (want.Kind != TTileContent::Uniform) {
+    if (part) {
+      if (y - top >= want.PartTop && y - top < want.PartBottom) {
+        const TPixel* src =
+            &from->Pixels_[static_cast<size_t>(want.Y + (y - top - want.PartTop)) * from->Width_ + want.X];
+        changed |= CopyRow(src, row + want.PartLeft, want.PartRight - want.PartLeft, true, want.Key);
+      }
+    } else if (want.Kind != TTileContent::Uniform) {
       const TPixel* src = &from->Pixels_[static_cast<size_t>(want.Y + (y - top)) * from->Width_ + want.X];
       changed |= CopyRow(src, row, right - left, want.Kind == TTileContent::KeyedOverUniform, want.Key);
     }
@@ -397,6 +404,22 @@ void TSurface::CopyRect(const TSurface& from, const TRect& src, int32_t x, int32
     if (part.Whole && CopyWholeTile(from, copy.SourceX(part.TileLeft), copy.SourceY(part.TileTop), fullSize, useKey,
                                     key, t, after))
       return;
+    if (!part.Whole && useKey &&
+        (t.Want.Kind == TTileContent::Uniform || (!t.Pending() && t.Content.Kind == TTileContent::Uniform))) {
+      // A sprite across the tile's edge over one colour waits too: a still one costs nothing.
+      const TTileContent want{.Version = from.Version_,
+                              .Colour = t.Pending() ? t.Want.Colour : t.Content.Colour,
+                              .Key = key,
+                              .X = static_cast<int16_t>(copy.SourceX(part.Left)),
+                              .Y = static_cast<int16_t>(copy.SourceY(part.Top)),
+                              .PartLeft = static_cast<uint8_t>(part.Left - part.TileLeft),
+                              .PartTop = static_cast<uint8_t>(part.Top - part.TileTop),
+                              .PartRight = static_cast<uint8_t>(part.Right - part.TileLeft),
+                              .PartBottom = static_cast<uint8_t>(part.Bottom - part.TileTop),
+                              .Kind = TTileContent::KeyedPartOverUniform};
+      Defer(t, want, &from);
+      return;
+    }
     ResolveTile(part.TileX, part.TileY);
     for (int32_t row = part.Top; row < part.Bottom; ++row) {
       const TPixel* s = &from.Pixels_[static_cast<size_t>(copy.SourceY(row)) * from.Width_ +
@@ -421,22 +444,32 @@ bool TSurface::CopyWholeTile(const TSurface& from, int32_t sx, int32_t sy, bool 
     return true;
   }
   if (fullSize && !useKey) {
-    Defer(t, {.Version = from.Version_, .X = static_cast<int16_t>(sx), .Y = static_cast<int16_t>(sy),
-              .Kind = TTileContent::Copy},
+    Defer(t,
+          {.Version = from.Version_,
+           .X = static_cast<int16_t>(sx),
+           .Y = static_cast<int16_t>(sy),
+           .Kind = TTileContent::Copy},
           &from);
     return true;
   }
-  if (fullSize && (t.Want.Kind == TTileContent::Uniform || (!t.Pending() && t.Content.Kind == TTileContent::Uniform))) {
+  if (fullSize &&
+      (t.Want.Kind == TTileContent::Uniform || (!t.Pending() && t.Content.Kind == TTileContent::Uniform))) {
     const TPixel under = t.Pending() ? t.Want.Colour : t.Content.Colour;
-    Defer(t, {.Version = from.Version_, .Colour = under, .Key = key, .X = static_cast<int16_t>(sx),
-              .Y = static_cast<int16_t>(sy), .Kind = TTileContent::KeyedOverUniform},
+    Defer(t,
+          {.Version = from.Version_,
+           .Colour = under,
+           .Key = key,
+           .X = static_cast<int16_t>(sx),
+           .Y = static_cast<int16_t>(sy),
+           .Kind = TTileContent::KeyedOverUniform},
           &from);
     return true;
   }
   if (!useKey) {
     after = {.Version = from.Version_, .X = static_cast<int16_t>(sx), .Y = static_cast<int16_t>(sy),
              .Kind = TTileContent::Copy};
-  } else if (t.Want.Kind == TTileContent::Uniform || (!t.Pending() && t.Content.Kind == TTileContent::Uniform)) {
+  } else if (t.Want.Kind == TTileContent::Uniform ||
+             (!t.Pending() && t.Content.Kind == TTileContent::Uniform)) {
     const TPixel under = t.Pending() ? t.Want.Colour : t.Content.Colour;
     after = {.Version = from.Version_, .Colour = under, .Key = key, .X = static_cast<int16_t>(sx),
              .Y = static_cast<int16_t>(sy), .Kind = TTileContent::KeyedOverUniform};

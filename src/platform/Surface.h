@@ -87,8 +87,12 @@ class TSurface {
     TPixel Colour = 0;     // Uniform, KeyedOverUniform: the colour (under the copy)
     TPixel Key = 0;        // KeyedOverUniform: the colour left out
     int16_t X = 0, Y = 0;  // ... whose top-left corner is here
+    // KeyedPartOverUniform: a keyed copy into part of the tile only, columns PartLeft..PartRight-1
+    // of rows PartTop..PartBottom-1 of the tile (a sprite across the tile's edge), from the
+    // source pixel (X, Y) on, over Colour.
+    uint8_t PartLeft = 0, PartTop = 0, PartRight = 0, PartBottom = 0;
     // Mixed: known to hold more than one colour, and nothing else.
-    enum : uint8_t { Unknown, Uniform, Copy, KeyedOverUniform, Mixed } Kind = Unknown;
+    enum : uint8_t { Unknown, Uniform, Copy, KeyedOverUniform, KeyedPartOverUniform, Mixed } Kind = Unknown;
     bool operator==(const TTileContent&) const = default;
   };
   struct TTile {

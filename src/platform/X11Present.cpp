@@ -92,7 +92,8 @@ struct TShmImage {
     s->Image = XShmCreateImage(dpy, visual, 24, ZPixmap, nullptr, &s->Shm, static_cast<unsigned>(width),
                                static_cast<unsigned>(height));
     if (!s->Image || s->Image->bits_per_pixel != 32) return nullptr;
-    s->Shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(s->Image->bytes_per_line) * height, IPC_CREAT | 0600);
+    s->Shm.shmid =
+        shmget(IPC_PRIVATE, static_cast<size_t>(s->Image->bytes_per_line) * height, IPC_CREAT | 0600);
     if (s->Shm.shmid < 0) return nullptr;
     s->Shm.shmaddr = static_cast<char*>(shmat(s->Shm.shmid, nullptr, 0));
     if (s->Shm.shmaddr == reinterpret_cast<char*>(-1)) {

@@ -178,7 +178,7 @@ std::string UsageText() {
   // option is too long to leave room).
   constexpr size_t HelpColumn = 24;
   for (const TOptionRule& r : Rules()) {
-    std::string head = std::string("  ") + (r.Short ? std::string(r.Short) + ", " : "") + r.Name;
+    std::string head = std::string("  ") + r.Name;
     if (r.Argument) {
       head += ' ';
       head += ArgumentText(r);

@@ -86,10 +86,8 @@ TEST(Options, EveryOptionIsDocumentedWhereAPlayerLooks) {
     SCOPED_TRACE(o.Name);
     EXPECT_FALSE(o.Help.empty());
     const std::string head = o.Argument.empty() ? o.Name : o.Name + " " + o.Argument;
-    bool inUsage = false;
-    for (const std::string& start : {std::string("\n  "), std::string("\n  -h, ")})
-      inUsage = inUsage || usage.find(start + head + " ") != std::string::npos ||
-                usage.find(start + head + "\n") != std::string::npos;
+    const bool inUsage = usage.find("\n  " + head + " ") != std::string::npos ||
+                         usage.find("\n  " + head + "\n") != std::string::npos;
     EXPECT_TRUE(inUsage) << "not in --help";
     // The manual has a tagged paragraph of its own for each option.
     // The manual has a tagged paragraph of its own for each option: ".TP", then the option in

@@ -265,6 +265,11 @@ TEST_F(SoundTest, ADamagedOrMissingEffectStaysSilentAndTheOthersPlay) {
               std::string::npos)
         << said;
   EXPECT_EQ(said.find("I/O error"), std::string::npos) << said;
+  // Each line starts as every other message of the program does.
+  for (size_t at = 0; at < said.size(); at = said.find('\n', at) + 1) {
+    EXPECT_EQ(said.compare(at, 10, "zolbarix: "), 0) << said.substr(at, said.find('\n', at) - at);
+    if (said.find('\n', at) == std::string::npos) break;
+  }
   ASSERT_EQ(Off->AudioOpens, 1);
   EXPECT_EQ(Off->AudioVolume, 35);
   const TSoundBank& bank = Off->AudioBank;

@@ -159,6 +159,36 @@ TEST(SurfaceTiles, TextOverAWallDrawnAgainChangesNoTile) {
   EXPECT_EQ(s.Pixel(0, 0), 0u) << "the black under the wall's key";
 }
 
+// A still sprite across tile rows and columns, as the paddle stands: filled, then drawn with its
+// key, every frame. The same frame again changes no tile; moved by a pixel, only its tiles.
+TEST(SurfaceTiles, AStillSpriteAcrossTilesDrawnAgainChangesNoTile) {
+  TSurface paddle(40, 16);
+  TPixel* q = paddle.Pixels();
+  for (int i = 0; i < 40 * 16; ++i) q[i] = i % 5 == 0 ? 0xFF00FF : 0x203040 + static_cast<TPixel>(i);
+  TSurface s(96, 48);
+  auto frame = [&](int32_t x) {
+    s.Fill(0x000010);
+    s.CopyRect(paddle, {0, 0, 40, 16}, x, 20, true, 0xFF00FF);
+  };
+  auto changed = [&] {
+    std::vector<TRect> runs;
+    s.TakeChanged(runs);
+    return runs;
+  };
+  frame(21);
+  changed();
+  frame(21);
+  EXPECT_TRUE(changed().empty()) << "the same frame again";
+  EXPECT_EQ(s.Pixel(22, 20), 0x203041u) << "a sprite pixel";
+  EXPECT_EQ(s.Pixel(21, 20), 0x000010u) << "the fill under the key";
+  EXPECT_EQ(s.Pixel(21, 19), 0x000010u) << "above the sprite";
+  frame(22);
+  size_t tiles = 0;
+  for (const TRect& r : changed()) tiles += static_cast<size_t>((r.Right - r.Left) / 16);
+  EXPECT_EQ(tiles, 6u) << "the sprite's three tiles on each of two tile rows";
+  EXPECT_EQ(s.Pixel(23, 20), 0x203041u) << "the sprite a pixel on";
+}
+
 TEST(SurfaceTiles, AFrameDrawnAgainChangesNoTile) {
   TSurface glyphs(16, 32);
   TPixel* g = glyphs.Pixels();

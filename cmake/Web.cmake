@@ -1,0 +1,70 @@
+# The browser build (emcmake cmake ... in build-web/, started by `make web`): the same game
+# libraries compiled to WebAssembly, and two programs of them.
+#   zolbarix-page.js/.wasm   the page's program: the web backend (WebBackend.cpp) on the HTML5
+#                            canvas, Web Audio and a folder in IndexedDB; its loop sleeps with
+#                            ASYNCIFY, so the game's blocking loop and error box run unchanged
+#   zolbarix.js/.wasm        the node flavour: headless replays (--verify, --play --headless)
+#                            on the real files of the working directory
+# Nothing here is fetched: no emscripten port (SDL2, zlib, libpng) is used. The archive comes
+# from the native build's mkwad (ZOLBARIX_WEB_WAD).
+include(${CMAKE_CURRENT_LIST_DIR}/Sources.cmake)
+
+set(ZX_WEB_FLAGS -fexceptions)
+add_compile_options(${ZX_WEB_FLAGS})
+# Headers of Linux that emscripten lacks (src/platform/webcompat/).
+include_directories(SYSTEM ${ZX_SOURCE_ROOT}/src/platform/webcompat)
+add_link_options(${ZX_WEB_FLAGS} -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=1048576)
+
+# libpng is not there: the screenshots' PNG files are written by PngStored.cpp instead.
+list(REMOVE_ITEM ZX_PLATFORM_SOURCES ${ZX_SOURCE_ROOT}/src/platform/Png.cpp)
+add_library(zx_platform STATIC ${ZX_PLATFORM_SOURCES} ${ZX_SOURCE_ROOT}/src/platform/Png.cpp
+                               ${ZX_SOURCE_ROOT}/src/platform/PngStored.cpp
+                               ${ZX_SOURCE_ROOT}/src/platform/WebPosix.cpp)
+target_include_directories(zx_platform PUBLIC ${ZX_SOURCE_ROOT}/src)
+set_property(SOURCE ${ZX_SOURCE_ROOT}/src/platform/Png.cpp APPEND PROPERTY COMPILE_DEFINITIONS ZOLBARIX_NO_LIBPNG)
+add_library(zx_offscreen STATIC ${ZX_OFFSCREEN_SOURCES})
+target_link_libraries(zx_offscreen PUBLIC zx_platform)
+add_library(zx_strings STATIC ${ZX_STRINGS_SOURCES})
+target_include_directories(zx_strings PUBLIC ${ZX_SOURCE_ROOT}/src)
+add_library(zx_game STATIC ${ZX_GAME_SOURCES})
+target_link_libraries(zx_game PUBLIC zx_platform zx_strings)
+set_property(SOURCE ${ZX_SOURCE_ROOT}/src/shell/Options.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+             ZOLBARIX_VERSION="${PROJECT_VERSION}")
+add_library(zx_levelcheck STATIC ${ZX_LEVELCHECK_SOURCES})
+target_include_directories(zx_levelcheck PUBLIC ${ZX_SOURCE_ROOT}/src)
+target_link_libraries(zx_levelcheck PUBLIC zx_strings)
+add_library(zx_editor STATIC ${ZX_EDITOR_SOURCES})
+target_link_libraries(zx_editor PUBLIC zx_game zx_levelcheck)
+
+# The node flavour: node build-web/zolbarix.js --verify FILE. It reads the working directory's
+# files straight through node (NODERAWFS) and loads its wasm without fetch; its window is the
+# windowless build's (NoWindow.cpp).
+add_executable(zolbarix ${ZX_SOURCE_ROOT}/src/main.cpp ${ZX_NOWINDOW_SOURCES})
+target_link_libraries(zolbarix PRIVATE zx_editor zx_game zx_offscreen)
+target_link_options(zolbarix PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
+                    -sWASM_ASYNC_COMPILATION=0)
+
+# The page's program: started by web/page.js, which prepares the folder and calls main.
+# main() of src/main.cpp runs under the page's own main (WebMain.cpp), which tells the page how
+# the program ended.
+add_library(zx_page_main OBJECT ${ZX_SOURCE_ROOT}/src/main.cpp)
+target_compile_definitions(zx_page_main PRIVATE main=ZolbarixMain)
+target_link_libraries(zx_page_main PRIVATE zx_editor zx_game zx_offscreen)
+add_executable(zolbarix-page $<TARGET_OBJECTS:zx_page_main> ${ZX_SOURCE_ROOT}/src/platform/WebBackend.cpp
+                             ${ZX_SOURCE_ROOT}/src/platform/WebKeys.cpp ${ZX_SOURCE_ROOT}/src/platform/WebMain.cpp)
+target_link_libraries(zolbarix-page PRIVATE zx_editor zx_game zx_offscreen)
+target_link_options(zolbarix-page PRIVATE -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=ZolbarixProgram
+                    -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=1048576
+                    -sFORCE_FILESYSTEM=1 -lidbfs.js
+                    "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain']")
+
+# The page around it: index.html, its script and style, the floor page of the measurements,
+# the archive and the default settings.
+set(ZX_WEB_PAGE_FILES index.html page.js page.css floor.html)
+foreach(f ${ZX_WEB_PAGE_FILES})
+  configure_file(${ZX_SOURCE_ROOT}/web/${f} ${CMAKE_BINARY_DIR}/${f} COPYONLY)
+endforeach()
+configure_file(${ZX_SOURCE_ROOT}/assets/StartUp.Ini ${CMAKE_BINARY_DIR}/StartUp.Ini COPYONLY)
+if(ZOLBARIX_WEB_WAD)
+  configure_file(${ZOLBARIX_WEB_WAD} ${CMAKE_BINARY_DIR}/ZOLBA_PC.WAD COPYONLY)
+endif()

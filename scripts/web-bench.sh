@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The browser build's figures, each beside the native one it is held against, in one run:
+#   - the page's transfer size, every file of it gzip-compressed (-9);
+#   - navigation to the game's first picture in headless chromium from our server on 127.0.0.1
+#     (a fresh profile each time), against the native program's start to its first picture
+#     under Xvfb (build/cost/zolbarix_watch);
+#   - the headless replay speed, node build-web/zolbarix.js against the native program, on the
+#     longest golden replay (--verify, frames a second);
+#   - chromium's processor time in play (unlimited lives) against the floor page
+#     (web/floor.html: the same canvas, 8 rectangles drawn on every animation frame).
+# Medians of RUNS runs (default 3); the processor time over SECONDS seconds (default 10).
+#
+#   scripts/web-bench.sh [SECONDS] [RUNS]     (after make web; make web-bench does both)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+native_build=${ZOLBARIX_BUILD:-$root/build}
+web_build=${ZOLBARIX_WEB_BUILD:-$root/build-web}
+seconds=${1:-10}
+runs=${2:-3}
+work=$(mktemp -d)
+xvfb=
+cleanup() {
+  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+echo "== the page's transfer size (gzip -9) =="
+total=0 raw=0
+for f in index.html page.js page.css zolbarix-page.js zolbarix-page.wasm ZOLBA_PC.WAD StartUp.Ini; do
+  size=$(stat -c %s "$web_build/$f")
+  gz=$(gzip -9 -c "$web_build/$f" | wc -c)
+  printf '  %-20s %9d bytes, gzip %9d\n' "$f" "$size" "$gz"
+  total=$((total + gz)) raw=$((raw + size))
+done
+printf '  %-20s %9d bytes, gzip %9d (%.2f MB of the 1 MB goal)\n' "all" "$raw" "$total" "$(ratio "$total" 1048576)"
+
+echo "== start to the first picture =="
+cmake --build "$native_build" --target zolbarix_watch >/dev/null
+Xvfb -displayfd 3 -br -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
+export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
+mkdir "$work/run" && cp "$native_build/run/ZOLBA_PC.WAD" "$root/assets/StartUp.Ini" "$work/run/"
+for _ in $(seq "$runs"); do
+  line=$(cd "$work/run" && "$native_build/cost/zolbarix_watch" "$native_build/run/zolbarix" 2>/dev/null)
+  pid=$(awk '{ print $2 }' <<<"$line")
+  kill "$pid" 2>/dev/null || true
+  awk '{ print $8 }' <<<"$line"
+  sleep 0.3
+done | median >"$work/native_first"
+node "$root/tests/web/measure.js" "$web_build" "$seconds" "$runs" >"$work/browser"
+value() { awk -v k="$1" '$1 == k { print $2 }' "$work/browser"; }
+native_first=$(cat "$work/native_first")
+page_first=$(value first_picture_ms)
+page_again=$(value first_picture_again_ms)
+printf '  native %.1f ms, page %.1f ms: %sx native (goals: 1000 ms, 3x); second visit %.1f ms: %sx\n' \
+  "$native_first" "$page_first" "$(ratio "$page_first" "$native_first")" "$page_again" \
+  "$(ratio "$page_again" "$native_first")"
+
+echo "== headless replay speed =="
+replay=$(ls -S "$root"/tests/replay/*.zxr | head -n 1)
+frames=$(cd "$work/run" && "$native_build/run/zolbarix" --verify "$replay" | awk '{ print $3 }')
+timed() {  # the seconds of the fastest of the runs
+  for _ in $(seq "$runs"); do
+    start=$(date +%s.%N)
+    (cd "$work/run" && "$@" --verify "$replay" >/dev/null)
+    end=$(date +%s.%N)
+    awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
+  done | median
+}
+native_s=$(timed "$native_build/run/zolbarix")
+node_s=$(timed node "$web_build/zolbarix.js")
+native_fps=$(awk -v f="$frames" -v s="$native_s" 'BEGIN { printf "%.0f", f / s }')
+node_fps=$(awk -v f="$frames" -v s="$node_s" 'BEGIN { printf "%.0f", f / s }')
+printf '  %s (%d frames): native %d frames/s, node %d frames/s: %s of native (goal: 0.5)\n' \
+  "$(basename "$replay")" "$frames" "$native_fps" "$node_fps" "$(ratio "$node_fps" "$native_fps")"
+
+echo "== chromium's processor time over $seconds s =="
+printf '  in play %s ms (%s frames/s), floor page %s ms (%s frames/s): %sx the floor (goal: 1.3)\n' \
+  "$(value play_cpu_ms)" "$(value play_fps)" "$(value floor_cpu_ms)" "$(value floor_fps)" \
+  "$(ratio "$(value play_cpu_ms)" "$(value floor_cpu_ms)")"

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The browser build's node flavour against the native program on every golden replay:
+# `--verify` and `--play --headless`, each in a fresh folder holding only the archive, must print
+# the very same lines and end with the same status, and the verification must pass.
+#
+#   scripts/web-node.sh [REPLAY...]     (default: tests/replay/*.zxr, and the *.zxr of the folder
+#                                        ZOLBARIX_CROSS_REPLAYS names, which make test-cross sets)
+#
+# Builds what is missing first: the native program (build/, or ZOLBARIX_BUILD) and the node
+# flavour (build-web/zolbarix.js, or ZOLBARIX_WEB_BUILD). Exits 0 when every replay agrees.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+native_build=${ZOLBARIX_BUILD:-$root/build}
+web_build=${ZOLBARIX_WEB_BUILD:-$root/build-web}
+if [[ ! -x $native_build/run/zolbarix || ! -f $web_build/zolbarix.js ]]; then
+  make -C "$root" --no-print-directory web-node >&2
+fi
+native=$native_build/run/zolbarix
+wad=$native_build/run/ZOLBA_PC.WAD
+node_program=$web_build/zolbarix.js
+
+if (($# == 0)); then
+  set -- "$root"/tests/replay/*.zxr
+  if [[ -n ${ZOLBARIX_CROSS_REPLAYS:-} && -d $ZOLBARIX_CROSS_REPLAYS ]]; then
+    shopt -s nullglob
+    set -- "$@" "$ZOLBARIX_CROSS_REPLAYS"/*.zxr
+    shopt -u nullglob
+  fi
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# run NAME PROGRAM... : the lines and the status of one run in a fresh folder.
+run() {
+  local name=$1
+  shift
+  rm -rf "$work/$name" && mkdir "$work/$name" && cp "$wad" "$work/$name/ZOLBA_PC.WAD"
+  local status=0
+  (cd "$work/$name" && "$@" >"$work/$name.out" 2>"$work/$name.err") || status=$?
+  echo "$status" >"$work/$name.status"
+}
+
+failed=0
+for replay in "$@"; do
+  replay=$(cd "$(dirname "$replay")" && pwd)/$(basename "$replay")
+  base=$(basename "$replay" .zxr)
+  for mode in verify play; do
+    if [[ $mode == verify ]]; then args=(--verify "$replay"); else args=(--play "$replay" --headless); fi
+    run native "$native" "${args[@]}"
+    run node node "$node_program" "${args[@]}"
+    end=$(tail -n 1 "$work/node.out")
+    if cmp -s "$work/native.out" "$work/node.out" && cmp -s "$work/native.status" "$work/node.status" &&
+       [[ $(cat "$work/node.status") == 0 ]]; then
+      echo "web-node: $base --$mode: $end"
+    else
+      failed=1
+      echo "web-node: $base --$mode: DIFFERS (native status $(cat "$work/native.status"), node status $(cat "$work/node.status"))"
+      diff "$work/native.out" "$work/node.out" | head -n 20 | sed 's/^/web-node:   /'
+      sed 's/^/web-node:   node: /' "$work/node.err" | head -n 5
+    fi
+  done
+done
+exit "$failed"

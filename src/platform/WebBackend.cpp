@@ -1,0 +1,205 @@
+// The page's backend: the client area in a canvas, the keys and the mouse of the page, frames on
+// the browser's animation frames, the error box as an overlay, the effects through Web Audio.
+//
+// The page's script (web/page.js) owns everything of the document: it gives the program an
+// object Module.zx with the canvas, the key and mouse states, the focus, the waits and the box.
+// This file only asks it. The game's loop blocks as it does natively: a wait or the error box
+// suspends the program (ASYNCIFY) until the browser's event loop resolves what it waits for, so
+// neither the loop nor the box needs to be turned inside out for the browser.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/Screen.h"
+
+// clang-format off
+EM_JS(int, ZxPageThere, (), {
+  return (typeof document !== 'undefined' && Module['zx']) ? 1 : 0;
+});
+EM_JS(void, ZxOpen, (const char* caption, int face), {
+  Module['zx'].open(UTF8ToString(caption), face);
+});
+EM_JS(void, ZxClose, (), { Module['zx'].close(); });
+EM_JS(int, ZxActive, (), { return Module['zx'].active() ? 1 : 0; });
+EM_JS(double, ZxNow, (), { return Module['zx'].now(); });
+EM_JS(int, ZxCloseRequested, (), { return Module['zx'].closeRequested ? 1 : 0; });
+EM_JS(int, ZxTakeScreenshotRequest, (), { return Module['zx'].takeScreenshotRequest() ? 1 : 0; });
+EM_JS(int, ZxTakeQuitRequest, (), { return Module['zx'].takeQuitRequest() ? 1 : 0; });
+// The keys held or pressed since the last reading, as 256 bytes by virtual-key code.
+EM_JS(void, ZxReadKeys, (uint8_t* out), { Module['zx'].readKeys(HEAPU8.subarray(out, out + 256)); });
+// x, y, left, right.
+EM_JS(void, ZxReadMouse, (int32_t* out), { Module['zx'].readMouse(HEAP32.subarray(out >> 2, (out >> 2) + 4)); });
+// RGBA pixels of the display (640 a row) and count rectangles (left, top, right, bottom).
+EM_JS(void, ZxPresent, (const uint8_t* rgba, const int32_t* rects, int count), {
+  Module['zx'].present(HEAPU8, rgba, HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * count));
+});
+EM_JS(void, ZxHideCursorOverDisplay, (), { Module['zx'].hideCursorOverDisplay(); });
+EM_ASYNC_JS(void, ZxWaitUntil, (double untilMs), { await Module['zx'].waitUntil(untilMs); });
+EM_ASYNC_JS(void, ZxErrorBox, (const char* caption, const char* text), {
+  await Module['zx'].errorBox(UTF8ToString(caption), UTF8ToString(text));
+});
+// The program has ended with this status: the page says so; nothing runs after this.
+EM_ASYNC_JS(void, ZxHalt, (int code), {
+  Module['zx'].ended(code);
+  await new Promise(() => {});
+});
+// The effects: clip i is count samples at SoundRate from samples; then played by number.
+EM_JS(void, ZxAudioOpen, (int volume), { Module['zx'].audioOpen(volume); });
+EM_JS(void, ZxAudioClip, (int index, const int16_t* samples, int count, int rate), {
+  Module['zx'].audioClip(index, HEAP16.subarray(samples >> 1, (samples >> 1) + count), rate);
+});
+EM_JS(void, ZxAudioPlay, (const uint8_t* sounds, int count), {
+  Module['zx'].audioPlay(Array.from(HEAPU8.subarray(sounds, sounds + count)));
+});
+EM_JS(void, ZxAudioSilence, (), { Module['zx'].audioSilence(); });
+// clang-format on
+
+namespace {
+
+// The effects through the page: each clip becomes one of the page's audio buffers once, and a
+// frame's effects start together, each on a voice of its own.
+class TWebAudio final : public TAudio {
+ public:
+  TWebAudio(const TSoundBank& bank, int32_t volume) {
+    ZxAudioOpen(std::clamp(volume, 0, 100));
+    for (size_t i = 0; i < bank.Clips.size(); ++i)
+      if (!bank.Clips[i].empty())
+        ZxAudioClip(static_cast<int>(i), bank.Clips[i].data(), static_cast<int>(bank.Clips[i].size()), SoundRate);
+  }
+  void Play(const std::vector<uint8_t>& sounds) override {
+    ZxAudioPlay(sounds.data(), static_cast<int>(sounds.size()));
+  }
+  void Silence() override { ZxAudioSilence(); }
+};
+
+class TWebBackend final : public TBackend {
+ public:
+  std::string Unavailable() override {
+    return ZxPageThere() ? "" : "no page to show the game in (start it from index.html)";
+  }
+
+  bool OpenWindow(const std::string& caption) override {
+    if (!ZxPageThere()) return false;
+    ZxOpen(caption.c_str(), static_cast<int>(FacePixel));
+    Open = true;
+    ShownValid = false;
+    return true;
+  }
+
+  void CloseWindow() override {
+    if (Open) ZxClose();
+    Open = false;
+  }
+
+  // The page's clock: the animation frame's time while frames run (see web/page.js), to the
+  // microsecond.
+  uint64_t NowUs() override {
+    return static_cast<uint64_t>((ZxPageThere() ? ZxNow() : emscripten_get_now()) * 1000.0);
+  }
+  uint64_t NowMs() override { return NowUs() / 1000; }
+
+  // The page's events arrive while the program waits; here only the close request is left.
+  bool PumpEvents() override { return !(Open && ZxCloseRequested()); }
+
+  bool Active() override { return Open && ZxActive(); }
+
+  bool FramesAtOnce() const override { return true; }
+
+  void ReadInput(TKeyboard& keys, TJoystick& joy) override {
+    uint8_t down[256];
+    ZxReadKeys(down);
+    for (int vk = 0; vk < 256; ++vk) keys.Snapshot[vk] = down[vk] != 0;
+    joy.X = 0;
+  }
+
+  void ReadMouse(TMouse& mouse) override {
+    int32_t m[4] = {-1, -1, 0, 0};
+    if (Open) ZxReadMouse(m);
+    // Over the canvas, or off it (-1, -1).
+    mouse.InWindow = m[0] >= 0 && m[1] >= 0;
+    mouse.X = m[0];
+    mouse.Y = m[1];
+    mouse.Left = m[2] != 0;
+    mouse.Right = m[3] != 0;
+  }
+
+  void Present(const TSurface& picture) override {
+    if (!Open) return;
+    Changed.clear();
+    picture.TakeChanged(Changed);
+    if (!ShownValid) {
+      Changed.assign(1, TRect{0, 0, DisplayWidth, DisplayHeight});
+      ShownValid = true;
+    }
+    JoinColumns(Changed);
+    // The canvas takes red, green, blue and alpha bytes; our pixels are xRGB words.
+    Rgba.resize(static_cast<size_t>(DisplayWidth) * DisplayHeight);
+    Rects.clear();
+    const TPixel* pixels = picture.Pixels();
+    const int32_t width = picture.Width();
+    for (const TRect& r : Changed) {
+      const int32_t left = std::max(r.Left, 0), top = std::max(r.Top, 0);
+      const int32_t right = std::min({r.Right, DisplayWidth, width});
+      const int32_t bottom = std::min({r.Bottom, DisplayHeight, picture.Height()});
+      if (left >= right || top >= bottom) continue;
+      for (int32_t y = top; y < bottom; ++y) {
+        const TPixel* from = pixels + static_cast<size_t>(y) * width + left;
+        uint32_t* to = Rgba.data() + static_cast<size_t>(y) * DisplayWidth + left;
+        for (int32_t x = left; x < right; ++x, ++from, ++to) {
+          const uint32_t p = *from;
+          *to = 0xFF000000u | ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+        }
+      }
+      Rects.insert(Rects.end(), {left, top, right, bottom});
+    }
+    // Every picture is told, changed or not: the page counts them.
+    ZxPresent(reinterpret_cast<const uint8_t*>(Rgba.data()), Rects.data(), static_cast<int>(Rects.size() / 4));
+  }
+
+  // Suspends the program until the time has come: on the first animation frame at or after it
+  // while the page is seen and has the focus, else on a plain timer (the page then makes no
+  // frames). A change of the focus or of the page's visibility ends the wait at once.
+  void WaitUntil(uint64_t untilMs) override { WaitUntilUs(untilMs * 1000); }
+  void WaitUntilUs(uint64_t untilUs) override {
+    if (untilUs <= NowUs()) return;
+    ZxWaitUntil(static_cast<double>(untilUs) / 1000.0);
+  }
+
+  void HideCursorOverDisplay() override {
+    if (Open) ZxHideCursorOverDisplay();
+  }
+
+  // The overlay stays until its OK button is pressed; the program waits for it.
+  void ShowErrorBox(const std::string& caption, const std::string& text) override {
+    if (!ZxPageThere()) return;
+    ZxErrorBox(caption.c_str(), text.c_str());
+  }
+
+  [[noreturn]] void Halt(int exitCode) override {
+    std::fflush(nullptr);
+    ZxHalt(exitCode);
+    std::abort();  // never reached: the program stays suspended
+  }
+
+  bool TakeScreenshotRequest() override { return Open && ZxTakeScreenshotRequest(); }
+  bool TakeQuitRequest() override { return Open && ZxTakeQuitRequest(); }
+
+  std::unique_ptr<TAudio> OpenAudio(const TSoundBank& bank, int32_t volume) override {
+    if (!ZxPageThere()) return nullptr;
+    return std::make_unique<TWebAudio>(bank, volume);
+  }
+
+ private:
+  bool Open = false;
+  bool ShownValid = false;
+  std::vector<TRect> Changed;
+  std::vector<uint32_t> Rgba;
+  std::vector<int32_t> Rects;
+};
+
+}  // namespace
+
+std::unique_ptr<TBackend> CreateWindowBackend(const TWindowSettings&) { return std::make_unique<TWebBackend>(); }

@@ -1,0 +1,349 @@
+// The page in Debian's chromium, headless, driven over the DevTools protocol (cdp.js), against
+// our own server on 127.0.0.1. Each check prints one line; the first failure ends the run with
+// status 1.
+//
+//   node tests/web/browser-test.js <build-web> <titleframe> [<screenshot.png>]
+//
+// titleframe is the native tool that draws the picture the off-screen platform shows after a
+// number of pictures: the page is held after as many (window.zolbarixHoldAt) and its canvas
+// compared with it.
+'use strict';
+
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { Browser, sleep, startServer } = require('./cdp.js');
+
+const [webBuild, titleframe, screenshotFile] = process.argv.slice(2);
+if (!webBuild || !titleframe) {
+  console.error('usage: browser-test.js <build-web> <titleframe> [<screenshot.png>]');
+  process.exit(2);
+}
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zolbarix-web-test-'));
+const W = 692, H = 482;
+const HOLD = 200;
+
+function check(ok, what, detail = '') {
+  if (!ok) throw new Error(what + (detail ? ': ' + detail : ''));
+  console.log('web: ok: ' + what + (detail ? ' (' + detail + ')' : ''));
+}
+
+// The native picture after `pictures` pictures, as RGB bytes of the whole client area.
+function nativePicture(name, ini, pictures, spaceAt, levels) {
+  const out = path.join(work, name + '.ppm');
+  const args = [path.join(webBuild, 'ZOLBA_PC.WAD'), ini, String(pictures), out];
+  if (spaceAt !== undefined) args.push(String(spaceAt));
+  if (levels) args.push(levels);
+  execFileSync(titleframe, args, { stdio: ['ignore', 'ignore', 'inherit'] });
+  const ppm = fs.readFileSync(out);
+  return ppm.subarray(ppm.length - W * H * 3);
+}
+
+// The canvas as RGB bytes.
+async function canvasPicture(page) {
+  const b64 = await page.evaluate(`(() => {
+    const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, ${W}, ${H}).data;
+    let s = '';
+    for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+    return btoa(s);
+  })()`);
+  return Buffer.from(b64, 'base64');
+}
+
+// How many pixels of the rectangle differ.
+function differing(a, b, left = 0, top = 0, right = W, bottom = H) {
+  let n = 0;
+  for (let y = top; y < bottom; ++y)
+    for (let x = left; x < right; ++x) {
+      const i = (y * W + x) * 3;
+      if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) ++n;
+    }
+  return n;
+}
+
+// The mean x of the lit pixels of the paddle's rows inside the field.
+function paddleCentre(picture) {
+  let sum = 0, n = 0;
+  for (let y = 383; y < 399; ++y)
+    for (let x = 32; x < 479; ++x) {
+      const i = (y * W + x) * 3;
+      if (picture[i] + picture[i + 1] + picture[i + 2] > 60) {
+        sum += x;
+        ++n;
+      }
+    }
+  return n ? sum / n : -1;
+}
+
+// Presses a button of the page that starts the program anew; waits for the pictures of the new run.
+async function startWith(page, button, pictures) {
+  const runs = await page.evaluate('window.zolbarixRuns');
+  await page.evaluate(`document.getElementById('${button}').click()`);
+  // The run before has ended: only one program draws into the canvas.
+  try {
+    await page.waitFor(`window.zolbarixRuns > ${runs} && window.zolbarixPresents >= ${pictures} && window.zolbarixEnded === ${runs}`,
+                       'a new run of ' + button);
+  } catch (e) {
+    throw new Error(e.message + ' (' + await page.evaluate(`[window.zolbarixRuns, window.zolbarixPresents, window.zolbarixHoldAt,
+      session.finished, session.closeRequested, document.getElementById('status-text').textContent].join(', ')`) + ')');
+  }
+}
+
+async function holdAt(page, pictures) {
+  await page.evaluate(`window.zolbarixHoldAt = ${pictures}`);
+  if (pictures) await page.waitFor(`window.zolbarixPresents >= ${pictures}`, pictures + ' pictures');
+  await sleep(100);
+}
+
+async function main() {
+  const { server, url } = await startServer(webBuild);
+  const browser = await Browser.launch({ width: 1400, height: 1100 });
+  const problems = [];
+  try {
+    const page = await browser.newPage();
+    browser.on((m) => {
+      if (m.method === 'Runtime.exceptionThrown') problems.push('exception: ' + JSON.stringify(m.params.exceptionDetails));
+      if (m.method === 'Runtime.consoleAPICalled' && ['error', 'assert', 'warning'].includes(m.params.type))
+        problems.push('console ' + m.params.type + ': ' + m.params.args.map((a) => a.value || a.description).join(' '));
+      if (m.method === 'Log.entryAdded' && m.params.entry.level === 'error') problems.push('log: ' + m.params.entry.text);
+    });
+    await page.send('Runtime.enable');
+    await page.send('Log.enable');
+    await page.send('Page.enable');
+    await page.send('DOM.enable');
+    // The page has the focus as a window in front would.
+    await page.send('Emulation.setFocusEmulationEnabled', { enabled: true });
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: `window.zolbarixHoldAt = ${HOLD};` });
+    await page.navigate(url);
+
+    // The title screen, pixel for pixel the native one after as many pictures.
+    const defaultIni = path.join(webBuild, 'StartUp.Ini');
+    await holdAt(page, HOLD);
+    const title = await canvasPicture(page);
+    const d = differing(title, nativePicture('title', defaultIni, HOLD));
+    check(d === 0, 'the title canvas equals the native picture after ' + HOLD + ' pictures', d + ' pixels differ');
+    const shown = await page.evaluate(`(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      const s = document.getElementById('stage').getBoundingClientRect();
+      return [r.width, r.height, Math.round(r.left - s.left), Math.round(s.right - r.right)].join(' ');
+    })()`);
+    check(shown.startsWith('1384 964 '), 'the canvas at the largest whole scale that fits, centred', shown);
+
+    // F11: fullscreen, the display alone at the largest whole scale, as in the window; F11 again
+    // and the page is back.
+    await page.press('F11', 'F11', 122);
+    await page.waitFor('document.fullscreenElement !== null', 'fullscreen');
+    await sleep(300);
+    const full = await page.evaluate(`(() => {
+      const f = document.getElementById('frame').getBoundingClientRect();
+      return [f.width / 640, f.height / 400].join(' ');
+    })()`);
+    await page.press('F11', 'F11', 122);
+    await page.waitFor('document.fullscreenElement === null', 'the page again');
+    check(/^(\d+) \1$/.test(full), 'F11 shows the display alone in fullscreen, at a whole scale', full);
+    await holdAt(page, HOLD);
+
+    // Every key the page sees after the canvas had it: whether the page acted on it.
+    await page.evaluate(`window.zolbarixKeysSeen = [];
+      window.addEventListener('keydown', (e) => window.zolbarixKeysSeen.push(e.code + ':' + e.defaultPrevented))`);
+
+    // Space starts a game: the panel shows the level as natively.
+    await page.key('keyDown', 'Space', ' ', 32);
+    await holdAt(page, HOLD + 2);
+    await page.key('keyUp', 'Space', ' ', 32);
+    const started = await canvasPicture(page);
+    const panel = differing(started, nativePicture('start', defaultIni, HOLD + 2, HOLD), 512, 0, 640, 170);
+    check(panel === 0, 'Space starts level 1 as natively (the panel after two pictures)', panel + ' pixels differ');
+    check(await page.evaluate('window.scrollY === 0 && document.scrollingElement.scrollTop === 0'),
+          'the page did not scroll on Space');
+
+    // The sound switch: an audio context once it is on.
+    await page.evaluate(`document.getElementById('sound').click()`);
+    check(await page.evaluate('sound.context !== null && sound.on'), 'the sound switch makes the page\'s audio');
+    await page.evaluate(`document.getElementById('screen').focus()`);
+
+    // Right moves the paddle.
+    await holdAt(page, 0);
+    await sleep(200);
+    const before = paddleCentre(await canvasPicture(page));
+    await page.key('keyDown', 'ArrowRight', 'ArrowRight', 39);
+    await sleep(400);
+    await page.key('keyUp', 'ArrowRight', 'ArrowRight', 39);
+    const after = paddleCentre(await canvasPicture(page));
+    check(after > before + 20, 'Right moves the paddle to the right', `from ${before.toFixed(1)} to ${after.toFixed(1)}`);
+    // Keypad 4 has the virtual-key code of the window's keypad 4: the paddle goes left again.
+    await page.key('keyDown', 'Numpad4', '4', 100);
+    await sleep(400);
+    await page.key('keyUp', 'Numpad4', '4', 100);
+    const back = paddleCentre(await canvasPicture(page));
+    check(back < after - 20, 'keypad 4 moves the paddle to the left', `from ${after.toFixed(1)} to ${back.toFixed(1)}`);
+    const seen = await page.evaluate(`window.zolbarixKeysSeen.join(' ')`);
+    check(/Space:true/.test(seen) && /ArrowRight:true/.test(seen) && /Numpad4:true/.test(seen) && !/:false/.test(seen),
+          'the page acts on none of the game\'s keys (each one\'s default prevented)', seen.split(' ').slice(0, 4).join(' '));
+
+    // P pauses: the field stands still; P again and it moves on.
+    await page.press('KeyP', 'p', 80);
+    await sleep(300);
+    const pausedA = await canvasPicture(page);
+    await sleep(400);
+    const pausedB = await canvasPicture(page);
+    const still = differing(pausedA, pausedB, 32, 16, 479, 400);
+    check(still === 0, 'P pauses: the field does not change', still + ' pixels changed');
+    await page.press('KeyP', 'p', 80);
+    await sleep(400);
+    const moving = differing(pausedB, await canvasPicture(page), 32, 16, 479, 400);
+    check(moving > 0, 'P again resumes: the field changes', moving + ' pixels changed');
+
+    // Without the focus the game makes no frames, as in an inactive window; with it, at most one
+    // an animation frame.
+    await page.evaluate(`document.getElementById('play').focus()`);
+    await sleep(100);
+    const idle0 = await page.evaluate('window.zolbarixPresents');
+    await sleep(500);
+    const idle = (await page.evaluate('window.zolbarixPresents')) - idle0;
+    await page.evaluate(`document.getElementById('screen').focus(); window.zolbarixFrames = 0;
+      (function count() { ++window.zolbarixFrames; requestAnimationFrame(count); })()`);
+    const busy0 = await page.evaluate('[window.zolbarixPresents, window.zolbarixFrames]');
+    await sleep(1000);
+    const busy1 = await page.evaluate('[window.zolbarixPresents, window.zolbarixFrames]');
+    const pictures = busy1[0] - busy0[0], frames = busy1[1] - busy0[1];
+    check(idle === 0 && pictures > 0 && pictures <= frames + 1,
+          'no frames while the canvas has lost the focus; at most one an animation frame with it',
+          `${idle} pictures in 0.5 s without the focus, ${pictures} in ${frames} animation frames with it`);
+
+    // Escape ends the program; the page offers to start again, without a reload.
+    await page.press('Escape', 'Escape', 27);
+    await page.waitFor(`!document.getElementById('ended').hidden`, 'the end of the program');
+    check(true, 'Escape in play ends the program and the page says so');
+    await startWith(page, 'again', 10);
+    check(true, 'Start again runs the program anew');
+    // Ctrl+Q quits on the title screen too.
+    await page.key('keyDown', 'ControlLeft', 'Control', 17, 2);
+    await page.press('KeyQ', 'q', 81, 60, 2);
+    await page.key('keyUp', 'ControlLeft', 'Control', 17, 0);
+    await page.waitFor(`!document.getElementById('ended').hidden`, 'the end after Ctrl+Q');
+    check(true, 'Ctrl+Q ends the program from the title screen');
+    // With the Mouse switch the game starts with --mouse: the paddle goes towards the pointer.
+    await page.evaluate(`document.getElementById('mouse').click()`);
+    await startWith(page, 'again', 80);
+    await page.press('Space', ' ', 32);
+    const left = await page.evaluate(`(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { x: r.left + 60 * r.width / ${W}, y: r.top + 300 * r.height / ${H} };
+    })()`);
+    for (let i = 0; i < 5; ++i) {
+      await page.mouse('mouseMoved', left.x + i, left.y, 'none', 0);
+      await sleep(100);
+    }
+    await sleep(600);
+    const steered = paddleCentre(await canvasPicture(page));
+    check(steered > 0 && steered < 120, 'the Mouse switch: the paddle follows the pointer to the left', steered.toFixed(1));
+    await page.evaluate(`document.getElementById('mouse').click()`);
+    await page.press('Escape', 'Escape', 27);
+    await page.waitFor(`!document.getElementById('ended').hidden`, 'the end of the mouse game');
+    await startWith(page, 'again', 10);
+
+    // A changed StartUp.Ini survives a reload and is the one read.
+    const ini = path.join(work, 'StartUp.Ini');
+    fs.writeFileSync(ini, 'lives 3\r\n');
+    const { root } = await page.send('DOM.getDocument');
+    const upload = async (selector, file) => {
+      const { nodeId } = await page.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+      await page.send('DOM.setFileInputFiles', { nodeId, files: [file] });
+      await page.waitFor(`document.getElementById('status-text').textContent.includes('saved as')`, 'the upload');
+      await page.evaluate(`saveFolder()`);
+    };
+    await upload('#ini-file', ini);
+    await page.evaluate(`document.getElementById('status-text').textContent = ''`);
+    const reloaded = page.nextEvent('Page.loadEventFired');
+    await page.send('Page.reload', { ignoreCache: true });
+    await reloaded;
+    await holdAt(page, HOLD);
+    const lives3 = differing(await canvasPicture(page), nativePicture('lives3', ini, HOLD));
+    check(lives3 === 0, 'a StartUp.Ini uploaded before a reload is the one read (the title with 3 lives)',
+          lives3 + ' pixels differ');
+
+    // An uploaded level file is the one played.
+    const levels = path.join(work, 'MINE.DAT');
+    const rows = [];
+    for (let r = 0; r < 16; ++r) rows.push(r === 3 ? 'F.F.F.F.F.F.F.' : r === 5 ? '22222222222222' : '..............');
+    fs.writeFileSync(levels, '1,WEB,N\r\n' + rows.join('\r\n') + '\r\n');
+    const rootAgain = await page.send('DOM.getDocument');
+    root.nodeId = rootAgain.root.nodeId;
+    await holdAt(page, 0);
+    await upload('#level-file', levels);
+    await page.evaluate(`window.zolbarixHoldAt = ${HOLD}`);
+    await startWith(page, 'play', HOLD);
+    await sleep(100);
+    await page.key('keyDown', 'Space', ' ', 32);
+    await holdAt(page, HOLD + 2);
+    await page.key('keyUp', 'Space', ' ', 32);
+    const mine = await canvasPicture(page);
+    const minePanel = differing(mine, nativePicture('mine', ini, HOLD + 2, HOLD, levels), 512, 0, 640, 170);
+    check(minePanel === 0, 'the uploaded level file is the one played (its level WEB in the panel)', minePanel + ' pixels differ');
+    const wall = differing(mine, nativePicture('mine', ini, HOLD + 2, HOLD, levels), 32, 16, 479, 200);
+    check(wall < 400, 'its bricks stand where the native game puts them', wall + ' pixels differ (a capsule may differ)');
+
+    // The editor paints a cell and saves it into the folder.
+    await holdAt(page, 0);
+    await startWith(page, 'editor', 20);
+    const spot = await page.evaluate(`(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      const s = r.width / ${W};
+      // The second cell of the first row: the wall starts at (32, 48), cells of 32 x 16.
+      return { x: r.left + (32 + 32 * 1 + 16) * s, y: r.top + (48 + 8) * s };
+    })()`);
+    await page.mouse('mouseMoved', spot.x, spot.y, 'none', 0);
+    await sleep(100);
+    await page.mouse('mousePressed', spot.x, spot.y);
+    await sleep(100);
+    await page.mouse('mouseReleased', spot.x, spot.y, 'left', 0);
+    // The cell shows a brick before it is saved.
+    await page.waitFor(`(() => {
+      const d = document.getElementById('screen').getContext('2d').getImageData(66, 50, 28, 12).data;
+      let lit = 0;
+      for (let i = 0; i < d.length; i += 4) lit += d[i] + d[i + 1] + d[i + 2] > 90 ? 1 : 0;
+      return lit > 200;
+    })()`, 'the painted cell');
+    const painted = await page.evaluate('window.zolbarixPresents');
+    await page.waitFor(`window.zolbarixPresents >= ${painted + 10}`, 'ten pictures after the paint');
+    await page.key('keyDown', 'ControlLeft', 'Control', 17, 2);
+    await page.press('KeyS', 's', 80, 2 /* Ctrl */);
+    await page.key('keyUp', 'ControlLeft', 'Control', 17, 0);
+    await page.waitFor(`exists(module.FS, '/player/PALYAK.DAT.bak')`, 'the saved level file');
+    const saved = await page.evaluate(`new TextDecoder('latin1').decode(module.FS.readFile('/player/PALYAK.DAT'))`);
+    const firstRow = saved.split('\r\n')[1];
+    check(firstRow === '.1............', 'the editor painted the cell and saved the level file', JSON.stringify(firstRow));
+
+    // The error box: an overlay with the game's caption and text; the game waits for its OK.
+    fs.writeFileSync(ini, 'level_file_name A/B.DAT\r\n');
+    await upload('#ini-file', ini);
+    await startWith(page, 'play', 0);
+    await page.waitFor(`!document.getElementById('box').hidden`, 'the error box');
+    const box = await page.evaluate(`document.getElementById('box-caption').textContent + ': ' +
+                                     document.getElementById('box-text').textContent`);
+    const waiting = await page.evaluate('window.zolbarixPresents');
+    await sleep(300);
+    const waited = (await page.evaluate('window.zolbarixPresents')) === waiting;
+    check(box === 'zolbarix: Invalid filename.' && waited,
+          'a level file named with a folder: the error box at the start, and the game waits for it', box);
+    if (screenshotFile) await page.screenshot(screenshotFile);
+    await page.evaluate(`document.getElementById('box-ok').click()`);
+    // A start that stopped at an error ends the program once the box is closed, as natively.
+    await page.waitFor(`document.getElementById('box').hidden && !document.getElementById('ended').hidden`, 'the end');
+    const end = await page.evaluate(`document.getElementById('ended-text').textContent`);
+    check(end.includes('exit status 1'), 'OK closes the box, and the program ends with status 1', end);
+
+    check(problems.length === 0, 'no console error or uncaught exception', problems.join('; '));
+  } finally {
+    await browser.close();
+    server.kill();
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+}
+
+main().then(() => process.exit(0), (e) => {
+  console.error('web: FAILED: ' + e.message);
+  process.exit(1);
+});

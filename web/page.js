@@ -1,0 +1,725 @@
+// The page around the game: it prepares the player's folder (kept in IndexedDB), starts the
+// program (zolbarix-page.js) with the arguments of the button pressed, and answers what the
+// program's backend (src/platform/WebBackend.cpp) asks through Module.zx: the canvas, the keys
+// and the mouse, the focus, the waits for the next frame, the error box, the sound.
+'use strict';
+
+const FOLDER = '/player';
+const CLIENT_W = 692, CLIENT_H = 482, DISPLAY_W = 640, DISPLAY_H = 400, MAX_SCALE = 8;
+
+// The keyboard's physical keys (KeyboardEvent.code) as the game knows them: the virtual-key codes
+// of the window build. Keypad keys give their digit codes whatever the NumLock state.
+const VIRTUAL_KEYS = (() => {
+  const map = {
+    Enter: 13, NumpadEnter: 13, Escape: 27, Backspace: 8, Tab: 9, Space: 32, Minus: 189, Equal: 187,
+    BracketLeft: 219, BracketRight: 221, Backslash: 220, IntlBackslash: 226, Semicolon: 186, Quote: 222,
+    Backquote: 192, Comma: 188, Period: 190, Slash: 191, CapsLock: 20, PrintScreen: 44, ScrollLock: 145,
+    Pause: 19, Insert: 45, Home: 36, PageUp: 33, Delete: 46, End: 35, PageDown: 34, ArrowLeft: 37,
+    ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, NumLock: 144, NumpadDivide: 111, NumpadMultiply: 106,
+    NumpadSubtract: 109, NumpadAdd: 107, NumpadDecimal: 110, ShiftLeft: 16, ShiftRight: 16,
+    ControlLeft: 17, ControlRight: 17, AltLeft: 18, AltRight: 18, MetaLeft: 91, MetaRight: 92,
+    OSLeft: 91, OSRight: 92, ContextMenu: 93,
+  };
+  for (let i = 0; i < 26; ++i) map['Key' + String.fromCharCode(65 + i)] = 65 + i;
+  for (let i = 0; i < 10; ++i) {
+    map['Digit' + i] = 48 + i;
+    map['Numpad' + i] = 96 + i;
+  }
+  for (let i = 1; i <= 12; ++i) map['F' + i] = 111 + i;
+  return map;
+})();
+
+const $ = (id) => document.getElementById(id);
+const canvas = $('screen');
+const stage = $('stage');
+const context2d = canvas.getContext('2d', { alpha: false });
+
+// The client area as a window shows it before the first picture: the display black, the face
+// colour around it.
+function clearCanvas(face = 0xd4d0c8) {
+  context2d.fillStyle = '#' + (face & 0xffffff).toString(16).padStart(6, '0');
+  context2d.fillRect(0, 0, CLIENT_W, CLIENT_H);
+  context2d.fillStyle = '#000';
+  context2d.fillRect(0, 0, DISPLAY_W, DISPLAY_H);
+}
+
+function setStatus(text) {
+  $('status-text').textContent = text;
+}
+
+// --- The canvas at the largest whole scale that fits, in device pixels -----------------------
+
+// In fullscreen, as in the window's, the display alone (640 x 400) fills the screen, centred on
+// black; the face strips are cut off.
+function layout() {
+  const ratio = window.devicePixelRatio || 1;
+  const full = document.fullscreenElement === stage;
+  const w = stage.clientWidth * ratio, h = stage.clientHeight * ratio;
+  const shownW = full ? DISPLAY_W : CLIENT_W, shownH = full ? DISPLAY_H : CLIENT_H;
+  const scale = Math.max(1, Math.min(MAX_SCALE, Math.floor(Math.min(w / shownW, h / shownH))));
+  canvas.style.width = (CLIENT_W * scale) / ratio + 'px';
+  canvas.style.height = (CLIENT_H * scale) / ratio + 'px';
+  const frame = $('frame');
+  frame.style.width = (shownW * scale) / ratio + 'px';
+  frame.style.height = (shownH * scale) / ratio + 'px';
+  canvas.dataset.scale = String(scale);
+}
+window.addEventListener('resize', layout);
+document.addEventListener('fullscreenchange', layout);
+layout();
+
+function toggleFullscreen() {
+  if (document.fullscreenElement) {
+    document.exitFullscreen().catch(() => {});
+  } else if (stage.requestFullscreen) {
+    stage.requestFullscreen().catch(() => {});
+  }
+}
+$('fullscreen').addEventListener('click', () => {
+  toggleFullscreen();
+  canvas.focus();
+});
+
+// --- Sound: off until the switch is turned on (a browser starts audio only after a gesture) --
+
+const sound = {
+  context: null,
+  gain: null,
+  level: 0.6,
+  clips: new Map(),   // number -> {samples, rate}
+  buffers: new Map(), // number -> AudioBuffer
+  voices: [],
+  on: false,
+  ensure() {
+    if (!this.on) return false;
+    if (!this.context) {
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return false;
+      this.context = new Context();
+      this.gain = this.context.createGain();
+      this.gain.connect(this.context.destination);
+    }
+    this.gain.gain.value = this.level;
+    if (this.context.state === 'suspended') this.context.resume().catch(() => {});
+    return true;
+  },
+  buffer(number) {
+    let b = this.buffers.get(number);
+    if (b) return b;
+    const clip = this.clips.get(number);
+    if (!clip) return null;
+    b = this.context.createBuffer(1, clip.samples.length, clip.rate);
+    const data = b.getChannelData(0);
+    for (let i = 0; i < clip.samples.length; ++i) data[i] = clip.samples[i] / 32768;
+    this.buffers.set(number, b);
+    return b;
+  },
+  play(numbers) {
+    if (!this.ensure()) return;
+    for (const n of numbers) {
+      const b = this.buffer(n);
+      if (!b) continue;
+      // 24 voices, as the window's mixer: when every one is busy the oldest gives way.
+      if (this.voices.length >= 24) this.voices.shift().stop();
+      const source = this.context.createBufferSource();
+      source.buffer = b;
+      source.connect(this.gain);
+      source.onended = () => {
+        const i = this.voices.indexOf(source);
+        if (i >= 0) this.voices.splice(i, 1);
+      };
+      this.voices.push(source);
+      source.start();
+    }
+  },
+  silence() {
+    for (const v of this.voices.splice(0)) v.stop();
+  },
+};
+$('mouse').addEventListener('change', () => canvas.focus());
+$('sound').addEventListener('change', (e) => {
+  sound.on = e.target.checked;
+  if (sound.on) sound.ensure();
+  else sound.silence();
+  canvas.focus();
+});
+
+// --- One run of the program -------------------------------------------------------------------
+
+// What the backend asks for. A new one for every run; the old one is left with its program.
+class Session {
+  constructor(program) {
+    this.program = program;
+    this.opened = false;
+    this.closeRequested = false;
+    this.finished = false;
+    this.code = null;
+    this.held = new Set();      // codes of the keys down now
+    this.pressed = new Set();   // codes pressed since the last reading
+    this.mouse = { x: -1, y: -1, held: [false, false], clicked: [false, false] };
+    this.screenshots = 0;
+    this.quits = 0;             // Ctrl+Q presses not yet taken
+    this.hideCursor = false;
+    this.waiting = null;        // {resolve, frame, timer}
+    this.clock = 0;             // the program's clock, in ms, never going back
+    this.frameStamp = null;     // the animation frame that resumed the program, while frames run
+    this.box = null;            // resolves the error box
+    this.image = null;
+    this.imageKey = null;
+    this.onEnded = null;
+    this.listeners = [];
+  }
+
+  listen(target, type, handler, options) {
+    target.addEventListener(type, handler, options);
+    this.listeners.push([target, type, handler, options]);
+  }
+
+  // Called by the backend -----------------------------------------------------------------------
+
+  open(caption, face) {
+    document.title = caption;
+    this.opened = true;
+    clearCanvas(face);
+    const keyHandler = (down) => (e) => this.key(e, down);
+    this.listen(canvas, 'keydown', keyHandler(true));
+    this.listen(canvas, 'keyup', keyHandler(false));
+    this.listen(canvas, 'blur', () => {
+      this.releaseAll();
+      this.wake();
+    });
+    this.listen(canvas, 'focus', () => this.wake());
+    this.listen(document, 'visibilitychange', () => this.wake());
+    this.listen(window, 'blur', () => {
+      this.releaseAll();
+      this.wake();
+    });
+    this.listen(window, 'focus', () => this.wake());
+    this.listen(canvas, 'mousemove', (e) => this.pointer(e));
+    this.listen(canvas, 'mouseleave', () => {
+      this.mouse.x = this.mouse.y = -1;
+    });
+    this.listen(canvas, 'mousedown', (e) => {
+      canvas.focus();
+      this.pointer(e);
+      const slot = e.button === 0 ? 0 : e.button === 2 ? 1 : -1;
+      if (slot >= 0) this.mouse.held[slot] = this.mouse.clicked[slot] = true;
+      e.preventDefault();
+    });
+    this.listen(window, 'mouseup', (e) => {
+      const slot = e.button === 0 ? 0 : e.button === 2 ? 1 : -1;
+      if (slot >= 0) this.mouse.held[slot] = false;
+    });
+    this.listen(canvas, 'contextmenu', (e) => e.preventDefault());
+    canvas.focus();
+  }
+
+  close() {
+    this.opened = false;
+    this.releaseAll();
+  }
+
+  // The rules' "active window": the page is seen and the canvas has the focus.
+  active() {
+    return this.opened && document.visibilityState === 'visible' && document.hasFocus() &&
+        document.activeElement === canvas;
+  }
+
+  // The program's clock. While frames run it reads the time of the animation frame the program
+  // runs in, so that frames 16 ms apart land on successive animation frames however late in its
+  // frame the browser calls us; otherwise the time now.
+  now() {
+    const t = this.frameStamp !== null && this.active() ? this.frameStamp : performance.now();
+    this.clock = Math.max(this.clock, t);
+    return this.clock;
+  }
+
+  readKeys(out) {
+    out.fill(0);
+    for (const code of this.held) out[VIRTUAL_KEYS[code]] = 1;
+    for (const code of this.pressed) out[VIRTUAL_KEYS[code]] = 1;
+    this.pressed.clear();
+  }
+
+  readMouse(out) {
+    out[0] = this.mouse.x;
+    out[1] = this.mouse.y;
+    out[2] = this.mouse.held[0] || this.mouse.clicked[0] ? 1 : 0;
+    out[3] = this.mouse.held[1] || this.mouse.clicked[1] ? 1 : 0;
+    this.mouse.clicked[0] = this.mouse.clicked[1] = false;
+  }
+
+  present(heap, pointer, rects) {
+    // The program's memory may have grown (and moved) since the last picture.
+    if (!this.image || this.imageKey !== heap.buffer || this.imagePointer !== pointer) {
+      this.image = new ImageData(new Uint8ClampedArray(heap.buffer, pointer, DISPLAY_W * DISPLAY_H * 4), DISPLAY_W,
+                                 DISPLAY_H);
+      this.imageKey = heap.buffer;
+      this.imagePointer = pointer;
+    }
+    this.presents = (this.presents || 0) + 1;
+    window.zolbarixPresents = this.presents;
+    for (let i = 0; i < rects.length; i += 4)
+      context2d.putImageData(this.image, 0, 0, rects[i], rects[i + 1], rects[i + 2] - rects[i], rects[i + 3] - rects[i + 1]);
+    if (!this.shown) {
+      this.shown = true;
+      window.zolbarixFirstPicture = performance.now();
+      setStatus(this.describe());
+    }
+  }
+
+  hideCursorOverDisplay() {
+    this.hideCursor = true;
+  }
+
+  takeScreenshotRequest() {
+    if (this.screenshots === 0) return false;
+    --this.screenshots;
+    return true;
+  }
+
+  takeQuitRequest() {
+    if (this.quits === 0) return false;
+    --this.quits;
+    return true;
+  }
+
+  // Resolves on the first animation frame at or after the time (at most one a frame, so never
+  // more than one every 16 ms at 60 Hz), or on a timer while the page makes no frames (hidden or
+  // without the focus). A change of focus or visibility ends the wait at once.
+  waitUntil(until) {
+    return new Promise((resolve) => {
+      const w = { resolve, frame: 0, timer: 0 };
+      this.waiting = w;
+      const step = (stamp) => {
+        if (this.waiting !== w) return;
+        // The tests hold the program after a given number of pictures, to read the canvas.
+        if (window.zolbarixHoldAt && this.presents >= window.zolbarixHoldAt) {
+          w.timer = setTimeout(step, 20);
+          return;
+        }
+        const now = stamp !== undefined ? stamp : performance.now();
+        if (now >= until) {
+          this.frameStamp = stamp !== undefined ? stamp : null;
+          this.finishWait();
+          return;
+        }
+        if (this.active()) {
+          w.frame = requestAnimationFrame(step);
+        } else {
+          w.timer = setTimeout(() => step(), Math.max(1, Math.min(until - now, 1000)));
+        }
+      };
+      step();
+    });
+  }
+
+  finishWait() {
+    const w = this.waiting;
+    if (!w) return;
+    this.waiting = null;
+    if (w.frame) cancelAnimationFrame(w.frame);
+    if (w.timer) clearTimeout(w.timer);
+    w.resolve();
+  }
+
+  wake() {
+    this.frameStamp = null;
+    this.finishWait();
+  }
+
+  errorBox(caption, text) {
+    return new Promise((resolve) => {
+      $('box-caption').textContent = caption;
+      $('box-text').textContent = text;
+      $('box').hidden = false;
+      this.releaseAll();
+      const ok = $('box-ok');
+      const done = () => {
+        ok.removeEventListener('click', done);
+        $('box').hidden = true;
+        this.box = null;
+        canvas.focus();
+        resolve();
+      };
+      this.box = done;
+      ok.addEventListener('click', done);
+      ok.focus();
+    });
+  }
+
+  ended(code) {
+    if (this.finished) return;
+    this.finished = true;
+    this.code = code;
+    this.opened = false;
+    for (const [target, type, handler, options] of this.listeners) target.removeEventListener(type, handler, options);
+    this.listeners = [];
+    this.finishWait();
+    if (this.box) this.box();
+    $('box').hidden = true;
+    if (this.onEnded) this.onEnded(code);
+  }
+
+  audioOpen(volume) {
+    sound.level = volume / 100;
+    sound.clips.clear();
+    sound.buffers.clear();
+  }
+
+  audioClip(number, samples, rate) {
+    sound.clips.set(number, { samples: Int16Array.from(samples), rate });
+  }
+
+  audioPlay(numbers) {
+    sound.play(numbers);
+  }
+
+  audioSilence() {
+    sound.silence();
+  }
+
+  // The page's events -----------------------------------------------------------------------------
+
+  key(e, down) {
+    const vk = VIRTUAL_KEYS[e.code];
+    // F11 and Alt+Enter switch fullscreen, F12 saves a screenshot: the page's, not the game's.
+    if (down && (e.code === 'F11' || ((e.code === 'Enter' || e.code === 'NumpadEnter') && e.altKey))) {
+      if (!e.repeat) toggleFullscreen();
+      e.preventDefault();
+      return;
+    }
+    // Ctrl+Q quits on every screen, as in the window.
+    if (e.code === 'KeyQ' && e.ctrlKey) {
+      if (down && !e.repeat) {
+        ++this.quits;
+        this.wake();
+      }
+      e.preventDefault();
+      return;
+    }
+    if (e.code === 'F12') {
+      if (down && !e.repeat) ++this.screenshots;
+      e.preventDefault();
+      return;
+    }
+    if (!vk) return;
+    if (down) {
+      this.held.add(e.code);
+      this.pressed.add(e.code);
+    } else {
+      this.held.delete(e.code);
+    }
+    // The game's keys never scroll or act on the page. Shortcuts with Ctrl or the command key
+    // stay the browser's, except the editor's Ctrl+S, Ctrl+Z and Ctrl+Y; so do F1 to F10.
+    const shortcut = (e.ctrlKey || e.metaKey) && !['KeyS', 'KeyZ', 'KeyY'].includes(e.code);
+    const browserKey = /^F([1-9]|10)$/.test(e.code);
+    if (!shortcut && !browserKey) e.preventDefault();
+  }
+
+  pointer(e) {
+    const rect = canvas.getBoundingClientRect();
+    const x = Math.floor(((e.clientX - rect.left) * CLIENT_W) / rect.width);
+    const y = Math.floor(((e.clientY - rect.top) * CLIENT_H) / rect.height);
+    const inside = x >= 0 && y >= 0 && x < CLIENT_W && y < CLIENT_H;
+    this.mouse.x = inside ? x : -1;
+    this.mouse.y = inside ? y : -1;
+    canvas.style.cursor = this.hideCursor && inside && x < DISPLAY_W && y < DISPLAY_H ? 'none' : 'default';
+  }
+
+  releaseAll() {
+    this.held.clear();
+    this.pressed.clear();
+    this.mouse.held = [false, false];
+    this.mouse.clicked = [false, false];
+  }
+
+  describe() {
+    const how = this.program.args[0] === '--edit' ? 'Ctrl+S saves, Escape quits' :
+        this.program.args[0] === '--play' ? 'Escape ends it' : 'Escape in play ends the program';
+    return 'Running: ' + this.program.label + '. The picture takes the keys when clicked; ' + how + '.';
+  }
+}
+
+// --- The folder -----------------------------------------------------------------------------------
+
+const defaults = {};  // ZOLBA_PC.WAD and StartUp.Ini as served beside the page
+
+async function fetchDefaults() {
+  for (const [name, bytes] of await Promise.all(window.zolbarixLoads.files)) defaults[name] = bytes;
+}
+
+// The program is compiled once (index.html starts it) and made anew for every run from that.
+function instantiateWasm(imports, receive) {
+  window.zolbarixLoads.program.then((compiled) => WebAssembly.instantiate(compiled, imports)
+      .then((instance) => receive(instance, compiled)))
+      .catch((e) => setStatus('The program could not be loaded: ' + e));
+  return {};
+}
+
+let module = null;      // the program of the current run (its file system holds the folder)
+let session = null;
+let syncing = null;
+let syncAgain = false;
+
+// Writes the folder to IndexedDB; one write at a time, the last request always served.
+function saveFolder() {
+  if (!module) return Promise.resolve();
+  if (syncing) {
+    syncAgain = true;
+    return syncing;
+  }
+  const m = module;
+  syncing = new Promise((resolve) => m.FS.syncfs(false, () => resolve())).then(() => {
+    syncing = null;
+    if (syncAgain) {
+      syncAgain = false;
+      return saveFolder();
+    }
+  });
+  return syncing;
+}
+
+function sameBytes(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+function exists(FS, path) {
+  return FS.analyzePath(path).exists;
+}
+
+function listFolder(FS) {
+  return FS.readdir(FOLDER).filter((n) => n !== '.' && n !== '..').map((name) => {
+    const st = FS.stat(FOLDER + '/' + name);
+    return { name, size: st.size, mtime: st.mtime.getTime(), dir: FS.isDir(st.mode) };
+  }).filter((f) => !f.dir);
+}
+
+function readFile(name) {
+  return module.FS.readFile(FOLDER + '/' + name);
+}
+
+function writeFile(name, bytes) {
+  module.FS.writeFile(FOLDER + '/' + name, bytes);
+  return saveFolder();
+}
+
+// A file name of the folder: the base name only, as the game takes no directory part.
+function folderName(name) {
+  return String(name).replace(/^.*[\\/]/, '');
+}
+
+function download(name, bytes) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = name;
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 1000);
+}
+
+function newest(filter) {
+  const files = listFolder(module.FS).filter((f) => filter(f.name)).sort((a, b) => b.mtime - a.mtime);
+  return files.length ? files[0].name : null;
+}
+
+// --- Starting and ending runs --------------------------------------------------------------------------
+
+let lastProgram = { args: [], label: 'the game' };
+let starting = null;
+
+function stamp() {
+  const d = new Date(), two = (n) => String(n).padStart(2, '0');
+  return d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' + two(d.getHours()) + two(d.getMinutes()) +
+      two(d.getSeconds());
+}
+
+// Ends the running program as the window's close box does, and waits for it to end.
+function stopRunning() {
+  const s = session;
+  if (!s || s.finished) return Promise.resolve();
+  return new Promise((resolve) => {
+    const before = s.onEnded;
+    s.onEnded = (code) => {
+      if (before) before(code);
+      resolve();
+    };
+    s.closeRequested = true;
+    if (s.box) s.box();
+    s.wake();
+    // A program stuck in a wait of its own is left behind after a while.
+    setTimeout(resolve, 3000);
+  });
+}
+
+async function start(program) {
+  if (starting) await starting;
+  starting = (async () => {
+    await stopRunning();
+    if (module) await saveFolder();
+    $('ended').hidden = true;
+    lastProgram = program;
+    const s = new Session(program);
+    performance.mark('zolbarix-instantiate');
+    // The folder is read from IndexedDB while the program is made: the file system is there as
+    // soon as the program's script has run (preInit), before its code is ready.
+    let folderRead = null;
+    const moduleArg = {
+      zx: s,
+      instantiateWasm,
+      // The program's name, which gives the error box its caption, as natively.
+      thisProgram: 'zolbarix',
+      print: (line) => console.log(line),
+      printErr: (line) => {
+        console.log(line);
+        setStatus(line);
+      },
+      preInit: () => {
+        const FS = moduleArg.FS;
+        FS.mkdir(FOLDER);
+        FS.mount(moduleArg.IDBFS, {}, FOLDER);
+        folderRead = new Promise((resolve, reject) => FS.syncfs(true, (err) => (err ? reject(err) : resolve())));
+      },
+    };
+    const m = await ZolbarixProgram(moduleArg);
+    performance.mark('zolbarix-instantiated');
+    await folderRead;
+    // The archive of this page, and the default settings when the player has none.
+    const wad = FOLDER + '/ZOLBA_PC.WAD';
+    if (!exists(m.FS, wad) || !sameBytes(m.FS.readFile(wad), defaults['ZOLBA_PC.WAD'])) m.FS.writeFile(wad, defaults['ZOLBA_PC.WAD']);
+    if (!exists(m.FS, FOLDER + '/StartUp.Ini')) m.FS.writeFile(FOLDER + '/StartUp.Ini', defaults['StartUp.Ini']);
+    m.FS.chdir(FOLDER);
+    performance.mark('zolbarix-folder');
+    module = m;
+    session = s;
+    window.zolbarixPresents = 0;
+    window.zolbarixRuns = (window.zolbarixRuns || 0) + 1;
+    const run = window.zolbarixRuns;
+    s.onEnded = (code) => {
+      window.zolbarixEnded = Math.max(window.zolbarixEnded || 0, run);
+      saveFolder();
+      $('ended-text').textContent = 'The program has ended' + (code ? ' (exit status ' + code + ')' : '') + '.';
+      $('ended').hidden = false;
+      $('again').focus();
+      setStatus('Ended: ' + program.label + '.');
+    };
+    setStatus(s.describe());
+    clearCanvas();
+    // The mouse steers in the games the page starts, not in the editor or a replay.
+    const steer = $('mouse').checked && !['--edit', '--play'].includes(program.args[0]) ? ['--mouse'] : [];
+    const args = ['--sound'].concat(steer, program.args);
+    window.zolbarixStarted = performance.now();
+    m.callMain(args);
+  })();
+  try {
+    await starting;
+  } catch (e) {
+    setStatus('The game could not start: ' + e);
+  } finally {
+    starting = null;
+  }
+}
+
+// Whatever the program wrote is kept every few seconds, and when the page goes away.
+setInterval(() => {
+  if (session && !session.finished) saveFolder();
+}, 2000);
+window.addEventListener('pagehide', () => saveFolder());
+
+// --- The buttons ----------------------------------------------------------------------------------------------
+
+$('play').addEventListener('click', () => start({ args: [], label: 'the game' }));
+$('record').addEventListener('click', () => {
+  const name = 'zolbarix-' + stamp() + '.zxr';
+  start({ args: ['--record', name], label: 'the game, recorded into ' + name });
+});
+$('editor').addEventListener('click', () => start({ args: ['--edit'], label: 'the level editor on PALYAK.DAT' }));
+$('stop').addEventListener('click', () => stopRunning());
+$('again').addEventListener('click', () => start(lastProgram));
+
+async function uploaded(input, nameOf, then) {
+  const file = input.files && input.files[0];
+  input.value = '';
+  if (!file || !module) return;
+  const name = nameOf(file);
+  await writeFile(name, new Uint8Array(await file.arrayBuffer()));
+  setStatus(file.name + ' saved as ' + name + ' in the folder.');
+  if (then) then(name);
+  else canvas.focus();
+}
+$('replay-file').addEventListener('change', (e) =>
+  uploaded(e.target, (f) => folderName(f.name), (name) => start({ args: ['--play', name], label: 'the replay ' + name })));
+$('level-file').addEventListener('change', (e) => uploaded(e.target, () => 'PALYAK.DAT'));
+$('ini-file').addEventListener('change', (e) => uploaded(e.target, () => 'StartUp.Ini'));
+
+function showFiles() {
+  const table = $('file-list');
+  table.textContent = '';
+  for (const f of listFolder(module.FS).sort((a, b) => a.name.localeCompare(b.name))) {
+    const row = table.insertRow();
+    const link = document.createElement('a');
+    link.href = '#';
+    link.textContent = f.name;
+    link.addEventListener('click', (e) => {
+      e.preventDefault();
+      download(f.name, readFile(f.name));
+    });
+    row.insertCell().appendChild(link);
+    const size = row.insertCell();
+    size.className = 'size';
+    size.textContent = f.size.toLocaleString('en') + ' bytes';
+  }
+  const ini = FOLDER + '/StartUp.Ini';
+  $('ini-text').value = exists(module.FS, ini) ? new TextDecoder('latin1').decode(module.FS.readFile(ini)) : '';
+  $('files').hidden = false;
+}
+function quick(name) {
+  if (name && exists(module.FS, FOLDER + '/' + name)) {
+    download(name, readFile(name));
+  } else {
+    setStatus('There is no such file in the folder yet.');
+  }
+}
+$('folder').addEventListener('click', () => module && showFiles());
+$('files-close').addEventListener('click', () => {
+  $('files').hidden = true;
+  canvas.focus();
+});
+$('get-log').addEventListener('click', () => quick('LOG_FILE.TXT'));
+$('get-replay').addEventListener('click', () => quick(newest((n) => /\.zxr$/i.test(n))));
+$('get-shot').addEventListener('click', () => quick(newest((n) => /^zolbarix-.*\.png$/i.test(n))));
+$('get-levels').addEventListener('click', () => quick('PALYAK.DAT'));
+$('ini-save').addEventListener('click', async () => {
+  // The game ends a line only at CR: the text is saved with CR LF line ends.
+  const text = $('ini-text').value.replace(/\r\n?/g, '\n').replace(/\n/g, '\r\n');
+  const bytes = Uint8Array.from(text, (c) => c.charCodeAt(0) & 0xff);
+  await writeFile('StartUp.Ini', bytes);
+  setStatus('StartUp.Ini saved; it is read at every new game.');
+  showFiles();
+});
+$('reset').addEventListener('click', async () => {
+  await stopRunning();
+  for (const f of listFolder(module.FS)) module.FS.unlink(FOLDER + '/' + f.name);
+  await saveFolder();
+  $('files').hidden = true;
+  setStatus('The folder is back to the defaults.');
+  start({ args: [], label: 'the game' });
+});
+
+// --- The first start ----------------------------------------------------------------------------------------
+
+(async () => {
+  try {
+    performance.mark('zolbarix-page');
+    await fetchDefaults();
+    performance.mark('zolbarix-defaults');
+  } catch (e) {
+    setStatus('The game\'s files could not be loaded: ' + e.message);
+    return;
+  }
+  await start({ args: [], label: 'the game' });
+})();
