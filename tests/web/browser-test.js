@@ -322,7 +322,7 @@ async function main() {
     const saved = await page.evaluate(`new TextDecoder('latin1').decode(module.FS.readFile('/player/PALYAK.DAT'))`);
     const firstRow = saved.split('\r\n')[1];
     check(firstRow === '.1............', 'the editor painted the cell and saved the level file',
-          JSON.stringify(process.env.ZOLBARIX_WEB_DEBUG ? saved : firstRow));
+          firstRow === '.1............' ? JSON.stringify(firstRow) : 'the file saved: ' + JSON.stringify(saved));
 
     // The error box: an overlay with the game's caption and text; the game waits for its OK.
     fs.writeFileSync(ini, 'level_file_name A/B.DAT\r\n');
