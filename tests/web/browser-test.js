@@ -316,7 +316,7 @@ async function main() {
     const painted = await page.evaluate('window.zolbarixPresents');
     await page.waitFor(`window.zolbarixPresents >= ${painted + 10}`, 'ten pictures after the paint');
     await page.key('keyDown', 'ControlLeft', 'Control', 17, 2);
-    await page.press('KeyS', 's', 80, 2 /* Ctrl */);
+    await page.press('KeyS', 's', 83, 100, 2 /* Ctrl */);
     await page.key('keyUp', 'ControlLeft', 'Control', 17, 0);
     await page.waitFor(`exists(module.FS, '/player/PALYAK.DAT.bak')`, 'the saved level file');
     const saved = await page.evaluate(`new TextDecoder('latin1').decode(module.FS.readFile('/player/PALYAK.DAT'))`);
