@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "data/Digests.h"
 #include "data/Files.h"
 
 namespace replay {
@@ -76,22 +77,6 @@ struct TRecord {
   int32_t FrameRate = 0;
   TCheckpoint State;                           // Checkpoint, End
 };
-
-// 64-bit FNV-1a.
-constexpr uint64_t FnvBasis = 0xcbf29ce484222325ull;
-inline uint64_t Fnv1a(uint64_t h, const void* data, size_t size) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
-  return h;
-}
-// The picture hash: FNV-1a over the 32-bit pixels (0x00RRGGBB, little-endian) row by row.
-uint64_t PictureHash(const uint32_t* pixels, size_t count);
-
-// The digest of what the game takes from an archive: the four entries it reads, each as the game
-// finds it (by exact name, the last of a name winning), name, length and bytes. Two archives that
-// differ only in what the game never reads have the same digest. A damaged archive gets the
-// digest of what can be read of it.
-uint64_t ArchiveDigest(const std::vector<uint8_t>& wad);
 
 // Writes records into a buffer and hands it to a file. Frames are gathered into runs; any other
 // record closes the run first, so a frame's records always follow the run holding it.

@@ -109,6 +109,9 @@ class TEditor {
   bool Repeat(int vk);
   bool Down(int vk) const { return Form.DXInput1.Keyboard.Keys(vk); }
 
+  // The enemies the E key cycles through, and the panel knows.
+  static constexpr const char* EnemyCycle = "NDCT";
+
   TApplication& App;
   bool Failed_ = false;
   bool Discarded = false;  // the player chose to quit without saving

@@ -83,8 +83,8 @@ class TForm1 {
 
   // Components, in the order the window creates them. Set up by shell/Form.cpp. DXScreen's surface
   // and canvas are drawn on by every subsystem within a frame; DxCharSet is loaded by
-  // screen/Text.cpp; DXInput1 takes its snapshots in shell/Frames.cpp; shell/Replay.cpp wraps the
-  // handlers of DXTimer1 and Timer1 and DXInput1's snapshot.
+  // screen/Text.cpp; DXInput1 takes its snapshots in shell/Frames.cpp; shell/Recorder.cpp and
+  // shell/Player.cpp wrap the handlers of DXTimer1 and Timer1 and DXInput1's snapshot.
   TDXDraw DXScreen;
   TDXDraw DxCharSet;
   TDXTimer DXTimer1;

@@ -92,7 +92,14 @@ async function startWith(page, button, pictures) {
 
 async function holdAt(page, pictures) {
   await page.evaluate(`window.zolbarixHoldAt = ${pictures}`);
-  if (pictures) await page.waitFor(`window.zolbarixPresents >= ${pictures}`, pictures + ' pictures');
+  if (!pictures) return;
+  try {
+    await page.waitFor(`window.zolbarixPresents >= ${pictures}`, pictures + ' pictures');
+  } catch (e) {
+    throw new Error(e.message + ' (' + await page.evaluate(`[window.zolbarixRuns, window.zolbarixPresents,
+      document.hasFocus(), document.activeElement && document.activeElement.id, document.visibilityState,
+      session && session.finished, document.getElementById('status-text').textContent].join(', ')`) + ')');
+  }
   await sleep(100);
 }
 
@@ -314,7 +321,8 @@ async function main() {
     await page.waitFor(`exists(module.FS, '/player/PALYAK.DAT.bak')`, 'the saved level file');
     const saved = await page.evaluate(`new TextDecoder('latin1').decode(module.FS.readFile('/player/PALYAK.DAT'))`);
     const firstRow = saved.split('\r\n')[1];
-    check(firstRow === '.1............', 'the editor painted the cell and saved the level file', JSON.stringify(firstRow));
+    check(firstRow === '.1............', 'the editor painted the cell and saved the level file',
+          firstRow === '.1............' ? JSON.stringify(firstRow) : 'the file saved: ' + JSON.stringify(saved));
 
     // The error box: an overlay with the game's caption and text; the game waits for its OK.
     fs.writeFileSync(ini, 'level_file_name A/B.DAT\r\n');
