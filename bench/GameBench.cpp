@@ -4,8 +4,8 @@
 //
 // Every game benchmark runs the real code on the off-screen platform with the real archive, in a
 // working directory of its own; its flip does the window's work (the changed tiles into a
-// window-sized picture), PlayFrameKeptCopy's the tests' (a full copy of every picture). After the benchmarks a table gives each one as a multiple of the
-// floor.
+// window-sized picture), PlayFrameKeptCopy's the tests' (a full copy of every picture). After the benchmarks
+// a table gives each one as a multiple of the floor.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -216,7 +216,8 @@ void PlayFrames(benchmark::State& state, bool keepPictures) {
     f.DXTimer1Timer(1);
   }
   Stage().Off->KeepPictures = false;
-  if (f.GameMode != ModePlay || !Stage().Error().empty()) state.SkipWithError("the frame did not stay in play");
+  if (f.GameMode != ModePlay || !Stage().Error().empty())
+    state.SkipWithError("the frame did not stay in play");
 }
 
 void PlayFrame(benchmark::State& state) { PlayFrames(state, false); }

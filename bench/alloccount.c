@@ -15,10 +15,22 @@ extern void* __libc_memalign(size_t, size_t);
 
 static volatile unsigned long count;
 
-void* malloc(size_t n) { __atomic_add_fetch(&count, 1, __ATOMIC_RELAXED); return __libc_malloc(n); }
-void* calloc(size_t a, size_t b) { __atomic_add_fetch(&count, 1, __ATOMIC_RELAXED); return __libc_calloc(a, b); }
-void* realloc(void* p, size_t n) { __atomic_add_fetch(&count, 1, __ATOMIC_RELAXED); return __libc_realloc(p, n); }
-void* memalign(size_t a, size_t n) { __atomic_add_fetch(&count, 1, __ATOMIC_RELAXED); return __libc_memalign(a, n); }
+void* malloc(size_t n) {
+  __atomic_add_fetch(&count, 1, __ATOMIC_RELAXED);
+  return __libc_malloc(n);
+}
+void* calloc(size_t a, size_t b) {
+  __atomic_add_fetch(&count, 1, __ATOMIC_RELAXED);
+  return __libc_calloc(a, b);
+}
+void* realloc(void* p, size_t n) {
+  __atomic_add_fetch(&count, 1, __ATOMIC_RELAXED);
+  return __libc_realloc(p, n);
+}
+void* memalign(size_t a, size_t n) {
+  __atomic_add_fetch(&count, 1, __ATOMIC_RELAXED);
+  return __libc_memalign(a, n);
+}
 void* aligned_alloc(size_t a, size_t n) { return memalign(a, n); }
 int posix_memalign(void** p, size_t a, size_t n) {
   *p = memalign(a, n);
@@ -33,7 +45,8 @@ static void report(int sig) {
   int i = sizeof text;
   text[--i] = '\n';
   unsigned long v = count;
-  do text[--i] = (char)('0' + v % 10); while ((v /= 10) && i > 0);
+  do text[--i] = (char)('0' + v % 10);
+  while ((v /= 10) && i > 0);
   const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
   if (fd < 0) return;
   ssize_t w = write(fd, text + i, sizeof text - (size_t)i);

@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
     std::map<std::string, std::string> entries;
     std::vector<std::string> order;
     for (const TArchiveEntry& e : dir) {
-      if (!ArchiveEntryFits(e, wad.size())) throw std::runtime_error("entry " + e.Name + " runs past the end");
+      if (!ArchiveEntryFits(e, wad.size()))
+        throw std::runtime_error("entry " + e.Name + " runs past the end");
       entries[e.Name] = wad.substr(static_cast<size_t>(e.Offset), static_cast<size_t>(e.Size));
       order.push_back(e.Name);
     }
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
     for (int n : {0, 1, 2, 16, 31, 32, 33, 255})
       WriteAll(out / "level" / ("real-" + std::to_string(n)), std::string(1, static_cast<char>(n)) + levels);
     for (int n : {0, 15, 31})
-      WriteAll(out / "leveldiff" / ("real-" + std::to_string(n + 1)), std::string(1, static_cast<char>(n)) + levels);
+      WriteAll(out / "leveldiff" / ("real-" + std::to_string(n + 1)),
+               std::string(1, static_cast<char>(n)) + levels);
     WriteAll(out / "levelcheck" / "real-crlf", std::string(1, '\0') + levels);
     // The same levels with LF line ends, as a player's editor might save them.
     std::string lf;

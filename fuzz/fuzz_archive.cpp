@@ -25,12 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (f.ArchiveCount < 0 || f.ArchiveCount > ArchiveDirSlots) zxfuzz::Broken("ArchiveCount out of range");
   // The directory read from memory (the replay's digest of the archive) is the one the game read.
   std::vector<TArchiveEntry> dir;
-  if (ReadArchiveDirectory(data, size, dir) != opened) zxfuzz::Broken("the directory in memory opens otherwise");
+  if (ReadArchiveDirectory(data, size, dir) != opened)
+    zxfuzz::Broken("the directory in memory opens otherwise");
   if (opened) {
-    if (dir.size() != static_cast<size_t>(f.ArchiveCount)) zxfuzz::Broken("the directory in memory has another count");
+    if (dir.size() != static_cast<size_t>(f.ArchiveCount))
+      zxfuzz::Broken("the directory in memory has another count");
     for (int32_t k = 1; k <= f.ArchiveCount; ++k) {
       const TArchiveEntry& e = dir[static_cast<size_t>(k - 1)];
-      if (e.Name != f.ArchiveDir[k].Name || e.Size != f.ArchiveDir[k].Size || e.Offset != f.ArchiveDir[k].Offset)
+      if (e.Name != f.ArchiveDir[k].Name || e.Size != f.ArchiveDir[k].Size ||
+          e.Offset != f.ArchiveDir[k].Offset)
         zxfuzz::Broken("the directory in memory has another entry");
     }
   }

@@ -87,8 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::string unsaved;
   try {
-    unsaved = WriteFreshFile([](int n) { return n == 1 ? std::string("lev.dat.unsaved") : "lev.dat.unsaved-" + std::to_string(n); },
-                             3, payload.data(), payload.size(), EditedFileOptions());
+    unsaved = WriteFreshFile(
+        [](int n) {
+          return n == 1 ? std::string("lev.dat.unsaved") : "lev.dat.unsaved-" + std::to_string(n);
+        },
+        3, payload.data(), payload.size(), EditedFileOptions());
   } catch (const EInOutError& e) {
     CheckError(e);
   }
@@ -99,12 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (level != old && level != payload) zxfuzz::Broken("a failed save left a partial level file");
   if (saved && level != payload) zxfuzz::Broken("a save that said so did not write the file");
   struct stat st {};
-  if (::stat("lev.dat", &st) != 0 || (st.st_mode & 0777) != 0640) zxfuzz::Broken("a save changed the file's mode");
+  if (::stat("lev.dat", &st) != 0 || (st.st_mode & 0777) != 0640)
+    zxfuzz::Broken("a save changed the file's mode");
   if (FileExists("lev.dat.bak") && ReadWholeFile("lev.dat.bak") != old)
     zxfuzz::Broken("the backup is not the previous version");
   if (ReadWholeFile("lev.dat.unsaved") != old) zxfuzz::Broken("the unsaved copy replaced a file");
   if (!unsaved.empty()) {
-    if (unsaved == "lev.dat.unsaved" || ReadWholeFile(unsaved) != payload) zxfuzz::Broken("the unsaved copy is not whole");
+    if (unsaved == "lev.dat.unsaved" || ReadWholeFile(unsaved) != payload)
+      zxfuzz::Broken("the unsaved copy is not whole");
     DeleteFile(unsaved);
   }
   // Back to the old level file for the next input, unless it is so already.

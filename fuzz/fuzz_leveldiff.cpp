@@ -3,8 +3,8 @@
 // the game knows), the breakable bricks and the hits.
 #include <string>
 
-#include "levelcheck/LevelCheck.h"
 #include "World.h"
+#include "levelcheck/LevelCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -16,7 +16,8 @@ bool SameLevel(const TDocLevel& a, const TDocLevel& b) {
   const bool fits = a.Name.size() + a.Enemy.size() + 8 <= 255;
   if (fits && (a.Name != b.Name || enemy(a.Enemy) != enemy(b.Enemy))) return false;
   for (int r = 1; r <= DocRows; ++r) {
-    if (a.Rows[static_cast<size_t>(r - 1)] == b.Rows[static_cast<size_t>(r - 1)]) continue;  // plays the same, cell by cell
+    if (a.Rows[static_cast<size_t>(r - 1)] == b.Rows[static_cast<size_t>(r - 1)])
+      continue;  // plays the same, cell by cell
     for (int c = 1; c <= DocColumns; ++c)
       if (play(a.Cell(c, r)) != play(b.Cell(c, r))) return false;
   }
@@ -52,11 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TLevelDoc again;
   again.Load(saved);
   if (again.Bytes() != saved) zxfuzz::Broken("a saved file did not come out as it went in");
-  if (doc.Edited(n) && !SameLevel(again.Level(n), level)) zxfuzz::Broken("the edited level did not read back");
+  if (doc.Edited(n) && !SameLevel(again.Level(n), level))
+    zxfuzz::Broken("the edited level did not read back");
   TLevelDoc original;
   original.Load(file);
   const int count = doc.LevelCount();
   for (int m = 1; m <= count; ++m)
-    if (m != n && !(again.Level(m) == original.Level(m))) zxfuzz::Broken("a level that was not edited changed");
+    if (m != n && !(again.Level(m) == original.Level(m)))
+      zxfuzz::Broken("a level that was not edited changed");
   return 0;
 }

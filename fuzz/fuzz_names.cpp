@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TForm1& f = *zxfuzz::World().Form;
   static const size_t baseline = EntriesHere();
   const std::string name(reinterpret_cast<const char*>(data), size);
-  const bool plain = !name.empty() && name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+  const bool plain =
+      !name.empty() && name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
   bool refused = false;
   try {
     CheckName(name);
@@ -57,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (made && (gameFile || taken)) zxfuzz::Broken("a recording took a name of the game's or a taken one");
     if (gameFile && !taken && error.find("a file the game itself reads or writes") == std::string::npos)
       zxfuzz::Broken("a recording onto a file of the game's is not refused as one");
-    if (!made && error.rfind(name + ": ", 0) != 0) zxfuzz::Broken("a refused recording does not name its file");
+    if (!made && error.rfind(name + ": ", 0) != 0)
+      zxfuzz::Broken("a refused recording does not name its file");
     if (made) {
       if (!FileExists(name)) zxfuzz::Broken("a recording that was made is not there");
       DeleteFile(name);
@@ -87,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   removeWritten(name);
   if (f.LevelFileName != name) removeWritten(f.LevelFileName);
-  if (EntriesHere() != baseline) zxfuzz::Broken("a file was left in the working directory under another name");
+  if (EntriesHere() != baseline)
+    zxfuzz::Broken("a file was left in the working directory under another name");
   zxfuzz::ForgetBoxes();
   return 0;
 }

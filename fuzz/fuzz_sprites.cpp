@@ -5,7 +5,8 @@
 #include "World.h"
 
 namespace {
-const int32_t Places[][2] = {{0, 0}, {-5, -7}, {630, 390}, {639, 399}, {-1023, 200}, {320, -1023}, {640, 400}};
+const int32_t Places[][2] = {{0, 0},       {-5, -7},     {630, 390}, {639, 399},
+                             {-1023, 200}, {320, -1023}, {640, 400}};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

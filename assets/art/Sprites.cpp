@@ -23,9 +23,9 @@ constexpr Colour kYellow = Hex(0xF2C20E);
 constexpr Colour kGreen = Hex(0x22B430);
 constexpr Colour kRed = Hex(0xD8221E);
 constexpr Colour kBlue = Hex(0x2456E0);
-constexpr Colour kSteel = Hex(0x8C94A6);       // grey multi-hit brick
-constexpr Colour kWall = Hex(0x2C3140);        // walls and unbreakable bricks
-constexpr Colour kEnemyBox = Hex(0x1E3A94);    // colour 50 of the colour table, behind the enemy
+constexpr Colour kSteel = Hex(0x8C94A6);     // grey multi-hit brick
+constexpr Colour kWall = Hex(0x2C3140);      // walls and unbreakable bricks
+constexpr Colour kEnemyBox = Hex(0x1E3A94);  // colour 50 of the colour table, behind the enemy
 constexpr Colour kBlack = Hex(0x000000);
 constexpr Colour kWhite = Hex(0xFFFFFF);
 
@@ -177,10 +177,10 @@ Canvas Bar(int width, int top, BodyFn body) {
 
 Canvas NormalPaddle() {
     return Bar(64, 0, [](float x) {
-        if (x < 10 || x > 54) return Hex(0xD4202A);                    // red end caps
-        if (x < 13 || x > 51) return Hex(0x30343C);                    // dark joints
-        if (x > 24 && x < 40) return Hex(0x2A9CF0);                    // blue centre band
-        return Hex(0xC4CCD8);                                          // silver
+        if (x < 10 || x > 54) return Hex(0xD4202A);  // red end caps
+        if (x < 13 || x > 51) return Hex(0x30343C);  // dark joints
+        if (x > 24 && x < 40) return Hex(0x2A9CF0);  // blue centre band
+        return Hex(0xC4CCD8);                        // silver
     });
 }
 
@@ -212,7 +212,8 @@ Canvas FirePaddle() {
                 float t = (x - (gx - 1)) / 5.f;
                 Colour metal = Mix(Hex(0xD0D6E0), Hex(0x30343C), t);
                 if (x == gx - 1 || x == gx + 4) metal = Hex(0x101216);
-                if (y == 0) metal = x == gx - 1 || x == gx + 4 ? Hex(0x101216) : Hex(0xFFE060);  // glowing muzzle
+                if (y == 0)
+                    metal = x == gx - 1 || x == gx + 4 ? Hex(0x101216) : Hex(0xFFE060);  // glowing muzzle
                 if (y == 1 && x > gx - 1 && x < gx + 4) metal = Hex(0xFF8A20);
                 c.Blend(x, y, metal);
             }
@@ -226,7 +227,8 @@ Canvas Bullet() {
         for (int x = 0; x < 4; ++x) {
             bool core = x == 1 || x == 2;
             if (y == 0 && !core) continue;  // pointed tip
-            Colour col = core ? Mix(kWhite, Hex(0xFFE040), y / 11.f) : Mix(Hex(0xFFC020), Hex(0xE03010), y / 11.f);
+            Colour col =
+                core ? Mix(kWhite, Hex(0xFFE040), y / 11.f) : Mix(Hex(0xFFC020), Hex(0xE03010), y / 11.f);
             if (y >= 9) col = Mix(col, Hex(0xA01808), (y - 8) / 4.f);
             c.Blend(x, y, col);
         }
@@ -241,7 +243,9 @@ enum class Power { Fire, Balls, Wide };
 // frame, and its glow pulses.
 Canvas Capsule(Power power, int frame) {
     Canvas c(16, 16);
-    Colour base = power == Power::Fire ? Hex(0xE02818) : power == Power::Balls ? Hex(0x2A6AF0) : Hex(0x20B040);
+    Colour base = power == Power::Fire    ? Hex(0xE02818)
+                  : power == Power::Balls ? Hex(0x2A6AF0)
+                                          : Hex(0x20B040);
     const float top = 3, bottom = 13, r = 5, cy = 8;
     auto inside = [=](float x, float y) {
         if (y < top || y > bottom) return false;
@@ -278,15 +282,21 @@ Canvas Capsule(Power power, int frame) {
                 float t = (y - tip) / (cy - tip);
                 return std::abs(dx - 0.8f * (1 - t)) <= r * std::pow(t, 0.7f);
             };
-            c.Shape([&](float x, float y) { return flame(x - 0.6f, y) || flame(x + 0.6f, y) || flame(x, y - 0.6f) || flame(x, y + 0.6f); },
-                    [&](float, float) { return dark; });
+            c.Shape(
+                [&](float x, float y) {
+                    return flame(x - 0.6f, y) || flame(x + 0.6f, y) || flame(x, y - 0.6f) ||
+                           flame(x, y + 0.6f);
+                },
+                [&](float, float) { return dark; });
             c.Shape(flame, [&](float, float y) { return Mix(ink, Hex(0xFFA020), Clamp01((y - 5) / 7)); });
             break;
         }
         case Power::Balls:  // three balls
             for (float bx : {4.5f, 8.f, 11.5f}) c.Disc(bx, 8.5f, 2.4f, [&](float, float) { return dark; });
             for (float bx : {4.5f, 8.f, 11.5f})
-                c.Disc(bx, 8.5f, 1.6f, [&](float x, float y) { return Mix(ink, Hex(0xB0C8FF), Clamp01((x - bx + y - 8.5f) / 3 + 0.5f)); });
+                c.Disc(bx, 8.5f, 1.6f, [&](float x, float y) {
+                    return Mix(ink, Hex(0xB0C8FF), Clamp01((x - bx + y - 8.5f) / 3 + 0.5f));
+                });
             break;
         case Power::Wide:  // arrows pointing out to both sides
             c.Line(3.5f, 8.5f, 12.5f, 8.5f, 3.4f, dark);
@@ -302,12 +312,13 @@ Canvas Capsule(Power power, int frame) {
             break;
     }
     // a ring of light around the pill that brightens and fades
-    c.Shape([&](float x, float y) {
-                float ex = x < 1 + r ? (1 + r) - x : x > 15 - r ? x - (15 - r) : 0;
-                float d = std::sqrt(ex * ex + (y - cy) * (y - cy));
-                return d > r && d <= r + 1.1f && y >= 1;
-            },
-            [&](float, float) { return Scale(base, 0.9f + 0.5f * glow); });
+    c.Shape(
+        [&](float x, float y) {
+            float ex = x < 1 + r ? (1 + r) - x : x > 15 - r ? x - (15 - r) : 0;
+            float d = std::sqrt(ex * ex + (y - cy) * (y - cy));
+            return d > r && d <= r + 1.1f && y >= 1;
+        },
+        [&](float, float) { return Scale(base, 0.9f + 0.5f * glow); });
     return c;
 }
 
@@ -345,18 +356,21 @@ Canvas EnemyWheel(Wheel kind, int frame) {
                 float reach = 9.5f + 5.5f * std::max(0.f, 1 - std::abs(off) / 0.42f);
                 return rad <= reach + grow;
             };
-            c.Shape([&](float x, float y) { return shape(x, y, 1.2f); }, [&](float, float) { return outline; });
-            c.Shape([&](float x, float y) { return shape(x, y, 0); }, [&](float x, float y) {
-                float rad, ang;
-                polar(x, y, rad, ang);
-                return Mix(Hex(0xFFF0A0), Hex(0xE02810), SmoothStep(4, 14.5f, rad));
-            });
+            c.Shape([&](float x, float y) { return shape(x, y, 1.2f); },
+                    [&](float, float) { return outline; });
+            c.Shape([&](float x, float y) { return shape(x, y, 0); },
+                    [&](float x, float y) {
+                        float rad, ang;
+                        polar(x, y, rad, ang);
+                        return Mix(Hex(0xFFF0A0), Hex(0xE02810), SmoothStep(4, 14.5f, rad));
+                    });
             // hub
             c.Disc(cx, cy, 5.2f, [&](float, float) { return outline; });
             c.Disc(cx, cy, 4.2f, [&](float x, float y) {
                 float nx = (x - cx) / 4.2f, ny = (y - cy) / 4.2f;
                 float nz = std::sqrt(std::max(0.f, 1 - nx * nx - ny * ny));
-                return Mix(Scale(Hex(0xB02010), 0.4f + Lambert(nx, ny, nz)), kWhite, Specular(nx, ny, nz, 20));
+                return Mix(Scale(Hex(0xB02010), 0.4f + Lambert(nx, ny, nz)), kWhite,
+                           Specular(nx, ny, nz, 20));
             });
             break;
         }
@@ -379,21 +393,24 @@ Canvas EnemyWheel(Wheel kind, int frame) {
                 return hx * hx + hy * hy < 2.3f * 2.3f;
             };
             c.Shape([&](float x, float y) { return cog(x, y, 1.2f); }, [&](float, float) { return outline; });
-            c.Shape([&](float x, float y) { return cog(x, y, 0) && !hole(x, y); }, [&](float x, float y) {
-                float rad, ang;
-                polar(x, y, rad, ang);
-                // a conical face: light on the upper left slope
-                float nx = (x - cx) / 16, ny = (y - cy) / 16;
-                Colour base = rad > 10.5f ? Hex(0x38D8E0) : Hex(0x9AE8EE);
-                return Scale(base, 0.55f + 0.7f * Lambert(-nx, -ny, 0.8f) + 0.15f * std::cos(ang * 2));
-            });
+            c.Shape([&](float x, float y) { return cog(x, y, 0) && !hole(x, y); },
+                    [&](float x, float y) {
+                        float rad, ang;
+                        polar(x, y, rad, ang);
+                        // a conical face: light on the upper left slope
+                        float nx = (x - cx) / 16, ny = (y - cy) / 16;
+                        Colour base = rad > 10.5f ? Hex(0x38D8E0) : Hex(0x9AE8EE);
+                        return Scale(base,
+                                     0.55f + 0.7f * Lambert(-nx, -ny, 0.8f) + 0.15f * std::cos(ang * 2));
+                    });
             // hole rims
             c.Shape([&](float x, float y) { return hole(x, y) && !hole(x - 0.9f, y - 0.9f); },
                     [&](float, float) { return Hex(0x0E5A66); });
             // punch the holes through, so the blue box shows
             for (int y = 0; y < 32; ++y)
                 for (int x = 0; x < 32; ++x)
-                    if (hole(x + 0.5f, y + 0.5f) && hole(x - 0.5f, y - 0.5f) && hole(x + 1.5f, y + 1.5f)) c.Clear(x, y);
+                    if (hole(x + 0.5f, y + 0.5f) && hole(x - 0.5f, y - 0.5f) && hole(x + 1.5f, y + 1.5f))
+                        c.Clear(x, y);
             break;
         }
         case Wheel::Star: {
@@ -406,19 +423,22 @@ Canvas EnemyWheel(Wheel kind, int frame) {
                 float halfWidth = 0.55f * (1 - rad / 17.f) + grow / std::max(rad, 2.f);
                 return off > -halfWidth * 0.4f && off < halfWidth * 1.6f;
             };
-            c.Shape([&](float x, float y) { return blade(x, y, 1.2f); }, [&](float, float) { return outline; });
-            c.Shape([&](float x, float y) { return blade(x, y, 0); }, [&](float x, float y) {
-                float rad, ang;
-                polar(x, y, rad, ang);
-                float off = spokeOffset(ang - 0.07f * rad);
-                Colour lit = Mix(Hex(0xFFF2A0), Hex(0xE09A10), SmoothStep(2, 15, rad));
-                return off < 0.1f ? lit : Scale(lit, 0.72f);  // the leading edge catches the light
-            });
+            c.Shape([&](float x, float y) { return blade(x, y, 1.2f); },
+                    [&](float, float) { return outline; });
+            c.Shape([&](float x, float y) { return blade(x, y, 0); },
+                    [&](float x, float y) {
+                        float rad, ang;
+                        polar(x, y, rad, ang);
+                        float off = spokeOffset(ang - 0.07f * rad);
+                        Colour lit = Mix(Hex(0xFFF2A0), Hex(0xE09A10), SmoothStep(2, 15, rad));
+                        return off < 0.1f ? lit : Scale(lit, 0.72f);  // the leading edge catches the light
+                    });
             c.Disc(cx, cy, 4.8f, [&](float, float) { return outline; });
             c.Disc(cx, cy, 3.8f, [&](float x, float y) {
                 float nx = (x - cx) / 3.8f, ny = (y - cy) / 3.8f;
                 float nz = std::sqrt(std::max(0.f, 1 - nx * nx - ny * ny));
-                return Mix(Scale(Hex(0xE0204A), 0.35f + Lambert(nx, ny, nz)), kWhite, Specular(nx, ny, nz, 24));
+                return Mix(Scale(Hex(0xE0204A), 0.35f + Lambert(nx, ny, nz)), kWhite,
+                           Specular(nx, ny, nz, 24));
             });
             break;
         }
@@ -485,9 +505,7 @@ void KeySymbol(Canvas& c, int x, int y, int w, char symbol) {
                 c.Line(mx - 5, my, mx + 5, my, t, col);
                 c.Line(mx, my - 5, mx, my + 5, t, col);
                 break;
-            case '-':
-                c.Line(mx - 5, my, mx + 5, my, t, col);
-                break;
+            case '-': c.Line(mx - 5, my, mx + 5, my, t, col); break;
         }
     }
 }
@@ -547,7 +565,8 @@ Canvas TitlePicture(const Font& font) {
     // How to start.
     {
         const int y = 160;
-        int x = 256 - (Canvas::TextWidth("PRESS", 1, 0) + 8 + 96 + 8 + Canvas::TextWidth("TO START", 1, 0)) / 2;
+        int x =
+            256 - (Canvas::TextWidth("PRESS", 1, 0) + 8 + 96 + 8 + Canvas::TextWidth("TO START", 1, 0)) / 2;
         x += c.Text(font, x, y + 3, "PRESS", 1) + 8;
         KeyCap(c, x, y, 96, [&](int kx, int ky, int kw, int) { KeyText(c, font, kx, ky, kw, "SPACE"); });
         x += 96 + 8;
@@ -579,16 +598,17 @@ Canvas TitlePicture(const Font& font) {
     c.Bevel(73, 195, 366, 200, Hex(0x141A2C), 2, 0.6f);
     const Colour headingTop = Hex(0xB8C8EC), headingBottom = Hex(0x5C78B8), headingOutline = Hex(0x0A0A14);
     c.TextTinted(font, 96, top - 20, "IN PLAY", 1, 0, headingOutline, headingTop, headingBottom);
-    c.TextTinted(font, 96, top + 5 * step + 3, "ON EVERY SCREEN", 1, 0, headingOutline, headingTop, headingBottom);
+    c.TextTinted(font, 96, top + 5 * step + 3, "ON EVERY SCREEN", 1, 0, headingOutline, headingTop,
+                 headingBottom);
     for (const Row& row : rows) {
         const int y = row.y;
         int x = 96;
         for (const Key& k : row.keys) {
             KeyCap(c, x, y, k.width, [&](int kx, int ky, int kw, int) {
-                if (k.label.size() == 1 && std::string_view("<>+-").find(k.label[0]) != std::string_view::npos)
+                if (k.label.size() == 1 &&
+                    std::string_view("<>+-").find(k.label[0]) != std::string_view::npos)
                     KeySymbol(c, kx, ky, kw, k.label[0]);
-                else
-                    KeyText(c, font, kx, ky, kw, k.label);
+                else KeyText(c, font, kx, ky, kw, k.label);
             });
             x += k.width + 6;
         }
@@ -624,10 +644,12 @@ std::vector<NamedPicture> DrawSprites(const Font& font) {
     add("u_fire", FirePaddle());
     add("u_szeles", WidePaddle());
     add("lovedek", Bullet());
-    const std::pair<const char*, Power> capsules[] = {{"hordo_p", Power::Fire}, {"hordo_l", Power::Balls}, {"hordo_k", Power::Wide}};
+    const std::pair<const char*, Power> capsules[] = {
+        {"hordo_p", Power::Fire}, {"hordo_l", Power::Balls}, {"hordo_k", Power::Wide}};
     for (const auto& [prefix, power] : capsules)
         for (int f = 1; f <= 4; ++f) add(prefix + std::to_string(f), Capsule(power, f - 1));
-    const std::pair<const char*, Wheel> wheels[] = {{"Tk_p_", Wheel::Fire}, {"Tk_c_", Wheel::Cog}, {"Tk_t_", Wheel::Star}};
+    const std::pair<const char*, Wheel> wheels[] = {
+        {"Tk_p_", Wheel::Fire}, {"Tk_c_", Wheel::Cog}, {"Tk_t_", Wheel::Star}};
     for (const auto& [prefix, wheel] : wheels)
         for (int f = 1; f <= 4; ++f) add(prefix + std::to_string(f), EnemyWheel(wheel, f - 1), kEnemyBox);
     add("eletekszama", LivesIcon());

@@ -13,8 +13,8 @@ constexpr const char* EntriesTheGameReads[4] = {"PALETTA", "PALYAK", "CHARSET", 
 
 // Hashes a number as its 4 little-endian bytes, whatever the machine's byte order.
 uint64_t Fnv1aLe32(uint64_t h, uint32_t v) {
-  const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                            static_cast<uint8_t>(v >> 24)};
+  const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                            static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
   return Fnv1a(h, bytes, sizeof bytes);
 }
 

@@ -72,7 +72,8 @@ int OpenForReading(const std::string& name, THandle& file) {
 }
 
 int CreateNew(const std::string& name, uint32_t mode, THandle& file) {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+  const int fd =
+      ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) return errno;
   file = fd;
   return 0;
@@ -129,7 +130,9 @@ int SetMode(THandle file, uint32_t mode) { return Result(::fchmod(Fd(file), stat
 
 int Close(THandle file) { return Result(::close(Fd(file))); }
 
-int Rename(const std::string& from, const std::string& to) { return Result(::rename(from.c_str(), to.c_str())); }
+int Rename(const std::string& from, const std::string& to) {
+  return Result(::rename(from.c_str(), to.c_str()));
+}
 
 int Link(const std::string& from, const std::string& to) { return Result(::link(from.c_str(), to.c_str())); }
 

@@ -70,7 +70,9 @@ void TBinaryFile::Read(void* to, size_t size) {
 void TBinaryFile::Seek(int64_t position) {
   if (!IsOpen()) RaiseInOutError(IoFileNotOpen, Name_);
   // A negative position is refused like a seek the file system cannot do.
-  if (position < 0) RaiseInOutError(IoBadSeek, Name_, "a position before the start of the file (" + std::to_string(position) + ")");
+  if (position < 0)
+    RaiseInOutError(IoBadSeek, Name_,
+                    "a position before the start of the file (" + std::to_string(position) + ")");
   Pos = static_cast<size_t>(position);
 }
 
@@ -103,8 +105,9 @@ void TOutputFile::CreateNew(const std::string& name) {
   if (err == EEXIST) {
     filesys::TInfo there;
     const bool folder = filesys::Info(name, false, there) == 0 && there.Directory;
-    RaiseInOutError(IoAccessDenied, name,
-                    folder ? "it is a folder" : "a file of that name exists, and a recording never replaces one");
+    RaiseInOutError(
+        IoAccessDenied, name,
+        folder ? "it is a folder" : "a file of that name exists, and a recording never replaces one");
   }
   if (err != 0) RaiseSystemError(err, name);
   Handle = file;

@@ -28,11 +28,22 @@ std::string InOutErrorMessage(int code) {
 
 int InOutCodeOfErrno(int err) {
   switch (err) {
-    case ENOENT: case ENOTDIR: return IoFileNotFound;
-    case ENAMETOOLONG: case EINVAL: return IoInvalidFilename;
-    case EMFILE: case ENFILE: return IoTooManyOpenFiles;
-    case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: case ELOOP: case EEXIST: return IoAccessDenied;
-    case ENOSPC: case EDQUOT: case EFBIG: return IoDiskFull;
+    case ENOENT:
+    case ENOTDIR: return IoFileNotFound;
+    case ENAMETOOLONG:
+    case EINVAL: return IoInvalidFilename;
+    case EMFILE:
+    case ENFILE: return IoTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case ELOOP:
+    case EEXIST: return IoAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return IoDiskFull;
     default: return 0;
   }
 }
@@ -58,7 +69,8 @@ std::string WhatFailed(const std::exception& e) {
 
 void CheckName(const std::string& name) {
   if (name.empty() || name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
-    RaiseInOutError(IoInvalidFilename, name, "Invalid filename: every file of the game lies in the working directory");
+    RaiseInOutError(IoInvalidFilename, name,
+                    "Invalid filename: every file of the game lies in the working directory");
   const std::string problem = filesys::NameProblem(name);
   if (!problem.empty()) RaiseInOutError(IoInvalidFilename, name, "Invalid filename: " + problem);
 }

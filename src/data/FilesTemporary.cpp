@@ -2,8 +2,8 @@
 // record of the files this process wrote.
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <map>
 
 #include "data/FilesPrivate.h"
@@ -67,10 +67,11 @@ int CloseKeeping(filesys::THandle file, int err) {
   return err ? err : closed;
 }
 
-std::string MakeTemp(const std::string& shownName, const uint8_t* data, size_t size, uint32_t mode, bool exactMode,
-                     bool sync) {
+std::string MakeTemp(const std::string& shownName, const uint8_t* data, size_t size, uint32_t mode,
+                     bool exactMode, bool sync) {
   for (int attempt = 0;; ++attempt) {
-    const std::string name = FolderOf(shownName) + ".zolbarix-" + filesys::ProcessTag() + "-" + std::to_string(++TempCounter) + ".tmp";
+    const std::string name = FolderOf(shownName) + ".zolbarix-" + filesys::ProcessTag() + "-" +
+                             std::to_string(++TempCounter) + ".tmp";
     if (!filesys::RegisterTemporary(name))
       RaiseInOutError(IoTooManyOpenFiles, shownName, "too many temporary files at once");
     int err = 0;

@@ -20,7 +20,8 @@ std::map<std::string, std::vector<uint8_t>>& MemoryCopies() {
 }  // namespace
 
 void RefuseKind(const std::string& name, const filesys::TInfo& info) {
-  EInOutError e(IoAccessDenied, name, "is " + info.Kind + ", not a regular file; the game reads only regular files");
+  EInOutError e(IoAccessDenied, name,
+                "is " + info.Kind + ", not a regular file; the game reads only regular files");
   if (info.Directory) e.SystemError = EISDIR;
   throw e;
 }
@@ -97,8 +98,8 @@ bool SameFile(const std::string& a, const std::string& b) {
     const std::string f = FolderOf(n);
     return f.empty() ? std::string(".") : f;
   };
-  return base(a) == base(b) && filesys::Info(folder(a), true, x) == 0 && filesys::Info(folder(b), true, y) == 0 &&
-         x.Device == y.Device && x.Node == y.Node;
+  return base(a) == base(b) && filesys::Info(folder(a), true, x) == 0 &&
+         filesys::Info(folder(b), true, y) == 0 && x.Device == y.Device && x.Node == y.Node;
 }
 
 void KeepCopiesInMemory(bool inMemory) { CopiesInMemory = inMemory; }
@@ -110,9 +111,10 @@ std::vector<uint8_t> ReadWholeFile(const std::string& name, size_t maxSize, bool
   const filesys::THandle file = OpenRegular(name, info, anyFolder);
   if (info.Size > maxSize) {
     filesys::Close(file);
-    throw Exception(name + " is larger than the " + std::to_string(maxSize >> 20) + " MB a file of the game may hold",
-                    name, "holds " + std::to_string(info.Size) + " bytes; the game reads at most " +
-                              std::to_string(maxSize));
+    throw Exception(
+        name + " is larger than the " + std::to_string(maxSize >> 20) + " MB a file of the game may hold",
+        name,
+        "holds " + std::to_string(info.Size) + " bytes; the game reads at most " + std::to_string(maxSize));
   }
   constexpr size_t Step = 65536;
   std::vector<uint8_t> data(static_cast<size_t>(info.Size));
@@ -154,8 +156,9 @@ std::vector<uint8_t> ReadWholeFile(const std::string& name) { return ReadWholeFi
 namespace {
 
 [[noreturn]] void RefuseExisting(const std::string& name) {
-  RaiseInOutError(IoAccessDenied, name,
-                  "a file or link of this name exists already, and the game replaces no file it did not write");
+  RaiseInOutError(
+      IoAccessDenied, name,
+      "a file or link of this name exists already, and the game replaces no file it did not write");
 }
 
 // In a folder where files can be made but none removed or renamed no temporary could go again:

@@ -14,9 +14,9 @@ void TForm1::LoadPaletteBytes(const uint8_t* data, size_t size) {
     const size_t at = static_cast<size_t>(i) * 4;
     // A short table keeps the colours read before the end.
     if (at + 4 > size)
-      RaiseInOutError(IoReadBeyondEnd, "Plusi.PAL",
-                      "the colour table (archive entry PALETTA) ends after " + std::to_string(i) +
-                          " of its 256 colours");
+      RaiseInOutError(
+          IoReadBeyondEnd, "Plusi.PAL",
+          "the colour table (archive entry PALETTA) ends after " + std::to_string(i) + " of its 256 colours");
     Palette[i] = static_cast<TColor>(Le32(data + at));
   }
 }

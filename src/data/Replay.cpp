@@ -198,7 +198,8 @@ bool TReader::Open(const std::vector<uint8_t>& bytes) {
     return false;
   }
   if (Data[8] != Version) {
-    Error_ = "replay version " + std::to_string(Data[8]) + ", this game reads version " + std::to_string(Version);
+    Error_ =
+        "replay version " + std::to_string(Data[8]) + ", this game reads version " + std::to_string(Version);
     return false;
   }
   Digest = 0;
@@ -254,7 +255,8 @@ bool TReader::Next(TRecord& r) {
   r = TRecord{};
   uint64_t v = 0;
   bool ok = true;
-  if (tag >= static_cast<uint8_t>(TTag::FrameRun) && tag < static_cast<uint8_t>(TTag::FrameRun) + MaxFramesPerRun) {
+  if (tag >= static_cast<uint8_t>(TTag::FrameRun) &&
+      tag < static_cast<uint8_t>(TTag::FrameRun) + MaxFramesPerRun) {
     r.Tag = TTag::FrameRun;
     r.Frames = static_cast<uint32_t>(tag - static_cast<uint8_t>(TTag::FrameRun)) + 1;
     return true;
@@ -280,7 +282,8 @@ bool TReader::Next(TRecord& r) {
       if (v == Texts.size()) {
         uint64_t n;
         if (!Var(n, MaxText)) return false;
-        if (TextTotal + n > MaxTextTotal) return Fail(start, "the embedded files exceed " + std::to_string(MaxTextTotal) + " bytes");
+        if (TextTotal + n > MaxTextTotal)
+          return Fail(start, "the embedded files exceed " + std::to_string(MaxTextTotal) + " bytes");
         if (Size - Pos < n) {
           Truncated = true;
           return false;

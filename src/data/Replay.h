@@ -27,25 +27,25 @@ constexpr size_t MaxName = 255;
 constexpr uint64_t MaxText = 64u << 20;        // one embedded file
 constexpr uint64_t MaxTextTotal = 256u << 20;  // all of them
 constexpr uint64_t MaxFileSize = 1u << 30;
-constexpr uint64_t MaxDelta = 3600u * 1000u;   // ms between two frames
+constexpr uint64_t MaxDelta = 3600u * 1000u;  // ms between two frames
 constexpr uint32_t MaxFramesPerRun = 64;
 
 enum class TTag : uint8_t {
-  Seed = 0x01,        // u32: the random seed
-  FontTimer = 0x02,   // the font's window timer fires here
+  Seed = 0x01,       // u32: the random seed
+  FontTimer = 0x02,  // the font's window timer fires here
   FocusLost = 0x03,
   FocusGained = 0x04,
-  Missing = 0x05,     // name: the player's file did not exist
-  Present = 0x06,     // name: it existed
-  Text = 0x07,        // name, text id [, length, bytes when the id is new]: what a read saw
-  TextError = 0x08,   // name, code, message: the error a read raised (code 0: not a file error)
-  Keys = 0x09,        // update, count, keys: the keys that changed at this input update
+  Missing = 0x05,       // name: the player's file did not exist
+  Present = 0x06,       // name: it existed
+  Text = 0x07,          // name, text id [, length, bytes when the id is new]: what a read saw
+  TextError = 0x08,     // name, code, message: the error a read raised (code 0: not a file error)
+  Keys = 0x09,          // update, count, keys: the keys that changed at this input update
   KeysJoystick = 0x0A,  // the same, then the joystick's new X
-  Frame = 0x0B,       // delta: a frame, this many ms after the one before
-  FrameRate = 0x0C,   // rate: the frame rate shown from the next frame on
-  Checkpoint = 0x0D,  // frame, score, level, lives, picture hash
-  End = 0x0E,         // the same, when the program ended
-  FrameRun = 0x40,    // 0x40 + n - 1: n frames (1..64) at the last delta, nothing between them
+  Frame = 0x0B,         // delta: a frame, this many ms after the one before
+  FrameRate = 0x0C,     // rate: the frame rate shown from the next frame on
+  Checkpoint = 0x0D,    // frame, score, level, lives, picture hash
+  End = 0x0E,           // the same, when the program ended
+  FrameRun = 0x40,      // 0x40 + n - 1: n frames (1..64) at the last delta, nothing between them
 };
 
 // The state a checkpoint and the end record hold.
@@ -75,7 +75,7 @@ struct TRecord {
   uint64_t Delta = 0;                          // Frame
   uint32_t Frames = 0;                         // Frame: 1; FrameRun: its length
   int32_t FrameRate = 0;
-  TCheckpoint State;                           // Checkpoint, End
+  TCheckpoint State;  // Checkpoint, End
 };
 
 // Writes records into a buffer and hands it to a file. Frames are gathered into runs; any other

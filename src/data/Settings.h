@@ -8,7 +8,7 @@ struct TParancs {
   uint8_t Kind = 1;  // 1 command, 2 number, 3 text, 4 switch
   std::string Name;  // the keyword, lower case
   int32_t Min = 0;
-  int32_t Max = 0;   // number entries: largest value; command entries: words after the keyword
+  int32_t Max = 0;  // number entries: largest value; command entries: words after the keyword
   std::string Text;
   int32_t Number = 0;
   uint8_t Switch = 1;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "levelcheck/LevelCheck.h"
 #include "editor/LevelDoc.h"
+#include "levelcheck/LevelCheck.h"
 #include "shell/Journal.h"
 #include "shell/uMain.h"
 

@@ -11,8 +11,8 @@
 namespace {
 // Virtual-key codes of the editor's keys (the arrows left and right are the game's).
 constexpr int VkBack = 8, VkReturn = 13, VkShift = 16, VkControl = 17, VkPageUp = 33, VkPageDown = 34,
-              VkUp = 38, VkDown = 40, VkDelete = 46, VkNumpad0 = 96,
-              VkDecimal = 110, VkEquals = 187, VkPeriod = 190;
+              VkUp = 38, VkDown = 40, VkDelete = 46, VkNumpad0 = 96, VkDecimal = 110, VkEquals = 187,
+              VkPeriod = 190;
 // An arrow key held moves the cursor again after this many frames, then every few frames.
 constexpr int RepeatDelay = 20, RepeatEvery = 4;
 }  // namespace

@@ -79,7 +79,9 @@ void TEditor::DrawFindings() {
   const bool inFile = LevelNo <= Doc.LevelCount();
   Form.DrawText(2, 21, "CHECK", label);
   const size_t n = inFile ? Report.problems.size() : 0;
-  std::string verdict = !inFile ? "A NEW LEVEL" : n == 0 ? "OK" : std::to_string(n) + (n == 1 ? " PROBLEM" : " PROBLEMS");
+  std::string verdict = !inFile  ? "A NEW LEVEL"
+                        : n == 0 ? "OK"
+                                 : std::to_string(n) + (n == 1 ? " PROBLEM" : " PROBLEMS");
   Form.DrawText(8, 21, verdict, value);
   if (!inFile) return;
   for (size_t i = 0; i < n && i < 3; ++i) {
@@ -95,7 +97,8 @@ void TEditor::DrawPanel() {
   Form.DrawText(34, 1, "LEVEL", label);
   Form.DrawText(34, 2, PadLeft(std::to_string(LevelNo), 5, ' '), value);
   Form.DrawText(34, 4, "NAME ", label);
-  Form.DrawText(34, 5, PadLeft(FontText(level.Name), 5, ' ').substr(0, 5), EditingName ? Form.Palette[35] : value);
+  Form.DrawText(34, 5, PadLeft(FontText(level.Name), 5, ' ').substr(0, 5),
+                EditingName ? Form.Palette[35] : value);
   Form.DrawText(34, 7, "ENEMY", label);
   const bool knownEnemy = level.Enemy.size() == 1 && std::strchr(EnemyCycle, level.Enemy[0]);
   Form.DrawText(34, 8, knownEnemy ? level.Enemy : "=", value);

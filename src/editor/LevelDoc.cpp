@@ -15,7 +15,8 @@ constexpr size_t GameLineLength = 255;
 const std::string CrLf = "\r\n";
 
 std::string RowOfLine(const std::string& content) {
-  std::string row = TrimBlanks(content.size() <= GameLineLength ? content : content.substr(0, GameLineLength));
+  std::string row =
+      TrimBlanks(content.size() <= GameLineLength ? content : content.substr(0, GameLineLength));
   if (row.size() > DocColumns) row.resize(DocColumns);
   return row;
 }
@@ -93,7 +94,8 @@ void TLevelDoc::Load(const std::string& bytes) {
     const std::string header = content(0).substr(0, GameLineLength);
     level.Name = TrimBlanks(FieldOf(header, ",", 2));
     level.Enemy = TrimBlanks(FieldOf(header, ",", 3));
-    for (int r = 1; r <= DocRows; ++r) level.Rows[static_cast<size_t>(r - 1)] = RowOfLine(content(static_cast<size_t>(r)));
+    for (int r = 1; r <= DocRows; ++r)
+      level.Rows[static_cast<size_t>(r - 1)] = RowOfLine(content(static_cast<size_t>(r)));
   }
 }
 

@@ -24,6 +24,7 @@ extern const THeading HeadingTable[HeadingLast - HeadingFirst + 1];
 
 inline const THeading& Heading(int32_t tenths) {
   int64_t a = tenths;
-  if (a < HeadingFirst || a > HeadingLast) a = HeadingFirst + ((a - HeadingFirst) % HeadingTurn + HeadingTurn) % HeadingTurn;
+  if (a < HeadingFirst || a > HeadingLast)
+    a = HeadingFirst + ((a - HeadingFirst) % HeadingTurn + HeadingTurn) % HeadingTurn;
   return HeadingTable[a - HeadingFirst];
 }

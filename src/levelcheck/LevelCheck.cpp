@@ -93,7 +93,8 @@ public:
             else if (Find(p, i, e, '\n') < e) current_.loneLineFeed = true;
             if (e > i) {
                 lineOpen_ = true;
-                const std::size_t room = kStoredLineLength - std::min(kStoredLineLength, current_.text.size());
+                const std::size_t room =
+                    kStoredLineLength - std::min(kStoredLineLength, current_.text.size());
                 current_.text.append(p + i, std::min(room, e - i));
                 current_.length += e - i;
             }
@@ -202,7 +203,8 @@ std::vector<std::pair<int, int>> WalledOff(const RowMasks& open, const RowMasks&
     }
     std::vector<std::pair<int, int>> out;
     for (int r = 1; r <= kRows; ++r)
-        for (std::uint32_t left = breakable[static_cast<std::size_t>(r - 1)] & ~reach[r]; left != 0; left &= left - 1)
+        for (std::uint32_t left = breakable[static_cast<std::size_t>(r - 1)] & ~reach[r]; left != 0;
+             left &= left - 1)
             out.emplace_back(std::countr_zero(left), r);
     return out;
 }
@@ -234,7 +236,8 @@ std::string Cat(std::initializer_list<std::string_view> parts) {
     return out;
 }
 
-LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t linesInFile, bool& lineFeedTold) {
+LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t linesInFile,
+                       bool& lineFeedTold) {
     LevelReport rep;
     rep.number = number;
     const std::size_t first = static_cast<std::size_t>(number - 1) * kLinesPerLevel;
@@ -298,7 +301,8 @@ LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t l
         const Line& line = lineAt(r);
         const std::string_view seen = Seen(line);
         const std::string_view row = ::TrimBlanksView(seen);
-        const std::size_t length = line.length > seen.size() ? row.size() + (line.length - seen.size()) : row.size();
+        const std::size_t length =
+            line.length > seen.size() ? row.size() + (line.length - seen.size()) : row.size();
         const std::string where = "row " + std::to_string(r);
         if (length > kColumns)
             add(ProblemKind::LongRow, r,
@@ -323,10 +327,12 @@ LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t l
                 openRow |= bit;
             } else if (ch != 'F') {
                 if (!bad.empty()) bad += ", ";
-                bad += Cat({"column ", std::to_string(c + 1), " ", Printable(static_cast<unsigned char>(ch))});
+                bad +=
+                    Cat({"column ", std::to_string(c + 1), " ", Printable(static_cast<unsigned char>(ch))});
             }
         }
-        if (!bad.empty()) add(ProblemKind::BadCell, r, Cat({where, ": no cell code at ", bad, " (use F . 1-9)"}));
+        if (!bad.empty())
+            add(ProblemKind::BadCell, r, Cat({where, ": no cell code at ", bad, " (use F . 1-9)"}));
         open[static_cast<std::size_t>(r - 1)] = openRow;
         breakable[static_cast<std::size_t>(r - 1)] = breakableRow;
     }
@@ -353,7 +359,8 @@ LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t l
         }
         add(ProblemKind::WalledOff, -1,
             std::to_string(walled.size()) +
-                " brick(s) walled off by unbreakable ones, the ball can never reach them: column,row " + cells);
+                " brick(s) walled off by unbreakable ones, the ball can never reach them: column,row " +
+                cells);
     }
     return rep;
 }
@@ -386,8 +393,9 @@ std::string FormatReport(const FileReport& report) {
     for (const auto& level : report.levels) {
         out += "level ";
         if (level.number < 10) out += ' ';
-        out += Cat({std::to_string(level.number), ": name ", Quoted(level.name), ", enemy ", Quoted(level.enemy), ", ",
-                    std::to_string(level.bricks), " breakable bricks, ", std::to_string(level.hits), " hits\n"});
+        out += Cat({std::to_string(level.number), ": name ", Quoted(level.name), ", enemy ",
+                    Quoted(level.enemy), ", ", std::to_string(level.bricks), " breakable bricks, ",
+                    std::to_string(level.hits), " hits\n"});
         for (const auto& p : level.problems) {
             out += "  problem";
             if (p.line) out += Cat({" (line ", std::to_string(p.line), ")"});

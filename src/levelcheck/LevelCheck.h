@@ -13,8 +13,8 @@
 namespace levelcheck {
 
 inline constexpr std::string_view kFontAlphabet = FontAlphabet;  // the game's own (screen/Font.h)
-inline constexpr int kLevels = 32;        // the game plays 32 levels, then starts again at 1
-inline constexpr int kLinesPerLevel = 17; // header + 16 rows
+inline constexpr int kLevels = 32;         // the game plays 32 levels, then starts again at 1
+inline constexpr int kLinesPerLevel = 17;  // header + 16 rows
 inline constexpr int kColumns = 14;
 inline constexpr int kRows = 16;
 inline constexpr int kMaxNameLength = 5;  // the panel shows five cells
@@ -37,10 +37,10 @@ struct Line {
 inline constexpr std::size_t kStoredLineLength = 1024;
 
 struct TextLines {
-    std::vector<Line> lines;    // at most the lines the game ever reads
-    std::size_t linesInFile = 0; // lines that are really there before the end of the text
-    bool moreAfter = false;     // text goes on past the last line the game reads
-    bool endMarker = false;     // the text was ended by a byte 26 with bytes after it
+    std::vector<Line> lines;      // at most the lines the game ever reads
+    std::size_t linesInFile = 0;  // lines that are really there before the end of the text
+    bool moreAfter = false;       // text goes on past the last line the game reads
+    bool endMarker = false;       // the text was ended by a byte 26 with bytes after it
 };
 
 // Splits the stream into lines with the game's rules, reading no further

@@ -196,8 +196,7 @@ void TApplication::Guard(const std::function<void()>& handler) {
 
 void TApplication::ShowException(const std::exception& e) {
   std::string text = e.what();
-  if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
-    text += '.';
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) text += '.';
   std::string line;
   if (const auto* x = dynamic_cast<const Exception*>(&e)) {
     if (!x->File.empty()) line = x->File + ": ";

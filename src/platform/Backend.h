@@ -57,7 +57,9 @@ class TBackend {
   virtual bool TakeQuitRequest() { return false; }
   // The sound device for these effects at this volume (0..100); nullptr when the backend has
   // none, as a headless one. Asked for only when the player wants sound.
-  virtual std::unique_ptr<TAudio> OpenAudio(const TSoundBank& /*bank*/, int32_t /*volume*/) { return nullptr; }
+  virtual std::unique_ptr<TAudio> OpenAudio(const TSoundBank& /*bank*/, int32_t /*volume*/) {
+    return nullptr;
+  }
 };
 
 // How the window shows the client area. Nothing of this reaches the game: its pictures are the

@@ -14,7 +14,6 @@ constexpr uint32_t BiRgb = 0, BiBitfields = 3;
 
 [[noreturn]] void Invalid() { throw Exception("Bitmap image is not valid"); }
 
-
 // One channel of a bit-field pixel: where its bits are, and how to widen them to 8 bits.
 struct TChannel {
   uint32_t Mask = 0;

@@ -4,7 +4,6 @@
 
 #include "platform/Application.h"
 
-
 TDXDraw::TDXDraw(TApplication& app, int32_t width, int32_t height, bool visible)
     : Canvas(Surface()), Visible(visible), App(app), Surface_(width, height) {
   App.Register(this);

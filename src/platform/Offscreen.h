@@ -84,9 +84,9 @@ class TOffscreenBackend : public TBackend {
 
   // Sound. AudioDevice false: the machine has none, and opening one fails.
   bool AudioDevice = true;
-  int32_t AudioOpens = 0;        // devices asked for
-  int32_t AudioVolume = -1;      // the volume of the last one
-  TSoundBank AudioBank;          // its effects
+  int32_t AudioOpens = 0;    // devices asked for
+  int32_t AudioVolume = -1;  // the volume of the last one
+  TSoundBank AudioBank;      // its effects
   // An effect handed to the device: Present is the number of the picture it goes with, the one
   // presented right after the hand-off.
   struct TCue {
@@ -95,5 +95,5 @@ class TOffscreenBackend : public TBackend {
     bool operator==(const TCue&) const = default;
   };
   std::vector<TCue> Played;
-  int32_t Silenced = 0;          // times the playing effects were ended
+  int32_t Silenced = 0;  // times the playing effects were ended
 };

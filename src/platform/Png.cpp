@@ -21,7 +21,8 @@ std::vector<uint8_t> EncodePng(const TPngImage& image) {
   png.height = static_cast<png_uint_32>(image.Height);
   png.format = image.Alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
   const size_t rowBytes = static_cast<size_t>(image.Width) * (image.Alpha ? 4 : 3);
-  if (image.Width <= 0 || image.Height <= 0 || image.Bytes.size() != rowBytes * static_cast<size_t>(image.Height))
+  if (image.Width <= 0 || image.Height <= 0 ||
+      image.Bytes.size() != rowBytes * static_cast<size_t>(image.Height))
     throw Exception("PNG: the image is empty or its pixels do not match its size");
   png_alloc_size_t size = 0;
   if (!png_image_write_get_memory_size(png, size, 0, image.Bytes.data(), 0, nullptr))
@@ -65,5 +66,6 @@ std::string ScreenshotName(std::time_t when, int attempt) {
 std::string SaveScreenshot(const TSurface& picture, std::time_t when) {
   const std::vector<uint8_t> png = EncodePng(ImageOfSurface(picture));
   // A name that is taken (a file, a link, anything) is left alone; the next one is tried.
-  return WriteFreshFile([when](int attempt) { return ScreenshotName(when, attempt); }, 1000, png.data(), png.size());
+  return WriteFreshFile([when](int attempt) { return ScreenshotName(when, attempt); }, 1000, png.data(),
+                        png.size());
 }

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstring>
 
-#include "platform/Png.h"
 #include "platform/Errors.h"
+#include "platform/Png.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
     z.push_back(static_cast<uint8_t>(n >> 8));
     z.push_back(static_cast<uint8_t>(~n));
     z.push_back(static_cast<uint8_t>(~n >> 8));
-    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+             raw.begin() + static_cast<std::ptrdiff_t>(at + n));
     at += n;
   } while (at < raw.size());
   uint32_t a = 1, b = 0;
@@ -65,7 +66,8 @@ std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
 
 std::vector<uint8_t> EncodePng(const TPngImage& image) {
   const size_t rowBytes = static_cast<size_t>(image.Width) * (image.Alpha ? 4 : 3);
-  if (image.Width <= 0 || image.Height <= 0 || image.Bytes.size() != rowBytes * static_cast<size_t>(image.Height))
+  if (image.Width <= 0 || image.Height <= 0 ||
+      image.Bytes.size() != rowBytes * static_cast<size_t>(image.Height))
     throw Exception("PNG: the image is empty or its pixels do not match its size");
   std::vector<uint8_t> raw;
   raw.reserve((rowBytes + 1) * static_cast<size_t>(image.Height));

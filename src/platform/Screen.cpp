@@ -7,7 +7,8 @@
 namespace {
 
 void FillBox(const TPixelTarget& t, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t p) {
-  for (int32_t y = top; y < bottom; ++y) std::fill_n(t.Pixels + static_cast<size_t>(y) * t.Stride + left, right - left, p);
+  for (int32_t y = top; y < bottom; ++y)
+    std::fill_n(t.Pixels + static_cast<size_t>(y) * t.Stride + left, right - left, p);
 }
 
 }  // namespace
@@ -59,12 +60,14 @@ TRect VisiblePart(const TLayout& l, const TSurface& picture, const TRect& r) {
 }
 
 // Whether the window shows the picture's pixels of r (visible, in picture pixels) already.
-bool ShowsAlready(const TPixelTarget& t, const TLayout& l, const TPixel* src, size_t srcStride, const TRect& r) {
+bool ShowsAlready(const TPixelTarget& t, const TLayout& l, const TPixel* src, size_t srcStride,
+                  const TRect& r) {
   const int32_t s = l.Scale;
   const int32_t n = r.Right - r.Left;
   for (int32_t y = r.Top; y < r.Bottom; ++y) {
     const TPixel* from = src + static_cast<size_t>(y) * srcStride + r.Left;
-    const uint32_t* row = t.Pixels + static_cast<size_t>(l.Top + y * s) * t.Stride + l.Left + static_cast<size_t>(r.Left) * s;
+    const uint32_t* row =
+        t.Pixels + static_cast<size_t>(l.Top + y * s) * t.Stride + l.Left + static_cast<size_t>(r.Left) * s;
     if (s == 1) {
       if (std::memcmp(row, from, static_cast<size_t>(n) * sizeof(uint32_t)) != 0) return false;
       continue;
@@ -91,7 +94,8 @@ void KeepChangedTiles(const std::vector<TRect>& runs, std::vector<TRect>& kept, 
     for (int32_t x = run.Left; x < run.Right; x += tile) {
       const TRect t{x, run.Top, std::min(x + tile, run.Right), run.Bottom};
       const TRect v = VisiblePart(layout, picture, t);
-      const bool send = v.Left < v.Right && v.Top < v.Bottom && !ShowsAlready(target, layout, src, srcStride, v);
+      const bool send =
+          v.Left < v.Right && v.Top < v.Bottom && !ShowsAlready(target, layout, src, srcStride, v);
       if (send && start < 0) start = x;
       if (!send && start >= 0) {
         kept.push_back(TRect{start, run.Top, x, run.Bottom});
@@ -126,7 +130,8 @@ TRect ScaleIntoWindow(const TPixelTarget& t, const TLayout& l, const TSurface& p
   const int32_t n = right - left;
   for (int32_t y = top; y < bottom; ++y) {
     const TPixel* from = src + static_cast<size_t>(y) * srcStride + left;
-    uint32_t* row = t.Pixels + static_cast<size_t>(l.Top + y * s) * t.Stride + l.Left + static_cast<size_t>(left) * s;
+    uint32_t* row =
+        t.Pixels + static_cast<size_t>(l.Top + y * s) * t.Stride + l.Left + static_cast<size_t>(left) * s;
     if (s == 1) {
       std::memcpy(row, from, static_cast<size_t>(n) * sizeof(uint32_t));
       continue;
@@ -135,7 +140,8 @@ TRect ScaleIntoWindow(const TPixelTarget& t, const TLayout& l, const TSurface& p
     for (int32_t x = 0; x < n; ++x, out += s) std::fill_n(out, s, from[x]);
     // The other rows of the block are copies of the first.
     for (int32_t k = 1; k < s; ++k)
-      std::memcpy(row + static_cast<size_t>(k) * t.Stride, row, static_cast<size_t>(n) * s * sizeof(uint32_t));
+      std::memcpy(row + static_cast<size_t>(k) * t.Stride, row,
+                  static_cast<size_t>(n) * s * sizeof(uint32_t));
   }
   return TRect{l.Left + left * s, l.Top + top * s, l.Left + right * s, l.Top + bottom * s};
 }

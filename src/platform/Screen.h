@@ -25,7 +25,7 @@ constexpr TArea ClientArea{ClientWidth, ClientHeight}, DisplayArea{DisplayWidth,
 // Where the area shown stands in a window (or on a screen) of Width x Height pixels.
 struct TLayout {
   int32_t Scale = 1;
-  int32_t Left = 0, Top = 0;  // the area's top-left corner, which is the display's
+  int32_t Left = 0, Top = 0;                           // the area's top-left corner, which is the display's
   int32_t Width = ClientWidth, Height = ClientHeight;  // the whole window
   TArea Area = ClientArea;
 };

@@ -76,7 +76,8 @@ void TMixer::Stop() {
 }
 
 int32_t TMixer::Playing() const {
-  return static_cast<int32_t>(std::count_if(Voice.begin(), Voice.end(), [](const TVoice& v) { return v.Clip; }));
+  return static_cast<int32_t>(
+      std::count_if(Voice.begin(), Voice.end(), [](const TVoice& v) { return v.Clip; }));
 }
 
 void TMixer::Mix(int16_t* out, size_t count) {
@@ -100,7 +101,7 @@ void TMixer::Mix(int16_t* out, size_t count) {
   }
   for (size_t i = 0; i < count; ++i) {
     const int32_t s = Sum[i] * Gain / 256;
-    out[i] = static_cast<int16_t>(std::clamp<int32_t>(s, std::numeric_limits<int16_t>::min(),
-                                                      std::numeric_limits<int16_t>::max()));
+    out[i] = static_cast<int16_t>(
+        std::clamp<int32_t>(s, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
   }
 }

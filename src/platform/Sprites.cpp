@@ -89,8 +89,7 @@ TPictureCollectionItem ReadItem(TReader& in, uint32_t number) {
   TPixel* out = item.Picture.Pixels();
   for (size_t i = 0; i < pixelCount; ++i) {
     if (indexes[i] >= colorCount)
-      in.Fail(in.Where + " uses colour " + std::to_string(indexes[i]) + " of " +
-              std::to_string(colorCount));
+      in.Fail(in.Where + " uses colour " + std::to_string(indexes[i]) + " of " + std::to_string(colorCount));
     out[i] = colors[indexes[i]];
   }
   return item;

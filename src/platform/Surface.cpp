@@ -32,10 +32,10 @@ uint64_t LendRound = 1;
 // The part of one tile that a clipped rectangle covers: columns Left..Right-1 of rows
 // Top..Bottom-1, in pixels of the surface.
 struct TTilePart {
-  int32_t TileX, TileY;        // the tile
-  int32_t TileLeft, TileTop;   // its top-left pixel
+  int32_t TileX, TileY;       // the tile
+  int32_t TileLeft, TileTop;  // its top-left pixel
   int32_t Left, Right, Top, Bottom;
-  bool Whole;                  // the rectangle covers the whole tile
+  bool Whole;  // the rectangle covers the whole tile
 };
 
 // Calls visit with every tile the clipped rectangle touches, row by row.
@@ -328,7 +328,8 @@ void TSurface::FillRect(const TRect& r, TPixel p) {
     }
     ResolveTile(part.TileX, part.TileY);
     for (int32_t y = part.Top; y < part.Bottom; ++y)
-      if (FillSegment(&Pixels_[static_cast<size_t>(y) * Width_ + part.Left], part.Right - part.Left, p)) t.Changed = true;
+      if (FillSegment(&Pixels_[static_cast<size_t>(y) * Width_ + part.Left], part.Right - part.Left, p))
+        t.Changed = true;
     if (!HoldsOnly(t.Content, p)) t.Content = TTileContent{};
   });
 }
@@ -348,8 +349,8 @@ struct TClippedCopy {
 // Clips src (in a source of sourceWidth x sourceHeight) with its corner at (x, y) in a target of
 // width x height. False when nothing is left. In 64 bits, so that extreme coordinates cannot
 // overflow while clipping.
-bool ClipCopy(const TRect& src, int32_t x, int32_t y, int32_t sourceWidth, int32_t sourceHeight, int32_t width,
-              int32_t height, TClippedCopy& out) {
+bool ClipCopy(const TRect& src, int32_t x, int32_t y, int32_t sourceWidth, int32_t sourceHeight,
+              int32_t width, int32_t height, TClippedCopy& out) {
   int64_t sl = src.Left, st = src.Top, sr = src.Right, sb = src.Bottom;
   int64_t dx = x, dy = y;
   // The source rectangle to the source surface, the target corner moving along.
@@ -375,8 +376,11 @@ bool ClipCopy(const TRect& src, int32_t x, int32_t y, int32_t sourceWidth, int32
   sr = std::min<int64_t>(sr, sl + (width - dx));
   sb = std::min<int64_t>(sb, st + (height - dy));
   if (sl >= sr || st >= sb) return false;
-  out = TClippedCopy{static_cast<int32_t>(sl), static_cast<int32_t>(st), static_cast<int32_t>(dx),
-                     static_cast<int32_t>(dy), static_cast<int32_t>(dx + (sr - sl)),
+  out = TClippedCopy{static_cast<int32_t>(sl),
+                     static_cast<int32_t>(st),
+                     static_cast<int32_t>(dx),
+                     static_cast<int32_t>(dy),
+                     static_cast<int32_t>(dx + (sr - sl)),
                      static_cast<int32_t>(dy + (sb - st))};
   return true;
 }
@@ -397,38 +401,40 @@ void TSurface::CopyRect(const TSurface& from, const TRect& src, int32_t x, int32
   Touch();
   // Tile by tile: a tile that would come out as it already is, is left alone; elsewhere pixels
   // that already hold what is drawn are not written again.
-  ForEachTile(copy.Left, copy.Top, copy.Right, copy.Bottom, Width_, Height_, TileSize, [&](const TTilePart& part) {
-    TTile& t = TileAt(part.TileX, part.TileY);
-    TTileContent after;  // what the tile holds after this copy, when that can be named
-    const bool fullSize = part.Right - part.Left == TileSize && part.Bottom - part.Top == TileSize;
-    if (part.Whole && CopyWholeTile(from, copy.SourceX(part.TileLeft), copy.SourceY(part.TileTop), fullSize, useKey,
-                                    key, t, after))
-      return;
-    if (!part.Whole && useKey &&
-        (t.Want.Kind == TTileContent::Uniform || (!t.Pending() && t.Content.Kind == TTileContent::Uniform))) {
-      // A sprite across the tile's edge over one colour waits too: a still one costs nothing.
-      const TTileContent want{.Version = from.Version_,
-                              .Colour = t.Pending() ? t.Want.Colour : t.Content.Colour,
-                              .Key = key,
-                              .X = static_cast<int16_t>(copy.SourceX(part.Left)),
-                              .Y = static_cast<int16_t>(copy.SourceY(part.Top)),
-                              .PartLeft = static_cast<uint8_t>(part.Left - part.TileLeft),
-                              .PartTop = static_cast<uint8_t>(part.Top - part.TileTop),
-                              .PartRight = static_cast<uint8_t>(part.Right - part.TileLeft),
-                              .PartBottom = static_cast<uint8_t>(part.Bottom - part.TileTop),
-                              .Kind = TTileContent::KeyedPartOverUniform};
-      Defer(t, want, &from);
-      return;
-    }
-    ResolveTile(part.TileX, part.TileY);
-    for (int32_t row = part.Top; row < part.Bottom; ++row) {
-      const TPixel* s = &from.Pixels_[static_cast<size_t>(copy.SourceY(row)) * from.Width_ +
-                                      static_cast<size_t>(copy.SourceX(part.Left))];
-      TPixel* p = &Pixels_[static_cast<size_t>(row) * Width_ + part.Left];
-      if (CopyRow(s, p, part.Right - part.Left, useKey, key)) t.Changed = true;
-    }
-    t.Content = after;
-  });
+  ForEachTile(
+      copy.Left, copy.Top, copy.Right, copy.Bottom, Width_, Height_, TileSize, [&](const TTilePart& part) {
+        TTile& t = TileAt(part.TileX, part.TileY);
+        TTileContent after;  // what the tile holds after this copy, when that can be named
+        const bool fullSize = part.Right - part.Left == TileSize && part.Bottom - part.Top == TileSize;
+        if (part.Whole && CopyWholeTile(from, copy.SourceX(part.TileLeft), copy.SourceY(part.TileTop),
+                                        fullSize, useKey, key, t, after))
+          return;
+        if (!part.Whole && useKey &&
+            (t.Want.Kind == TTileContent::Uniform ||
+             (!t.Pending() && t.Content.Kind == TTileContent::Uniform))) {
+          // A sprite across the tile's edge over one colour waits too: a still one costs nothing.
+          const TTileContent want{.Version = from.Version_,
+                                  .Colour = t.Pending() ? t.Want.Colour : t.Content.Colour,
+                                  .Key = key,
+                                  .X = static_cast<int16_t>(copy.SourceX(part.Left)),
+                                  .Y = static_cast<int16_t>(copy.SourceY(part.Top)),
+                                  .PartLeft = static_cast<uint8_t>(part.Left - part.TileLeft),
+                                  .PartTop = static_cast<uint8_t>(part.Top - part.TileTop),
+                                  .PartRight = static_cast<uint8_t>(part.Right - part.TileLeft),
+                                  .PartBottom = static_cast<uint8_t>(part.Bottom - part.TileTop),
+                                  .Kind = TTileContent::KeyedPartOverUniform};
+          Defer(t, want, &from);
+          return;
+        }
+        ResolveTile(part.TileX, part.TileY);
+        for (int32_t row = part.Top; row < part.Bottom; ++row) {
+          const TPixel* s = &from.Pixels_[static_cast<size_t>(copy.SourceY(row)) * from.Width_ +
+                                          static_cast<size_t>(copy.SourceX(part.Left))];
+          TPixel* p = &Pixels_[static_cast<size_t>(row) * Width_ + part.Left];
+          if (CopyRow(s, p, part.Right - part.Left, useKey, key)) t.Changed = true;
+        }
+        t.Content = after;
+      });
 }
 
 // A copy that covers the whole tile t from the source tile at (sx, sy). True when the tile is
@@ -436,8 +442,8 @@ void TSurface::CopyRect(const TSurface& from, const TRect& src, int32_t x, int32
 // colour, a full-size copy (or keyed copy over one colour) waits to be written, and a tile that
 // already holds the very result stays as it is. Otherwise after names what the tile will hold
 // once the rows are copied (or stays Unknown when that cannot be named).
-bool TSurface::CopyWholeTile(const TSurface& from, int32_t sx, int32_t sy, bool fullSize, bool useKey, TPixel key,
-                             TTile& t, TTileContent& after) const {
+bool TSurface::CopyWholeTile(const TSurface& from, int32_t sx, int32_t sy, bool fullSize, bool useKey,
+                             TPixel key, TTile& t, TTileContent& after) const {
   TPixel u;
   if (!useKey && fullSize && from.UniformTile(sx, sy, u)) {
     FillWholeTile(t, u);
@@ -466,13 +472,19 @@ bool TSurface::CopyWholeTile(const TSurface& from, int32_t sx, int32_t sy, bool 
     return true;
   }
   if (!useKey) {
-    after = {.Version = from.Version_, .X = static_cast<int16_t>(sx), .Y = static_cast<int16_t>(sy),
+    after = {.Version = from.Version_,
+             .X = static_cast<int16_t>(sx),
+             .Y = static_cast<int16_t>(sy),
              .Kind = TTileContent::Copy};
   } else if (t.Want.Kind == TTileContent::Uniform ||
              (!t.Pending() && t.Content.Kind == TTileContent::Uniform)) {
     const TPixel under = t.Pending() ? t.Want.Colour : t.Content.Colour;
-    after = {.Version = from.Version_, .Colour = under, .Key = key, .X = static_cast<int16_t>(sx),
-             .Y = static_cast<int16_t>(sy), .Kind = TTileContent::KeyedOverUniform};
+    after = {.Version = from.Version_,
+             .Colour = under,
+             .Key = key,
+             .X = static_cast<int16_t>(sx),
+             .Y = static_cast<int16_t>(sy),
+             .Kind = TTileContent::KeyedOverUniform};
   }
   if (after.Kind != TTileContent::Unknown && t.Content == after) {
     // The pixels hold the result already.

@@ -15,9 +15,7 @@ using TColor = uint32_t;
 // A pixel of a surface: 0x00RRGGBB.
 using TPixel = uint32_t;
 
-inline TPixel ColorToPixel(TColor c) {
-  return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
+inline TPixel ColorToPixel(TColor c) { return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu); }
 
 // Half-open rectangle: Left <= x < Right, Top <= y < Bottom.
 struct TRect {
@@ -64,8 +62,7 @@ class TSurface {
   void FillRect(const TRect& r, TPixel p);
   // Copies the source rectangle src (clipped to the source) with its top-left corner at (x, y),
   // clipped to this surface. With useKey, source pixels equal to key are skipped.
-  void CopyRect(const TSurface& from, const TRect& src, int32_t x, int32_t y, bool useKey,
-                TPixel key);
+  void CopyRect(const TSurface& from, const TRect& src, int32_t x, int32_t y, bool useKey, TPixel key);
 
   // For a presenter: appends to runs every run of tiles along a tile row whose pixels may have
   // changed since the previous call (the first call: all of them), then forgets them. The

@@ -67,7 +67,8 @@ class TWebAudio final : public TAudio {
     ZxAudioOpen(std::clamp(volume, 0, 100));
     for (size_t i = 0; i < bank.Clips.size(); ++i)
       if (!bank.Clips[i].empty())
-        ZxAudioClip(static_cast<int>(i), bank.Clips[i].data(), static_cast<int>(bank.Clips[i].size()), SoundRate);
+        ZxAudioClip(static_cast<int>(i), bank.Clips[i].data(), static_cast<int>(bank.Clips[i].size()),
+                    SoundRate);
   }
   void Play(const std::vector<uint8_t>& sounds) override {
     ZxAudioPlay(sounds.data(), static_cast<int>(sounds.size()));
@@ -156,7 +157,8 @@ class TWebBackend final : public TBackend {
       Rects.insert(Rects.end(), {left, top, right, bottom});
     }
     // Every picture is told, changed or not: the page counts them.
-    ZxPresent(reinterpret_cast<const uint8_t*>(Rgba.data()), Rects.data(), static_cast<int>(Rects.size() / 4));
+    ZxPresent(reinterpret_cast<const uint8_t*>(Rgba.data()), Rects.data(),
+              static_cast<int>(Rects.size() / 4));
   }
 
   // Suspends the program until the time has come: on the first animation frame at or after it
@@ -202,4 +204,6 @@ class TWebBackend final : public TBackend {
 
 }  // namespace
 
-std::unique_ptr<TBackend> CreateWindowBackend(const TWindowSettings&) { return std::make_unique<TWebBackend>(); }
+std::unique_ptr<TBackend> CreateWindowBackend(const TWindowSettings&) {
+  return std::make_unique<TWebBackend>();
+}

@@ -7,8 +7,8 @@
 #include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +44,8 @@ void SleepUntilUs(uint64_t untilUs) {
   for (uint64_t now = MonotonicUs(); now < untilUs; now = MonotonicUs())
     std::this_thread::sleep_for(std::chrono::microseconds(untilUs - now));
 #else
-  const timespec deadline{static_cast<time_t>(untilUs / 1000000u), static_cast<long>(untilUs % 1000000u) * 1000};
+  const timespec deadline{static_cast<time_t>(untilUs / 1000000u),
+                          static_cast<long>(untilUs % 1000000u) * 1000};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
   }
 #endif
@@ -146,8 +147,8 @@ class TWindowBackend final : public TBackend {
       if (Scale <= 0 || Scale > fits) Scale = fits;
     }
     Scale = std::clamp(Scale, 1, MaxScale);
-    Window = SDL_CreateWindow(caption.c_str(), WindowLeft, WindowTop, ClientWidth * Scale, ClientHeight * Scale,
-                              SDL_WINDOW_SHOWN);
+    Window = SDL_CreateWindow(caption.c_str(), WindowLeft, WindowTop, ClientWidth * Scale,
+                              ClientHeight * Scale, SDL_WINDOW_SHOWN);
     if (!Window) return Fail("cannot create the window");
     if (Settings.Fullscreen) SetFullscreen(true);
     void* display = nullptr;
@@ -285,7 +286,8 @@ class TWindowBackend final : public TBackend {
     unsigned long x11Window = 0;
     // The size the server gives the window, which may differ from SDL's idea of it while no
     // window manager carries out the switch to fullscreen.
-    if (Presenter->Software() && X11Handles(Window, display, x11Window)) X11WindowSize(display, x11Window, w, h);
+    if (Presenter->Software() && X11Handles(Window, display, x11Window))
+      X11WindowSize(display, x11Window, w, h);
     if (w <= 0 || h <= 0) return false;
     // A fullscreen has no window, and so no face strips: the display alone, centred on black.
     Layout = Fullscreen ? CentredLayout(w, h, FittingScale(w, h, DisplayArea), DisplayArea)
@@ -346,9 +348,7 @@ class TWindowBackend final : public TBackend {
 
   void Handle(const SDL_Event& e) {
     switch (e.type) {
-      case SDL_QUIT:
-        CloseRequested = true;
-        break;
+      case SDL_QUIT: CloseRequested = true; break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE: CloseRequested = true; break;

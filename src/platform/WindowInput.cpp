@@ -36,7 +36,8 @@ bool TWindowInput::KeyDown(const SDL_KeyboardEvent& k) {
   }
   if (sc < 0 || sc >= SDL_NUM_SCANCODES) return false;
   // Listed once: a key is listed from its press until a reading finds it up.
-  if (!Held[sc] && !PressedSinceRead[sc] && DownCount < std::size(Down)) Down[DownCount++] = static_cast<uint16_t>(sc);
+  if (!Held[sc] && !PressedSinceRead[sc] && DownCount < std::size(Down))
+    Down[DownCount++] = static_cast<uint16_t>(sc);
   Held[sc] = true;
   PressedSinceRead[sc] = true;
   return false;

@@ -23,7 +23,8 @@ bool X11WindowSize(void* display, unsigned long window, int32_t& width, int32_t&
   Window root;
   int x, y;
   unsigned w, h, border, depth;
-  if (!XGetGeometry(static_cast<Display*>(display), window, &root, &x, &y, &w, &h, &border, &depth)) return false;
+  if (!XGetGeometry(static_cast<Display*>(display), window, &root, &x, &y, &w, &h, &border, &depth))
+    return false;
   width = static_cast<int32_t>(w);
   height = static_cast<int32_t>(h);
   return true;

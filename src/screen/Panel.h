@@ -10,5 +10,4 @@ struct THighScore {
 };
 
 // Palette indexes of the high-score name boxes, twice over so a shift of up to 7 needs no wrap.
-constexpr uint8_t ScoreColourTable[16] = {3, 19, 35, 51, 67, 83, 99, 115,
-                                          3, 19, 35, 51, 67, 83, 99, 115};
+constexpr uint8_t ScoreColourTable[16] = {3, 19, 35, 51, 67, 83, 99, 115, 3, 19, 35, 51, 67, 83, 99, 115};

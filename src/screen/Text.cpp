@@ -13,7 +13,8 @@ const std::array<int8_t, 256>& GlyphTable() {
   static const std::array<int8_t, 256> table = [] {
     std::array<int8_t, 256> t{};
     t.fill(-1);
-    for (int g = 0; FontAlphabet[g] != '\0'; ++g) t[static_cast<uint8_t>(FontAlphabet[g])] = static_cast<int8_t>(g);
+    for (int g = 0; FontAlphabet[g] != '\0'; ++g)
+      t[static_cast<uint8_t>(FontAlphabet[g])] = static_cast<int8_t>(g);
     return t;
   }();
   return table;

@@ -1,7 +1,7 @@
 // The window object: its components, start-up, the delayed font load and shut-down.
 #include <chrono>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 
@@ -53,8 +53,10 @@ void TForm1::FormCreate() {
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
   localtime_r(&t, &local);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  const auto clockSeed = static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 + ms);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  const auto clockSeed =
+      static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 + ms);
   Randomize(Journal ? Journal->Seed(clockSeed) : clockSeed);
   NewGame();
   Timer1.SetEnabled(true);

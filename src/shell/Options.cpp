@@ -45,24 +45,37 @@ bool ParseScale(TOptions& o, const std::string& v, std::string& error) {
 // holds the documents to this table line by line).
 const std::vector<TOptionRule>& Rules() {
   static const std::vector<TOptionRule> rules = {
-      {"--record", "FILE", "play normally and record the run into FILE, a new\nfile (an existing one is never replaced)",
-       [](TOptions& o, const std::string& v, std::string&) { o.RecordFile = v; return true; }},
+      {"--record", "FILE",
+       "play normally and record the run into FILE, a new\nfile (an existing one is never replaced)",
+       [](TOptions& o, const std::string& v, std::string&) {
+         o.RecordFile = v;
+         return true;
+       }},
       {"--play", "FILE", "show a recorded run in the window at its recorded\npace",
-       [](TOptions& o, const std::string& v, std::string&) { o.PlayFile = v; return true; }},
+       [](TOptions& o, const std::string& v, std::string&) {
+         o.PlayFile = v;
+         return true;
+       }},
       {"--headless", nullptr,
        "with --play: play the run without a window, as fast\n"
        "as possible, printing each level start and the final\n"
        "state",
        [](TOptions& o, const std::string&, std::string&) { return o.Headless = true; }},
       {"--verify", "FILE", "play a recorded run headless and check it against its\nrecorded checkpoints",
-       [](TOptions& o, const std::string& v, std::string&) { o.VerifyFile = v; return true; }},
+       [](TOptions& o, const std::string& v, std::string&) {
+         o.VerifyFile = v;
+         return true;
+       }},
       {"--scale", "N",
-       "show the window N times larger (1 to 8, default 1),\nor 'auto' for the largest that fits the desktop;\n"
+       "show the window N times larger (1 to 8, default 1),\nor 'auto' for the largest that fits the "
+       "desktop;\n"
        "a scale too large for it says so and takes the\nlargest that fits",
        ParseScale},
-      {"--fullscreen", nullptr, "start in fullscreen: the 640 x 400 display alone, as\nlarge as fits, centred on black",
+      {"--fullscreen", nullptr,
+       "start in fullscreen: the 640 x 400 display alone, as\nlarge as fits, centred on black",
        [](TOptions& o, const std::string&, std::string&) { return o.Fullscreen = true; }},
-      {"--sound", nullptr, "play sound effects (off unless given); M turns them\noff and on again while the game runs",
+      {"--sound", nullptr,
+       "play sound effects (off unless given); M turns them\noff and on again while the game runs",
        [](TOptions& o, const std::string&, std::string&) { return o.Sound = true; }},
       {"--volume", "N", "the effects' volume, 0 to 100 (default 60), with\n--sound",
        [](TOptions& o, const std::string& v, std::string& error) {
@@ -82,16 +95,19 @@ const std::vector<TOptionRule>& Rules() {
          o.VolumeGiven = true;
          return true;
        }},
-      {"--mouse", nullptr, "steer the paddle with the mouse: it moves towards the\npointer; the left button fires",
+      {"--mouse", nullptr,
+       "steer the paddle with the mouse: it moves towards the\npointer; the left button fires",
        [](TOptions& o, const std::string&, std::string&) { return o.Mouse = true; }},
       {"--edit", "FILE",
-       "edit the levels of FILE in the window (default\nPALYAK.DAT; a missing FILE starts from the\nbuilt-in levels)",
+       "edit the levels of FILE in the window (default\nPALYAK.DAT; a missing FILE starts from the\nbuilt-in "
+       "levels)",
        [](TOptions& o, const std::string& v, std::string&) {
          o.EditFile = v;
          return o.Edit = true;
        },
        "PALYAK.DAT"},
-      {"--help", nullptr, "show the usage, the keys, the preferences, the files\nand the exit statuses, and exit (also -h)",
+      {"--help", nullptr,
+       "show the usage, the keys, the preferences, the files\nand the exit statuses, and exit (also -h)",
        [](TOptions& o, const std::string&, std::string&) { return o.Help = true; }, nullptr, "-h"},
       {"--version", nullptr, "show the name and the version, and exit",
        [](TOptions& o, const std::string&, std::string&) { return o.Version = true; }},
@@ -137,7 +153,8 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
     }
     if (!rule->Apply(options, value, error)) return false;
   }
-  const int replayModes = !options.RecordFile.empty() + !options.PlayFile.empty() + !options.VerifyFile.empty();
+  const int replayModes =
+      !options.RecordFile.empty() + !options.PlayFile.empty() + !options.VerifyFile.empty();
   if (replayModes > 1) {
     error = "--record, --play and --verify exclude each other";
     return false;

@@ -154,8 +154,8 @@ class TPlayer : public TJournal {
     if (InLoop && RunLeft == 0) throw ERecordingEnded{};
     if (InLoop) return;
     if (!Reader.Error().empty()) throw ECutShort{Reader.Error()};
-    throw ECutShort{"cut short: the recording ends at byte " + std::to_string(Reader.Offset()) +
-                    " of " + std::to_string(Size) + ", before the start of the run it holds (where it " + asked +
+    throw ECutShort{"cut short: the recording ends at byte " + std::to_string(Reader.Offset()) + " of " +
+                    std::to_string(Size) + ", before the start of the run it holds (where it " + asked +
                     "); nothing was played"};
   }
 
@@ -173,7 +173,8 @@ class TPlayer : public TJournal {
       }
       const TRecord* r = Peek();
       if (!r) break;  // the recording ends here (or was cut short)
-      if (App->Terminated() && r->Tag != TTag::End && r->Tag != TTag::FocusLost && r->Tag != TTag::FocusGained)
+      if (App->Terminated() && r->Tag != TTag::End && r->Tag != TTag::FocusLost &&
+          r->Tag != TTag::FocusGained)
         Diverge("the run ended, the recording goes on");
       switch (r->Tag) {
         case TTag::FontTimer:
@@ -251,13 +252,13 @@ class TPlayer : public TJournal {
   void LevelStartLine() {
     if (!Options.PrintLevelStarts) return;
     const std::string name = Form->LevelName.empty() ? "-" : Form->LevelName;
-    Out += "frame " + std::to_string(Frames) + " level " + std::to_string(Form->LevelNumber) + " name " + name +
-           " score " + std::to_string(Form->Score) + " lives " + std::to_string(Form->Lives) + "\n";
+    Out += "frame " + std::to_string(Frames) + " level " + std::to_string(Form->LevelNumber) + " name " +
+           name + " score " + std::to_string(Form->Score) + " lives " + std::to_string(Form->Lives) + "\n";
   }
 
   // After a frame: records of this frame that the run did not take (input at an update it never
-  // made, a file it never read: it has gone another way) are passed over, so frames and checkpoints stay in step. Then, when
-  // a checkpoint falls due here or the recording has one here, the two must match.
+  // made, a file it never read: it has gone another way) are passed over, so frames and checkpoints stay in
+  // step. Then, when a checkpoint falls due here or the recording has one here, the two must match.
   void Checkpoint(bool due) {
     const TRecord* r = Peek();
     while (r && (r->Tag == TTag::Keys || r->Tag == TTag::KeysJoystick || r->Tag == TTag::Missing ||
@@ -270,7 +271,8 @@ class TPlayer : public TJournal {
     const TCheckpoint mine = StateOf(*Form, Frames);
     if (!recorded) {
       if (Options.Verify && (r || !Reader.Error().empty()))
-        Diverge("expected no level start, got level " + std::to_string(mine.Level) + " started with " + Describe(mine));
+        Diverge("expected no level start, got level " + std::to_string(mine.Level) + " started with " +
+                Describe(mine));
       return;
     }
     const TCheckpoint theirs = r->State;
@@ -314,7 +316,6 @@ class TPlayer : public TJournal {
   bool Ended = false, Stopped = false, InLoop = false;
   bool HaveRecordedEnd = false;
   TCheckpoint RecordedEnd;
-
 };
 
 }  // namespace

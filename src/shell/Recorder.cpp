@@ -15,7 +15,8 @@ TCheckpoint StateOf(TForm1& form, uint64_t frame) {
   c.Score = form.Score;
   c.Level = form.LevelNumber;
   c.Lives = form.Lives;
-  c.Picture = PictureHash(screen.Pixels(), static_cast<size_t>(screen.Width()) * static_cast<size_t>(screen.Height()));
+  c.Picture = PictureHash(screen.Pixels(),
+                          static_cast<size_t>(screen.Width()) * static_cast<size_t>(screen.Height()));
   return c;
 }
 
@@ -39,11 +40,12 @@ bool TRecorder::Open(const std::string& path, uint64_t archiveDigest, std::strin
 }
 
 std::vector<std::string> TRecorder::GameFiles(const TForm1& form) {
-  return {ArchiveFileName, StartupFileName, LogFileName, DefaultLevelFile, form.LevelFileName,
-          "Plusi.PAL",     "Sprites.DXG",   "CHARSET.BMP"};
+  return {ArchiveFileName,    StartupFileName, LogFileName,   DefaultLevelFile,
+          form.LevelFileName, "Plusi.PAL",     "Sprites.DXG", "CHARSET.BMP"};
 }
 
-bool TRecorder::MoveToFile(const std::string& path, const std::vector<std::string>& gameFiles, std::string& error) {
+bool TRecorder::MoveToFile(const std::string& path, const std::vector<std::string>& gameFiles,
+                           std::string& error) {
   for (const std::string& name : gameFiles) {
     if (!SameFile(path, name)) continue;
     error = path + ": cannot record into " + name +
@@ -61,7 +63,9 @@ bool TRecorder::MoveToFile(const std::string& path, const std::vector<std::strin
 void TRecorder::TellFailure() {
   if (Told || !Writer.Failed()) return;
   Told = true;
-  std::fprintf(stderr, "zolbarix: %s: the replay file could not be written further (%s); play goes on, the recording ends there\n",
+  std::fprintf(stderr,
+               "zolbarix: %s: the replay file could not be written further (%s); play goes on, the recording "
+               "ends there\n",
                Path_.c_str(), Writer.Error().c_str());
   std::fflush(stderr);
 }

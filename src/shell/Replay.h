@@ -109,9 +109,9 @@ struct TPlayOptions {
 
 // What came of a playback.
 struct TPlayResult {
-  int ExitCode = 0;      // 0 played (and matched), 1 damaged file, 3 diverged
-  std::string Message;   // for stderr, when not played cleanly
-  std::string EndLine;   // "end frame F score S lives L level N picture HASH"
+  int ExitCode = 0;     // 0 played (and matched), 1 damaged file, 3 diverged
+  std::string Message;  // for stderr, when not played cleanly
+  std::string EndLine;  // "end frame F score S lives L level N picture HASH"
   bool RecordedEnd = false;
 };
 

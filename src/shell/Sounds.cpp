@@ -21,8 +21,8 @@ void TForm1::LoadSounds() {
         throw Exception("its entry claims " + std::to_string(entry->Size) + " bytes");
       if (entry->Offset < 0 || static_cast<int64_t>(entry->Offset) + entry->Size > ArchiveFile.Size())
         throw Exception("its entry lies outside the archive (offset " + std::to_string(entry->Offset) + ", " +
-                        std::to_string(entry->Size) + " bytes, in a file of " + std::to_string(ArchiveFile.Size()) +
-                        ")");
+                        std::to_string(entry->Size) + " bytes, in a file of " +
+                        std::to_string(ArchiveFile.Size()) + ")");
       bytes.resize(static_cast<size_t>(entry->Size));
       ArchiveFile.Seek(entry->Offset);
       ArchiveFile.Read(bytes.data(), bytes.size());

@@ -27,5 +27,5 @@ enum TSound : uint8_t {
 // Archive entry of each effect, in the order above: a RIFF WAVE file, 16-bit mono at 22050 Hz.
 // The game's own entries never start with "FX".
 constexpr const char* SoundEntries[SoundCount] = {
-    "FXWALL",  "FXPADDLE", "FXBREAK", "FXHIT",   "FXSTEEL", "FXFIRE",  "FXBULLET", "FXCFIRE",
-    "FXCBALLS", "FXCWIDE", "FXENEMY", "FXLOST",  "FXCLEAR", "FXOVER",  "FXPAUSE",  "FXRESUME"};
+    "FXWALL",   "FXPADDLE", "FXBREAK", "FXHIT",  "FXSTEEL", "FXFIRE", "FXBULLET", "FXCFIRE",
+    "FXCBALLS", "FXCWIDE",  "FXENEMY", "FXLOST", "FXCLEAR", "FXOVER", "FXPAUSE",  "FXRESUME"};

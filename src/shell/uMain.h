@@ -61,12 +61,12 @@ constexpr const char* DefaultLevelFile = "PALYAK.DAT";
 
 // Every picture the game draws; a sprite collection must hold them all.
 constexpr const char* GameSpriteNames[] = {
-    "nyitokep", "eletekszama", "Labda", "lovedek", "u_normal", "u_szeles", "u_fire",
-    "t_fekete", "t_sarga", "t_zold", "t_piros", "t_kek", "t_szurke",
-    "t_sz_01", "t_sz_02", "t_sz_03", "t_sz_04", "t_sz_05", "t_sz_06", "t_sz_07", "t_sz_08",
-    "hordo_p1", "hordo_p2", "hordo_p3", "hordo_p4", "hordo_l1", "hordo_l2", "hordo_l3", "hordo_l4",
-    "hordo_k1", "hordo_k2", "hordo_k3", "hordo_k4", "Tk_p_1", "Tk_p_2", "Tk_p_3", "Tk_p_4",
-    "Tk_c_1", "Tk_c_2", "Tk_c_3", "Tk_c_4", "Tk_t_1", "Tk_t_2", "Tk_t_3", "Tk_t_4"};
+    "nyitokep", "eletekszama", "Labda",    "lovedek",  "u_normal", "u_szeles", "u_fire",   "t_fekete",
+    "t_sarga",  "t_zold",      "t_piros",  "t_kek",    "t_szurke", "t_sz_01",  "t_sz_02",  "t_sz_03",
+    "t_sz_04",  "t_sz_05",     "t_sz_06",  "t_sz_07",  "t_sz_08",  "hordo_p1", "hordo_p2", "hordo_p3",
+    "hordo_p4", "hordo_l1",    "hordo_l2", "hordo_l3", "hordo_l4", "hordo_k1", "hordo_k2", "hordo_k3",
+    "hordo_k4", "Tk_p_1",      "Tk_p_2",   "Tk_p_3",   "Tk_p_4",   "Tk_c_1",   "Tk_c_2",   "Tk_c_3",
+    "Tk_c_4",   "Tk_t_1",      "Tk_t_2",   "Tk_t_3",   "Tk_t_4"};
 
 class TForm1 {
  public:
@@ -301,4 +301,3 @@ class TForm1 {
   uint8_t ScoreColourShift = 0;
   uint16_t ScoreColourTicks = 0;
 };
-

@@ -29,4 +29,3 @@ inline int ReadGlyphCell(const TSurface& font, const TSurface& shot, int x, int 
       if (shot.Pixel(x + px, y + py) != first) return -1;
   return 0;
 }
-

@@ -43,9 +43,9 @@ class AllocationTest : public GameTest {
 
 struct TPhase {
   const char* Name;
-  bool Play;        // on the title screen otherwise
-  int HeldKey;      // 0: none
-  bool BusyField;   // three balls, a capsule and the enemy, the fire paddle shooting
+  bool Play;       // on the title screen otherwise
+  int HeldKey;     // 0: none
+  bool BusyField;  // three balls, a capsule and the enemy, the fire paddle shooting
 };
 
 TEST_F(AllocationTest, FramesInEveryModeAllocateNothing) {

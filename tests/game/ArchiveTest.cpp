@@ -167,7 +167,8 @@ TEST_F(ArchiveTest, DamagedArchivesAreRefusedWithAClearMessage) {
        "directory claims 301 entries"},
       {"a directory past the end", [](WadBuilder& w) { w.DirOffsetOverride = 5000; }, nullptr,
        "Read beyond end of file"},
-      {"a directory cut short", [](WadBuilder& w) { w.CountOverride = 3; }, nullptr, "Read beyond end of file"},
+      {"a directory cut short", [](WadBuilder& w) { w.CountOverride = 3; }, nullptr,
+       "Read beyond end of file"},
       {"a negative directory offset", [](WadBuilder& w) { w.DirOffsetOverride = -16; }, nullptr,
        "I/O error 131"},
       {"an entry longer than the buffer", [](WadBuilder& w) { w.Entries[0].Size = 0x100000; }, "A",
@@ -191,7 +192,8 @@ TEST_F(ArchiveTest, DamagedArchivesAreRefusedWithAClearMessage) {
     std::string error = ErrorOf([&] { F().OpenArchive(); });
     // The directory read from memory (the replay's digest, the tools) opens what the game opens.
     std::vector<TArchiveEntry> dir;
-    EXPECT_EQ(ReadArchiveDirectory(reinterpret_cast<const uint8_t*>(wad.data()), wad.size(), dir), error.empty());
+    EXPECT_EQ(ReadArchiveDirectory(reinterpret_cast<const uint8_t*>(wad.data()), wad.size(), dir),
+              error.empty());
     if (c.asked) {
       ASSERT_EQ(error, "");
       ASSERT_EQ(dir.size(), 2u);

@@ -54,7 +54,7 @@ class BallsTest : public GameTest {
 struct WallCase {
   const char* What;
   double X, Y, Angle;
-  int Axis;  // -1: no clamp
+  int Axis;             // -1: no clamp
   double CX, CY, Rise;  // place after the clamps, speed rise
 };
 
@@ -83,21 +83,21 @@ TEST_P(BallsWall, ClampsOnlyBeyondTheLimits) {
   EXPECT_EQ(b.Active, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BallsWall,
-    ::testing::Values(WallCase{"left_at_31", 31, 200, 1800, -1, 0, 0, 0},
-                      WallCase{"left_beyond", 30.75, 200, 1800, 2700, 31, 200, 0.01},
-                      WallCase{"right_at_463", 463, 200, 0, -1, 0, 0, 0},
-                      WallCase{"right_beyond", 463.25, 200, 0, 900, 463, 200, 0.01},
-                      WallCase{"top_at_15", 200, 15, 2700, -1, 0, 0, 0},
-                      WallCase{"top_beyond", 200, 14.5, 2700, 0, 200, 15, 0.01},
-                      WallCase{"far_beyond_the_right", 470, 300, 300, 900, 463, 300, 0.01},
-                      // Both clamps; the top wall's axis is the one used.
-                      WallCase{"corner", 30, 14, 2250, 0, 31, 15, 0.02},
-                      WallCase{"right_corner", 464, 10, 3300, 0, 463, 15, 0.02},
-                      // At 383 a ball is still in play (and clear of the paddle here).
-                      WallCase{"bottom_at_383", 100, 383, 900, -1, 0, 0, 0}),
-    ByWhat());
+INSTANTIATE_TEST_SUITE_P(Table, BallsWall,
+                         ::testing::Values(WallCase{"left_at_31", 31, 200, 1800, -1, 0, 0, 0},
+                                           WallCase{"left_beyond", 30.75, 200, 1800, 2700, 31, 200, 0.01},
+                                           WallCase{"right_at_463", 463, 200, 0, -1, 0, 0, 0},
+                                           WallCase{"right_beyond", 463.25, 200, 0, 900, 463, 200, 0.01},
+                                           WallCase{"top_at_15", 200, 15, 2700, -1, 0, 0, 0},
+                                           WallCase{"top_beyond", 200, 14.5, 2700, 0, 200, 15, 0.01},
+                                           WallCase{"far_beyond_the_right", 470, 300, 300, 900, 463, 300,
+                                                    0.01},
+                                           // Both clamps; the top wall's axis is the one used.
+                                           WallCase{"corner", 30, 14, 2250, 0, 31, 15, 0.02},
+                                           WallCase{"right_corner", 464, 10, 3300, 0, 463, 15, 0.02},
+                                           // At 383 a ball is still in play (and clear of the paddle here).
+                                           WallCase{"bottom_at_383", 100, 383, 900, -1, 0, 0, 0}),
+                         ByWhat());
 
 TEST_F(BallsTest, InACornerOnlyTheVerticalDirectionReversesFirst) {
   TBall& b = Put(1, 30, 14, 2250);
@@ -164,8 +164,8 @@ TEST_F(BallsTest, AStepRoundsTheProductAndTheSumEachOnItsOwn) {
 
 struct PaddleCase {
   uint8_t Kind;
-  double X;      // the ball's X, with the paddle at X 200
-  int Angle;     // -1: the ball misses the paddle
+  double X;   // the ball's X, with the paddle at X 200
+  int Angle;  // -1: the ball misses the paddle
 };
 
 class BallsPaddle : public BallsTest, public ::testing::WithParamInterface<PaddleCase> {};
@@ -203,11 +203,12 @@ INSTANTIATE_TEST_SUITE_P(
                       PaddleCase{PaddleNormal, 264, -1}, PaddleCase{PaddleFire, 184.5, 1900},
                       PaddleCase{PaddleFire, 263.9, 3500}),
     PaddleCaseName);
-INSTANTIATE_TEST_SUITE_P(Wide, BallsPaddle,
-                         ::testing::Values(PaddleCase{PaddleWide, 184, -1}, PaddleCase{PaddleWide, 184.5, 1580},
-                                           PaddleCase{PaddleWide, 240, 2700}, PaddleCase{PaddleWide, 270, 3300},
-                                           PaddleCase{PaddleWide, 295.5, 3820}, PaddleCase{PaddleWide, 296, -1}),
-                         PaddleCaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Wide, BallsPaddle,
+    ::testing::Values(PaddleCase{PaddleWide, 184, -1}, PaddleCase{PaddleWide, 184.5, 1580},
+                      PaddleCase{PaddleWide, 240, 2700}, PaddleCase{PaddleWide, 270, 3300},
+                      PaddleCase{PaddleWide, 295.5, 3820}, PaddleCase{PaddleWide, 296, -1}),
+    PaddleCaseName);
 
 TEST_F(BallsTest, ABallLevelWithThePaddlesTopDoesNotMeetIt) {
   F().SetPaddle(PaddleNormal, 200, 383);

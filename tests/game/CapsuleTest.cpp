@@ -13,8 +13,14 @@ namespace {
 std::string SolidSprites(const std::vector<std::pair<std::string, TPixel>>& items) {
   std::string b = "ZSPR";
   auto u8 = [&](unsigned v) { b.push_back(static_cast<char>(v & 0xFF)); };
-  auto u16 = [&](unsigned v) { u8(v); u8(v >> 8); };
-  auto u32 = [&](unsigned v) { u16(v); u16(v >> 16); };
+  auto u16 = [&](unsigned v) {
+    u8(v);
+    u8(v >> 8);
+  };
+  auto u32 = [&](unsigned v) {
+    u16(v);
+    u16(v >> 16);
+  };
   u32(1);
   u32(static_cast<unsigned>(items.size()));
   for (const auto& [name, colour] : items) {
@@ -72,11 +78,21 @@ TEST_F(CapsuleTest, TheCatchWindowRunsFromEdgeToEdgeOfThePaddleAndTouchingCounts
   };
   // The normal paddle at X 207 (width 64), Y 383; the capsule is 16 x 16.
   const Case cases[] = {
-      {190, 383, false}, {191, 383, true},  {271, 383, true},  {272, 383, false},
-      {239, 366, false}, {239, 367, true},  {239, 398, true},  {191, 367, true},
-      {190, 367, false}, {271, 398, true},  {272, 398, false}, {191, 366, false},
+      {190, 383, false},
+      {191, 383, true},
+      {271, 383, true},
+      {272, 383, false},
+      {239, 366, false},
+      {239, 367, true},
+      {239, 398, true},
+      {191, 367, true},
+      {190, 367, false},
+      {271, 398, true},
+      {272, 398, false},
+      {191, 366, false},
       // Released at Y 399 it is tested before its first step: Y + 16 reaches below the paddle.
-      {239, 399, true},  {239, 400, false},
+      {239, 399, true},
+      {239, 400, false},
   };
   QuietPlay();
   for (const Case& c : cases) {
@@ -86,7 +102,9 @@ TEST_F(CapsuleTest, TheCatchWindowRunsFromEdgeToEdgeOfThePaddleAndTouchingCounts
     Frame();  // the first call after the release does not move it
     EXPECT_EQ(F().Paddle.Kind, c.caught ? PaddleFire : PaddleNormal);
     EXPECT_EQ(F().Capsule.Kind, c.caught ? 0 : 1);
-    if (!c.caught) { EXPECT_EQ(F().Capsule.Y, c.y); }
+    if (!c.caught) {
+      EXPECT_EQ(F().Capsule.Y, c.y);
+    }
   }
 }
 
@@ -133,8 +151,8 @@ TEST_F(CapsuleTest, EachKindDrawsItsOwnFramesInTurnAtItsPlace) {
     int y, frame;
   };
   // Call by call from the release at Y 100: a step on every second call, frames 1 to 4 round.
-  const Step steps[] = {{100, 1}, {103, 2}, {103, 2}, {106, 3}, {106, 3}, {109, 4},
-                        {109, 4}, {112, 1}, {112, 1}, {115, 2}};
+  const Step steps[] = {{100, 1}, {103, 2}, {103, 2}, {106, 3}, {106, 3},
+                        {109, 4}, {109, 4}, {112, 1}, {112, 1}, {115, 2}};
   const std::pair<uint8_t, const char*> kinds[] = {{1, "hordo_p"}, {2, "hordo_l"}, {3, "hordo_k"}};
   const auto colours = SolidCapsules();
   F().Paddle = TUto{0, 400, 383, 64, "u_normal"};

@@ -17,17 +17,17 @@
 #include "Fixture.h"
 #include "GlyphCell.h"
 #include "data/Files.h"
-#include "levelcheck/LevelCheck.h"
 #include "editor/Editor.h"
-#include "shell/Options.h"
+#include "levelcheck/LevelCheck.h"
 #include "platform/Offscreen.h"
 #include "screen/Font.h"
+#include "shell/Options.h"
 
 namespace zxtest {
 namespace {
 
-constexpr int VkCtrl = 17, VkPageUp = 33, VkPageDown = 34, VkLeft = 37, VkUp = 38, VkRight = 39,
-              VkDown = 40, VkReturn = 13, VkBack = 8;
+constexpr int VkCtrl = 17, VkPageUp = 33, VkPageDown = 34, VkLeft = 37, VkUp = 38, VkRight = 39, VkDown = 40,
+              VkReturn = 13, VkBack = 8;
 
 std::string Rows(const std::string& row, int n) {
   std::string out;
@@ -38,10 +38,10 @@ std::string Rows(const std::string& row, int n) {
 // Three levels with the oddities a hand-written file has: a header with more than three fields,
 // blanks around a name, a line ended by CR alone, a row with a remark after its cells, and text
 // after a byte 26 at the end.
-const std::string Level1 = "x7,ONE,N,extra,stuff\r\n" + Rows("..............", 1) + "11111111111111\r" +
-                           Rows("..............", 14);
-const std::string Level2 = "2, TWO ,C\r" + Rows("..............", 5) + "22222222222222 remark\r\n" +
-                           Rows("..............", 10);
+const std::string Level1 =
+    "x7,ONE,N,extra,stuff\r\n" + Rows("..............", 1) + "11111111111111\r" + Rows("..............", 14);
+const std::string Level2 =
+    "2, TWO ,C\r" + Rows("..............", 5) + "22222222222222 remark\r\n" + Rows("..............", 10);
 const std::string Level3 = "3,THREE,T\r\n" + Rows("..3.......F...", 15) + "..............";
 const std::string Tail = "\x1A after the end";
 const std::string Quirky = Level1 + Level2 + Level3 + Tail;
@@ -102,7 +102,8 @@ class EditorTest : public ::testing::Test {
       for (int py = 0; py < item.Picture.Height() && all; ++py)
         for (int px = 0; px < item.Picture.Width() && all; ++px) {
           const TPixel p = item.Picture.Pixel(px, py);
-          all = (item.Transparent && p == item.TransparentColor) || Off->LastPicture.Pixel(x + px, 383 + py) == p;
+          all = (item.Transparent && p == item.TransparentColor) ||
+                Off->LastPicture.Pixel(x + px, 383 + py) == p;
         }
       if (all) return true;
     }
@@ -248,9 +249,8 @@ TEST_F(EditorTest, SavingRewritesOnlyTheEditedLevelAndKeepsThePreviousFile) {
   EXPECT_EQ(ShownText(2, 20, 28), "SAVED" + std::string(23, ' '));
   EXPECT_FALSE(E().Doc.Changed());
 
-  const std::string edited =
-      "x7,AB=12,D,extra,stuff\r\n" + Rows("..............", 1) + "11111111111111\r\n" + Rows("..............", 13) +
-      ".5............\r\n";
+  const std::string edited = "x7,AB=12,D,extra,stuff\r\n" + Rows("..............", 1) + "11111111111111\r\n" +
+                             Rows("..............", 13) + ".5............\r\n";
   EXPECT_EQ(ReadFileBytes("PALYAK.DAT"), edited + Level2 + Level3 + Tail);
   EXPECT_EQ(ReadFileBytes("PALYAK.DAT.bak"), Quirky);
   EXPECT_FALSE(std::filesystem::exists("PALYAK.DAT.tmp"));
@@ -331,7 +331,8 @@ TEST_F(EditorTest, ANewFileStartsFromTheBuiltInLevelsAndLevelsAreAddedPastTheLas
   Press(109);
   EXPECT_EQ(E().LevelNo, 1);
   Ctrl('S');
-  EXPECT_EQ(ReadFileBytes("ONE.DAT"), Level1 + "2,,N\r\n" + Rows("..............", 15) + "1.............\r\n");
+  EXPECT_EQ(ReadFileBytes("ONE.DAT"),
+            Level1 + "2,,N\r\n" + Rows("..............", 15) + "1.............\r\n");
 }
 
 TEST_F(EditorTest, TestPlayPlaysTheLevelAsItStandsAndEscapeComesBackToItUnchanged) {
@@ -470,7 +471,8 @@ TEST_F(EditorTest, AFailedSaveNamesTheFileAndKeepsTheChanges) {
   WriteFileBytes("LOCKED/L.DAT", Quirky);
   Open("LOCKED/L.DAT");
   E().Paint(3, 3, '3');
-  std::filesystem::permissions("LOCKED", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions("LOCKED",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   const bool canWriteAnyway = ::access("LOCKED", W_OK) == 0;  // root writes anyway
   if (!canWriteAnyway) {
     Ctrl('S');
@@ -508,7 +510,8 @@ TEST_F(EditorTest, AFileOfLoneLineFeedsIsNamedAndSaidOnScreen) {
   testing::internal::CaptureStderr();
   Open("LF.DAT");
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("zolbarix: LF.DAT: holds line feeds without a carriage return"), std::string::npos) << err;
+  EXPECT_NE(err.find("zolbarix: LF.DAT: holds line feeds without a carriage return"), std::string::npos)
+      << err;
   EXPECT_EQ(err.find("PALYAK.DAT"), std::string::npos) << err;
   EXPECT_EQ(ShownText(2, 20, 27), "LF LINE ENDS  ROWS NOT READ");
   EXPECT_EQ(ShownText(33, 14, 7), "LF ENDS");
@@ -519,7 +522,8 @@ TEST_F(EditorTest, AFileOfLoneLineFeedsIsNamedAndSaidOnScreen) {
 // The names in the folder, sorted.
 std::vector<std::string> FolderNames() {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -598,16 +602,15 @@ std::string PlayersThingName(const ::testing::TestParamInfo<PlayersThing>& info)
   return CaseName(info.param.Name) + "_" + kinds[info.param.Kind];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, EditorLeavesThePlayersThings,
-    ::testing::Values(PlayersThing{"PALYAK.DAT.tmp", PlayersThing::LinkOutside},
-                      PlayersThing{"PALYAK.DAT.bak.tmp", PlayersThing::LinkOutside},
-                      PlayersThing{"PALYAK.DAT.tmp", PlayersThing::OwnFile},
-                      PlayersThing{"PALYAK.DAT.tmp", PlayersThing::Folder},
-                      PlayersThing{"PALYAK.DAT.unsaved", PlayersThing::OwnFile},
-                      PlayersThing{"PALYAK.DAT.unsaved", PlayersThing::LinkOutside},
-                      PlayersThing{"PALYAK.DAT.unsaved", PlayersThing::Folder}),
-    PlayersThingName);
+INSTANTIATE_TEST_SUITE_P(Names, EditorLeavesThePlayersThings,
+                         ::testing::Values(PlayersThing{"PALYAK.DAT.tmp", PlayersThing::LinkOutside},
+                                           PlayersThing{"PALYAK.DAT.bak.tmp", PlayersThing::LinkOutside},
+                                           PlayersThing{"PALYAK.DAT.tmp", PlayersThing::OwnFile},
+                                           PlayersThing{"PALYAK.DAT.tmp", PlayersThing::Folder},
+                                           PlayersThing{"PALYAK.DAT.unsaved", PlayersThing::OwnFile},
+                                           PlayersThing{"PALYAK.DAT.unsaved", PlayersThing::LinkOutside},
+                                           PlayersThing{"PALYAK.DAT.unsaved", PlayersThing::Folder}),
+                         PlayersThingName);
 
 // POSIX permission bits (Windows keeps one read-only bit: tests/windows/WindowsFilesTest.cpp).
 #ifndef _WIN32
@@ -623,7 +626,8 @@ TEST_P(EditorKeepsTheMode, OfTheSavedFileAndItsBackup) {
   EXPECT_EQ(std::filesystem::status("PALYAK.DAT").permissions(), mode);
   EXPECT_EQ(std::filesystem::status("PALYAK.DAT.bak").permissions(), mode);
   // Saved again from a file of another mode: the backup takes the old file's.
-  std::filesystem::permissions("PALYAK.DAT", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::permissions("PALYAK.DAT",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   E().Paint(1, 1, '3');
   EXPECT_TRUE(E().Save());
   EXPECT_EQ(std::filesystem::status("PALYAK.DAT.bak").permissions(),
@@ -669,9 +673,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "is a character device"},
 #endif
         OddLevelFile{"Folder", [] { std::filesystem::create_directory("PALYAK.DAT"); }, "Is a directory"},
-        OddLevelFile{"SparseOverTheLimit", [] { std::filesystem::resize_file(
-                                                    (WriteFileBytes("PALYAK.DAT", ""), "PALYAK.DAT"),
-                                                    MaxTextFileSize + 1); },
+        OddLevelFile{"SparseOverTheLimit",
+                     [] {
+                       std::filesystem::resize_file((WriteFileBytes("PALYAK.DAT", ""), "PALYAK.DAT"),
+                                                    MaxTextFileSize + 1);
+                     },
                      "holds 67108865 bytes"}),
     [](const ::testing::TestParamInfo<OddLevelFile>& info) { return std::string(info.param.What); });
 
@@ -725,11 +731,14 @@ TEST_P(EditorSignals, KeepTheChangesAndLeaveNoTemporary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EditorSignals,
-                         ::testing::Values(EditorSignal{"Term", SIGTERM, false}, EditorSignal{"Hangup", SIGHUP, false},
+                         ::testing::Values(EditorSignal{"Term", SIGTERM, false},
+                                           EditorSignal{"Hangup", SIGHUP, false},
                                            EditorSignal{"Interrupt", SIGINT, false},
                                            EditorSignal{"TermDuringTheSync", SIGTERM, true},
                                            EditorSignal{"HangupDuringTheSync", SIGHUP, true}),
-                         [](const ::testing::TestParamInfo<EditorSignal>& info) { return std::string(info.param.What); });
+                         [](const ::testing::TestParamInfo<EditorSignal>& info) {
+                           return std::string(info.param.What);
+                         });
 #endif
 
 TEST(EditOption, TheFileArgumentIsOptional) {

@@ -97,8 +97,8 @@ TEST_F(EnemyTest, TheLevelsEnemyLetterChoosesTheLookOrNoEnemy) {
 TEST_F(EnemyTest, ItCrossesThreePixelsEverySecondFrameAndRestartsAtTheFarSide) {
   struct Case {
     bool fromLeft;
-    int calls;     // the call that reaches the far side
-    int lastX;     // the last place drawn before it
+    int calls;  // the call that reaches the far side
+    int lastX;  // the last place drawn before it
   };
   QuietPlay();
   for (const Case& c : {Case{true, 298, 476}, Case{false, 320, 2}}) {
@@ -149,7 +149,9 @@ TEST_F(EnemyTest, AStepToTheFarSideRestartsAndStepsTheFrameWithTheNewDirection) 
     EXPECT_EQ(F().Enemy.Frame, c.wantFrame);
     EXPECT_EQ(F().Enemy.Y, c.restarted ? 32 + r : 101);
     // Clear of the side walls, which are drawn over it, the sprite shows where the enemy is.
-    if (c.wantX >= 32 && c.wantX <= 448) { EXPECT_TRUE(SpriteAt(Sprite(), c.wantX, F().Enemy.Y)); }
+    if (c.wantX >= 32 && c.wantX <= 448) {
+      EXPECT_TRUE(SpriteAt(Sprite(), c.wantX, F().Enemy.Y));
+    }
   }
 }
 
@@ -159,7 +161,8 @@ TEST_F(EnemyTest, TheFramesRunForwardsMovingRightAndBackwardsMovingLeft) {
     std::vector<int> frames;  // call by call after a restart
   };
   QuietPlay();
-  for (const Case& c : {Case{true, {1, 2, 2, 3, 3, 4, 4, 1, 1, 2, 2}}, Case{false, {1, 4, 4, 3, 3, 2, 2, 1, 1, 4, 4}}}) {
+  for (const Case& c :
+       {Case{true, {1, 2, 2, 3, 3, 4, 4, 1, 1, 2, 2}}, Case{false, {1, 4, 4, 3, 3, 2, 2, 1, 1, 4, 4}}}) {
     SCOPED_TRACE(c.right ? "moving right" : "moving left");
     SeedNextHeight(c.right);
     F().SpawnEnemy();
@@ -179,11 +182,10 @@ TEST_F(EnemyTest, ABallTouchesTheEnemyFromSixteenPixelsBeforeToThirtyTwoPixelsAf
   };
   // The enemy at (200, 200); a ball is a 16 x 16 square at its rounded place.
   const Case cases[] = {
-      {184, 200, true},   {183, 200, false},  {232, 200, true},   {233, 200, false},
-      {200, 184, true},   {200, 183, false},  {200, 232, true},   {200, 233, false},
-      {184, 184, true},   {232, 232, true},   {183, 232, false},  {232, 233, false},
-      {183.5, 200, true}, {182.5, 200, false}, {232.5, 200, true}, {233.5, 200, false},
-      {183.4, 200, false}, {200, 232.6, false}, {200, 183.5, true},
+      {184, 200, true},    {183, 200, false},   {232, 200, true},    {233, 200, false},   {200, 184, true},
+      {200, 183, false},   {200, 232, true},    {200, 233, false},   {184, 184, true},    {232, 232, true},
+      {183, 232, false},   {232, 233, false},   {183.5, 200, true},  {182.5, 200, false}, {232.5, 200, true},
+      {233.5, 200, false}, {183.4, 200, false}, {200, 232.6, false}, {200, 183.5, true},
   };
   QuietPlay();
   for (const Case& c : cases) {
@@ -275,8 +277,8 @@ TEST_F(EnemyTest, TheBoxUnderTheSpriteIsFilledWithTheColourOfEntry50AtTheStart) 
       ASSERT_EQ(ScreenPixel(200 + x, 150 + y), see ? ColorToPixel(startColour) : p) << x << ", " << y;
     }
   EXPECT_GT(boxPixels, 0) << "the sprite leaves some of the box visible";
-  for (const auto& [x, y] : {std::pair{199, 150}, std::pair{232, 150}, std::pair{200, 149}, std::pair{200, 182},
-                             std::pair{231, 182}, std::pair{232, 181}})
+  for (const auto& [x, y] : {std::pair{199, 150}, std::pair{232, 150}, std::pair{200, 149},
+                             std::pair{200, 182}, std::pair{231, 182}, std::pair{232, 181}})
     EXPECT_EQ(ScreenPixel(x, y), 0u) << "outside the box at " << x << ", " << y;
 
   F().SpawnEnemy();

@@ -12,7 +12,8 @@ std::string RealEntry(const std::string& name) {
   const std::string wad = ReadFileBytes(ZX_WAD_PATH);
   auto rd = [&](size_t at) {
     uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(wad[at + static_cast<size_t>(i)])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+      v |= static_cast<uint32_t>(static_cast<uint8_t>(wad[at + static_cast<size_t>(i)])) << (8 * i);
     return v;
   };
   const uint32_t count = rd(4), dir = rd(8);

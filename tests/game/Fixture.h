@@ -72,7 +72,9 @@ class GameTest : protected TTestDir, public ::testing::Test, protected zxharness
   // that lies on the display matches.
   bool ShownSpriteAt(const std::string& name, int x, int y);
   // One frame the way the frame timer runs it: an error ends the frame and shows in the error box.
-  void GuardedFrame() { App->Guard([this] { Frame(); }); }
+  void GuardedFrame() {
+    App->Guard([this] { Frame(); });
+  }
   // No falling capsule and no roaming enemy, so that frames move only balls, bullets and paddle.
   void QuietField() {
     F().Capsule.Kind = 0;

@@ -41,7 +41,10 @@ class FuzzRegressionTest : public GameTest {
 
 // A header that ends inside the directory position, after a count far above the 300 slots: the
 // count used to stay behind, and every later look-up walked past the directory.
-const std::string CountThenCutShort("PWAD\xff\x00" "ETT\x00\x00", 11);
+const std::string CountThenCutShort(
+    "PWAD\xff\x00"
+    "ETT\x00\x00",
+    11);
 
 TEST_F(FuzzRegressionTest, AHeaderCutShortAfterAHugeCountLeavesNoDirectoryBehind) {
   WriteFileBytes(Dir.Path() / ArchiveFileName, CountThenCutShort);

@@ -465,10 +465,10 @@ TEST(Heading, AnAngleBeyondTheTableIsTheSameDirectionInside) {
   struct Beyond {
     int32_t Angle, Inside;
   };
-  for (const Beyond& c : {Beyond{HeadingLast + 1, HeadingLast + 1 - HeadingTurn},
-                          Beyond{HeadingFirst - 1, HeadingFirst - 1 + HeadingTurn},
-                          Beyond{7300, 100}, Beyond{-3700, -100}, Beyond{36000 + 5, 5},
-                          Beyond{INT32_MAX, 847}, Beyond{INT32_MIN, 2752}}) {
+  for (const Beyond& c :
+       {Beyond{HeadingLast + 1, HeadingLast + 1 - HeadingTurn},
+        Beyond{HeadingFirst - 1, HeadingFirst - 1 + HeadingTurn}, Beyond{7300, 100}, Beyond{-3700, -100},
+        Beyond{36000 + 5, 5}, Beyond{INT32_MAX, 847}, Beyond{INT32_MIN, 2752}}) {
     EXPECT_EQ(&Heading(c.Angle), &Heading(c.Inside)) << c.Angle;
     EXPECT_EQ((static_cast<int64_t>(c.Angle) - c.Inside) % HeadingTurn, 0) << c.Angle;
   }

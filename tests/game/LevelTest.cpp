@@ -47,10 +47,16 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"LF CR", "a\n\rb", {"a\n", "b"}}, LineCase{"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
         LineCase{"CR LF LF", "a\r\n\nb", {"a", "\nb"}},
         LineCase{"only LFs", "1,X,D\n111\n222\n", {"1,X,D\n111\n222\n"}},
-        LineCase{"byte 26 ends the text", std::string("ab\x1A" "cd\ref"), {"ab"}},
+        LineCase{"byte 26 ends the text",
+                 std::string("ab\x1A"
+                             "cd\ref"),
+                 {"ab"}},
         LineCase{"byte 26 between CR and LF", std::string("a\r\x1A\nb"), {"a"}},
-        LineCase{"byte 26 first", std::string("\x1A" "abc"), {}}, LineCase{"empty file", "", {}},
-        LineCase{"last line without an end", "a\r\nb", {"a", "b"}},
+        LineCase{"byte 26 first",
+                 std::string("\x1A"
+                             "abc"),
+                 {}},
+        LineCase{"empty file", "", {}}, LineCase{"last line without an end", "a\r\nb", {"a", "b"}},
         LineCase{"other bytes are characters", std::string("\0\xFF\t \r", 5), {std::string("\0\xFF\t ", 4)}},
         LineCase{"a 300-character line keeps 255", std::string(300, 'x') + "\r\nnext", {X255, "next"}},
         LineCase{"exactly 255 characters", X255 + "\ry", {X255, "y"}},
@@ -287,10 +293,11 @@ TEST_F(LevelTest, SingleHitBricksTakeTheColourOfTheirRowBand) {
   const struct {
     int Row;
     const char* Sprite;
-  } bands[] = {{1, "t_sarga"}, {4, "t_sarga"}, {5, "t_zold"},  {8, "t_zold"},
+  } bands[] = {{1, "t_sarga"}, {4, "t_sarga"},  {5, "t_zold"}, {8, "t_zold"},
                {9, "t_piros"}, {12, "t_piros"}, {13, "t_kek"}, {16, "t_kek"}};
   for (const auto& b : bands)
-    for (int c = 1; c <= WallColumns; ++c) EXPECT_EQ(F().Bricks[c][b.Row].Sprite, b.Sprite) << "row " << b.Row;
+    for (int c = 1; c <= WallColumns; ++c)
+      EXPECT_EQ(F().Bricks[c][b.Row].Sprite, b.Sprite) << "row " << b.Row;
   ExpectSoundWall();
   // And they are drawn there.
   F().DXScreen.Fill(0);
@@ -423,12 +430,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"very_long_lines", Repeat(std::string(5000, '9') + "\r", 600)},
                       BadCase{"long_blank_lines", Repeat(std::string(1000, ' ') + "9\r\n", 600)},
                       BadCase{"fewer_levels", Join(LevelLines("1,ONE,D", {"99"}))},
-                      BadCase{"only_carriage_returns", std::string(3000, '\r')},
-                      BadCase{"empty", ""}, BadCase{"ctrl_z", "\x1A\r\n99999\r\n"}),
+                      BadCase{"only_carriage_returns", std::string(3000, '\r')}, BadCase{"empty", ""},
+                      BadCase{"ctrl_z", "\x1A\r\n99999\r\n"}),
     ByWhat());
 
 TEST_F(LevelTest, LongRowsCountBy255CharactersAndStillGiveTheirFirst14Cells) {
-  std::vector<std::string> lines = LevelLines("1,LONG,N", std::vector<std::string>(16, "  1F" + std::string(400, '9')));
+  std::vector<std::string> lines =
+      LevelLines("1,LONG,N", std::vector<std::string>(16, "  1F" + std::string(400, '9')));
   const auto second = LevelLines("2,NEXT,D", {"2"});
   lines.insert(lines.end(), second.begin(), second.end());
   Load(Join(lines));
@@ -483,7 +491,8 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelExtraction,
                          ::testing::Values(ExtractCase{"PALYAK.DAT", true}, ExtractCase{"Palyak.DAT", true},
                                            ExtractCase{"palyak.dat", true}, ExtractCase{"PaLyAk.DaT", true},
                                            ExtractCase{"Levels.DAT", false}, ExtractCase{"PALYAK.DA", false},
-                                           ExtractCase{"PALYAK.DAT.TXT", false}, ExtractCase{"XPALYAK.DAT", false}),
+                                           ExtractCase{"PALYAK.DAT.TXT", false},
+                                           ExtractCase{"XPALYAK.DAT", false}),
                          [](const auto& info) { return CaseName(info.param.Name); });
 
 class LevelOwnFile : public LevelTest, public ::testing::WithParamInterface<std::string> {};
@@ -500,7 +509,11 @@ TEST_P(LevelOwnFile, AFileThatExistsIsReadAndNeverDeleted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, LevelOwnFile, ::testing::Values("PALYAK.DAT", "Palyak.DAT", "Levels.DAT"),
-                         [](const auto& info) { return info.param == "PALYAK.DAT" ? "Default" : info.param == "Palyak.DAT" ? "DefaultMixedCase" : "Other"; });
+                         [](const auto& info) {
+                           return info.param == "PALYAK.DAT"   ? "Default"
+                                  : info.param == "Palyak.DAT" ? "DefaultMixedCase"
+                                                               : "Other";
+                         });
 
 TEST_F(LevelTest, AnOwnDefaultFileIsUsedFromTheFirstLevelStart) {
   // Placed before start-up: the game reads it and leaves it alone.

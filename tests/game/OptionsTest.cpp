@@ -33,22 +33,21 @@ TEST_P(OptionsParse, AcceptsOrRefusesWithTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OptionsParse,
-    ::testing::Values(
-        TParseCase{{}, true, ""},
-        TParseCase{{"--help"}, true, ""},
-        TParseCase{{"--version", "--help"}, true, ""},
-        TParseCase{{"--play", "a.rec", "--headless"}, true, ""},
-        TParseCase{{"--headless", "--play=a.rec"}, true, ""},
-        TParseCase{{"--nonsense"}, false, "unknown option '--nonsense'"},
-        TParseCase{{"-h"}, true, ""},
-        TParseCase{{"-v"}, false, "unknown option '-v'"},
-        TParseCase{{"-h=1"}, false, "unknown option '-h=1'"},
-        TParseCase{{"help"}, false, "unknown option 'help'"},
-        TParseCase{{"--help=yes"}, false, "option '--help' takes no value"},
-        TParseCase{{"--record"}, false, "option '--record' needs FILE"},
-        TParseCase{{"--record="}, false, "option '--record' needs FILE"},
-        TParseCase{{"--record", "a", "--play", "b"}, false, "--record, --play and --verify exclude each other"},
-        TParseCase{{"--headless"}, false, "--headless goes with --play"}));
+    ::testing::Values(TParseCase{{}, true, ""}, TParseCase{{"--help"}, true, ""},
+                      TParseCase{{"--version", "--help"}, true, ""},
+                      TParseCase{{"--play", "a.rec", "--headless"}, true, ""},
+                      TParseCase{{"--headless", "--play=a.rec"}, true, ""},
+                      TParseCase{{"--nonsense"}, false, "unknown option '--nonsense'"},
+                      TParseCase{{"-h"}, true, ""}, TParseCase{{"-v"}, false, "unknown option '-v'"},
+                      TParseCase{{"-h=1"}, false, "unknown option '-h=1'"},
+                      TParseCase{{"help"}, false, "unknown option 'help'"},
+                      TParseCase{{"--help=yes"}, false, "option '--help' takes no value"},
+                      TParseCase{{"--record"}, false, "option '--record' needs FILE"},
+                      TParseCase{{"--record="}, false, "option '--record' needs FILE"},
+                      TParseCase{{"--record", "a", "--play", "b"},
+                                 false,
+                                 "--record, --play and --verify exclude each other"},
+                      TParseCase{{"--headless"}, false, "--headless goes with --play"}));
 
 TEST(Options, ValuesLandWhereTheyBelong) {
   TOptions o;
@@ -95,7 +94,8 @@ TEST(Options, EveryOptionIsDocumentedWhereAPlayerLooks) {
     bool tagged = false;
     for (const char* macro : {".B ", ".BI ", ".BR "})
       for (const char* after : {"\n", " ", "\""})
-        tagged = tagged || manual.find("\n.TP\n" + std::string(macro) + RoffName(o.Name) + after) != std::string::npos;
+        tagged = tagged ||
+                 manual.find("\n.TP\n" + std::string(macro) + RoffName(o.Name) + after) != std::string::npos;
     EXPECT_TRUE(tagged) << "no .TP paragraph in the manual page";
     EXPECT_NE(readme.find("`" + o.Name), std::string::npos) << "not in the README";
   }
@@ -146,7 +146,8 @@ std::string Differences(const std::string& file, const std::vector<TDocLine>& li
       ++i, ++j;
     } else if (j < m && (i == n || common[i][j + 1] == common[i][j])) {
       const std::string where = i < n ? "before line " + std::to_string(listed[i].Number)
-                                      : n ? "after line " + std::to_string(listed[n - 1].Number) : "";
+                                : n   ? "after line " + std::to_string(listed[n - 1].Number)
+                                      : "";
       out += file + ": missing " + where + ": " + expected[j] + "\n";
       ++j;
     } else {
@@ -176,7 +177,8 @@ TEST(Options, TheDocumentsListTheOptionTableLineByLine) {
     for (char c : o.Argument) argument += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!argument.empty() && argument.front() == '[')
       argument = "\\fR[\\fP" + argument.substr(1, argument.size() - 2) + "\\fR]";
-    tags.push_back(argument.empty() ? ".B " + RoffName(o.Name) : ".BI " + RoffName(o.Name) + " \" " + argument + "\"");
+    tags.push_back(argument.empty() ? ".B " + RoffName(o.Name)
+                                    : ".BI " + RoffName(o.Name) + " \" " + argument + "\"");
   }
   std::vector<TDocLine> listedRows, listedTags;
   for (const TDocLine& l : Section(readme, "## Command line", "## "))

@@ -47,12 +47,13 @@ TEST_P(PaddleSet, ChoosesTheKindAndClampsOnlyTheRightEdge) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PaddleSet,
-    ::testing::Values(SetCase{PaddleWide, 400, 383, 96, "u_szeles"}, SetCase{PaddleNormal, 400, 400, 64, "u_normal"},
-                      SetCase{PaddleWide, 383, 383, 96, "u_szeles"}, SetCase{PaddleWide, 384, 383, 96, "u_szeles"},
-                      SetCase{PaddleNormal, 415, 415, 64, "u_normal"}, SetCase{PaddleNormal, 416, 415, 64, "u_normal"},
-                      SetCase{PaddleFire, 415, 415, 64, "u_fire"}, SetCase{PaddleFire, 470, 415, 64, "u_fire"},
-                      // The left edge is not clamped here.
-                      SetCase{PaddleNormal, 10, 10, 64, "u_normal"}, SetCase{PaddleWide, 31, 31, 96, "u_szeles"}),
+    ::testing::Values(
+        SetCase{PaddleWide, 400, 383, 96, "u_szeles"}, SetCase{PaddleNormal, 400, 400, 64, "u_normal"},
+        SetCase{PaddleWide, 383, 383, 96, "u_szeles"}, SetCase{PaddleWide, 384, 383, 96, "u_szeles"},
+        SetCase{PaddleNormal, 415, 415, 64, "u_normal"}, SetCase{PaddleNormal, 416, 415, 64, "u_normal"},
+        SetCase{PaddleFire, 415, 415, 64, "u_fire"}, SetCase{PaddleFire, 470, 415, 64, "u_fire"},
+        // The left edge is not clamped here.
+        SetCase{PaddleNormal, 10, 10, 64, "u_normal"}, SetCase{PaddleWide, 31, 31, 96, "u_szeles"}),
     [](const auto& info) { return CaseName(PaddleKindName(info.param.Kind) + "_x", info.param.X); });
 
 TEST_F(PaddleTest, ANarrowerPaddleKeepsItsLeftEdge) {
@@ -107,11 +108,11 @@ TEST_P(PaddleFireBullets, PutsThePairIntoTheTwoLowestFreeSlots) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PaddleFireBullets,
-                         ::testing::Values(FireCase{"000000", 1, 2}, FireCase{"100000", 2, 3}, FireCase{"101000", 2, 4},
-                                           FireCase{"010101", 1, 3}, FireCase{"111100", 5, 6},
-                                           FireCase{"110011", 3, 4}, FireCase{"011110", 1, 6},
-                                           FireCase{"111110", 0, 0}, FireCase{"011111", 0, 0},
-                                           FireCase{"111111", 0, 0}),
+                         ::testing::Values(FireCase{"000000", 1, 2}, FireCase{"100000", 2, 3},
+                                           FireCase{"101000", 2, 4}, FireCase{"010101", 1, 3},
+                                           FireCase{"111100", 5, 6}, FireCase{"110011", 3, 4},
+                                           FireCase{"011110", 1, 6}, FireCase{"111110", 0, 0},
+                                           FireCase{"011111", 0, 0}, FireCase{"111111", 0, 0}),
                          [](const auto& info) { return "busy_" + info.param.Busy; });
 
 TEST_F(PaddleTest, SpaceFiresAPairPerPressWhileThePaddleFires) {

@@ -38,8 +38,9 @@ class PanelTest : public GameTest {
     const size_t g = std::string(FontAlphabet).find(ch);
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 16; ++x) {
-        const TPixel font = g == std::string::npos ? 0xFFFFFF
-                                                   : F().DxCharSet.Surface().Pixel(x, 16 * static_cast<int>(g) + y);
+        const TPixel font = g == std::string::npos
+                                ? 0xFFFFFF
+                                : F().DxCharSet.Surface().Pixel(x, 16 * static_cast<int>(g) + y);
         const TPixel want = font == 0xFFFFFF ? ColorToPixel(box) : font;
         if (ScreenPixel(16 * column + x, 16 * (row - 1) + y) != want) return false;
       }
@@ -48,8 +49,8 @@ class PanelTest : public GameTest {
   ::testing::AssertionResult TextAt(int column, int row, const std::string& text, TColor box) {
     for (size_t i = 0; i < text.size(); ++i)
       if (!CellShows(column + static_cast<int>(i), row, text[i], box))
-        return ::testing::AssertionFailure() << "\"" << text << "\" at (" << column << ", " << row
-                                             << "): cell " << i << " differs";
+        return ::testing::AssertionFailure()
+               << "\"" << text << "\" at (" << column << ", " << row << "): cell " << i << " differs";
     return ::testing::AssertionSuccess();
   }
   bool CellBlack(int column, int row) {
@@ -94,9 +95,9 @@ TEST_F(PanelTest, EveryTextStandsInItsCellOnItsBoxColour) {
     EXPECT_TRUE(TextAt(33, 2 * i + 11, Six(i == 7 ? 1234 : 8000 - 1000 * i), ValueColour));
   }
   // Around the texts the panel stays black.
-  const std::pair<int, int> black[] = {{33, 1}, {39, 1}, {32, 2}, {39, 2}, {33, 3}, {33, 4}, {39, 4},
-                                       {33, 5}, {39, 5}, {37, 7}, {39, 7}, {33, 9}, {39, 9}, {34, 10},
-                                       {39, 10}, {33, 11}, {39, 12}, {39, 25}};
+  const std::pair<int, int> black[] = {{33, 1}, {39, 1},  {32, 2},  {39, 2},  {33, 3},  {33, 4},
+                                       {39, 4}, {33, 5},  {39, 5},  {37, 7},  {39, 7},  {33, 9},
+                                       {39, 9}, {34, 10}, {39, 10}, {33, 11}, {39, 12}, {39, 25}};
   for (const auto& [column, row] : black) EXPECT_TRUE(CellBlack(column, row)) << column << ", " << row;
 }
 
@@ -117,10 +118,8 @@ TEST_F(PanelTest, NumbersAndNamesArePaddedOrDrawnWhole) {
     std::string livesText;
   };
   const std::vector<Case> cases = {
-      {0, "000000", "", "     ", 5, "5"},
-      {7, "000007", "x1", "   x1", 1, "1"},
-      {65535, "065535", "ABCDE", "ABCDE", 9, "9"},
-      {999, "000999", "LONGER", "LONGER", 12, "12"},
+      {0, "000000", "", "     ", 5, "5"},          {7, "000007", "x1", "   x1", 1, "1"},
+      {65535, "065535", "ABCDE", "ABCDE", 9, "9"}, {999, "000999", "LONGER", "LONGER", 12, "12"},
       {54321, "054321", "Q", "    Q", 100, "10"},
   };
   QuietPlay();
@@ -133,8 +132,12 @@ TEST_F(PanelTest, NumbersAndNamesArePaddedOrDrawnWhole) {
     EXPECT_TRUE(TextAt(33, 2, c.scoreText, ValueColour));
     EXPECT_TRUE(TextAt(34, 5, c.levelText, ValueColour));
     EXPECT_TRUE(TextAt(38, 7, c.livesText, ValueColour));
-    if (c.levelText.size() < 6) { EXPECT_TRUE(CellBlack(34 + static_cast<int>(c.levelText.size()), 5)); }
-    if (c.livesText.size() < 2) { EXPECT_TRUE(CellBlack(39, 7)); }
+    if (c.levelText.size() < 6) {
+      EXPECT_TRUE(CellBlack(34 + static_cast<int>(c.levelText.size()), 5));
+    }
+    if (c.livesText.size() < 2) {
+      EXPECT_TRUE(CellBlack(39, 7));
+    }
   }
 }
 

@@ -221,7 +221,8 @@ TEST_P(ProgressGameOver, TheLastLifeLostGoesBackToTheTitleWithEverythingReset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProgressGameOver,
-                         ::testing::Values(LivesCase{"", 5}, LivesCase{"lives 2\r\n", 2}, LivesCase{"lives 1\r\n", 1}),
+                         ::testing::Values(LivesCase{"", 5}, LivesCase{"lives 2\r\n", 2},
+                                           LivesCase{"lives 1\r\n", 1}),
                          [](const auto& info) { return CaseName("lives", info.param.Lives); });
 
 TEST_F(ProgressTest, SpaceHeldThroughTheLastLifeLostWaitsForANewPressOnTheTitle) {

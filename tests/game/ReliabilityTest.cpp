@@ -48,9 +48,7 @@ class SmallDisk {
     if (Mounted_) ::umount2(At.c_str(), MNT_DETACH);
   }
   bool Mounted() const { return Mounted_; }
-  bool MakeReadOnly() {
-    return ::mount("tmpfs", At.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  }
+  bool MakeReadOnly() { return ::mount("tmpfs", At.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
 
  private:
   fs::path At;
@@ -107,7 +105,8 @@ TEST_F(ReliabilityTest, ALevelFileNamedByABrokenLinkIsRefusedAndNothingIsWritten
   const std::string err = testing::internal::GetCapturedStderr();
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0], "File access denied.");
-  EXPECT_NE(err.find("zolbarix: MY.DAT: a file or link of this name exists already"), std::string::npos) << err;
+  EXPECT_NE(err.find("zolbarix: MY.DAT: a file or link of this name exists already"), std::string::npos)
+      << err;
   EXPECT_TRUE(fs::is_empty(outside));
   EXPECT_EQ(TemporaryFileCount(), 0u);
 }
@@ -152,7 +151,8 @@ TEST_F(ReliabilityTest, AFullDiskLeavesNoPartialFile) {
   // Room for the archive and a few pages more, not for the sprite collection's copy.
   const fs::path disk = Dir.Path() / "disk";
   SmallDisk small(disk, fs::file_size(ZX_WAD_PATH) + 64 * 1024);
-  if (!small.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (not root?): the disk-full case is skipped";
+  if (!small.Mounted())
+    GTEST_SKIP() << "cannot mount a small tmpfs here (not root?): the disk-full case is skipped";
   fs::copy_file(ZX_WAD_PATH, disk / "ZOLBA_PC.WAD");
   WriteFileBytes(disk / "StartUp.Ini", "");
   fs::current_path(disk);
@@ -170,7 +170,8 @@ TEST_F(ReliabilityTest, AFullDiskLeavesNoPartialFile) {
 TEST_F(ReliabilityTest, AReadOnlyArchiveIsEnough) {
   const fs::path disk = Dir.Path() / "ro";
   SmallDisk small(disk, fs::file_size(ZX_WAD_PATH) + 64 * 1024);
-  if (!small.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (not root?): the read-only case is skipped";
+  if (!small.Mounted())
+    GTEST_SKIP() << "cannot mount a small tmpfs here (not root?): the read-only case is skipped";
   fs::copy_file(ZX_WAD_PATH, disk / "ZOLBA_PC.WAD");
   ASSERT_TRUE(small.MakeReadOnly());
   fs::remove(Dir.Path() / "ZOLBA_PC.WAD");
@@ -207,7 +208,8 @@ class AppendOnlyFolder {
 
 TEST_F(ReliabilityTest, AnAppendOnlyFolderStartsAndKeepsNoTemporary) {
   AppendOnlyFolder appendOnly(Dir.Path());
-  if (!appendOnly.Set()) GTEST_SKIP() << "cannot make an append-only folder here (not root, or a file system without it)";
+  if (!appendOnly.Set())
+    GTEST_SKIP() << "cannot make an append-only folder here (not root, or a file system without it)";
   for (int start = 1; start <= 2; ++start) {
     SCOPED_TRACE("start " + std::to_string(start));
     Form.reset();
@@ -287,7 +289,8 @@ TEST_F(ReliabilityTest, OnlyRegularFilesAreRead) {
   };
   const std::vector<Case> cases = {
       {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "is a FIFO"},
-      {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "is a character device"},
+      {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+       "is a character device"},
       {"a directory", [](const fs::path& p) { fs::create_directory(p); }, "is a directory"},
   };
   for (const Case& c : cases) {
@@ -349,11 +352,13 @@ TEST_F(ReliabilityTest, StandardErrorNamesTheFileAndWhatFailed) {
          w.Add("PALETTA", std::string(1000, '\x10')).Add("PALYAK", RealEntry("PALYAK"));
          WriteFileBytes(Dir.Path() / "ZOLBA_PC.WAD", w.Build());
        },
-       "Read beyond end of file.", "zolbarix: Plusi.PAL: the colour table (archive entry PALETTA) ends after 250"},
+       "Read beyond end of file.",
+       "zolbarix: Plusi.PAL: the colour table (archive entry PALETTA) ends after 250"},
       {"a system error the game has no code of", [] { InjectFileFault(TFileOp::Open, EIO); }, "I/O error 5.",
        "zolbarix: ZOLBA_PC.WAD: I/O error 5 (Input/output error)\n"},
-      {"a system error whose number is one of the game's codes", [] { InjectFileFault(TFileOp::Open, ENETDOWN); },
-       "I/O error 100.", "zolbarix: ZOLBA_PC.WAD: I/O error 100 (Network is down)\n"},
+      {"a system error whose number is one of the game's codes",
+       [] { InjectFileFault(TFileOp::Open, ENETDOWN); }, "I/O error 100.",
+       "zolbarix: ZOLBA_PC.WAD: I/O error 100 (Network is down)\n"},
       {"a known system error", [] { InjectFileFault(TFileOp::Open, EACCES); }, "File access denied.",
        "zolbarix: ZOLBA_PC.WAD: File access denied\n"},
   };
@@ -404,7 +409,8 @@ TEST_F(ReliabilityTest, LoneLineFeedsAreReadByTheRuleAndWarnedOfOncePerFile) {
   EXPECT_EQ(F().Lives, 5) << "the rule stays: one line, no setting";
   EXPECT_EQ(F().HitsLeft, 0);
   for (const char* name : {"StartUp.Ini", "PALYAK.DAT"}) {
-    const std::string head = std::string("zolbarix: ") + name + ": holds line feeds without a carriage return";
+    const std::string head =
+        std::string("zolbarix: ") + name + ": holds line feeds without a carriage return";
     const size_t first = err.find(head);
     EXPECT_NE(first, std::string::npos) << err;
     EXPECT_EQ(err.find(head, first + 1), std::string::npos) << "warned of more than once: " << err;

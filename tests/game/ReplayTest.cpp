@@ -106,7 +106,8 @@ TEST(ReplayFile, ACutRecordingReadsUpToItsLastWholeRecord) {
   size_t lastCount = 0;
   for (size_t cut = replay::HeaderSize; cut <= bytes.size(); ++cut) {
     std::string error;
-    const auto rs = ReadAll(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)), &error);
+    const auto rs = ReadAll(
+        std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)), &error);
     EXPECT_EQ(error, "") << "cut at " << cut;
     EXPECT_GE(rs.size(), lastCount) << "cut at " << cut;
     lastCount = rs.size();
@@ -138,16 +139,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamageCase{"unknown tag", {0x30}, "damaged at byte 17: unknown record 0x30"},
         DamageCase{"text id from nowhere", {0x07, 0x01, 'A', 0x05}, "value 5 above its limit 0"},
-        DamageCase{"a text too big", {0x07, 0x01, 'A', 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, "above its limit"},
+        DamageCase{
+            "a text too big", {0x07, 0x01, 'A', 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, "above its limit"},
         DamageCase{"a name too long", {0x05, 0x80, 0x02}, "value 256 above its limit 255"},
-        DamageCase{"an endless number", {0x0B, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, "longer than 64 bits"},
+        DamageCase{"an endless number",
+                   {0x0B, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01},
+                   "longer than 64 bits"},
         DamageCase{"a joystick off its scale", {0x0A, 0x00, 0x00, 0xE0, 0x0F}, "joystick position 1008"},
         DamageCase{"key code 0", {0x09, 0x00, 0x01, 0x00}, "key code 0"}),
     ByWhat());
 
 TEST(ReplayFile, ForeignBytesAreNoReplay) {
   EXPECT_EQ(replay::Validate({}), "not a replay file");
-  EXPECT_EQ(replay::Validate({'P', 'W', 'A', 'D', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), "not a replay file");
+  EXPECT_EQ(replay::Validate({'P', 'W', 'A', 'D', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+            "not a replay file");
   std::vector<uint8_t> later = EveryRecord();
   later[8] = 2;
   EXPECT_EQ(replay::Validate(later), "replay version 2, this game reads version 1");
@@ -159,7 +164,9 @@ TEST(ReplayFile, ARecordingNeverReplacesAFile) {
   replay::TRecorder recorder;
   std::string error;
   EXPECT_FALSE(recorder.Open("mine.zxr", 0, error));
-  EXPECT_EQ(error, "mine.zxr: cannot create the replay file: a file of that name exists, and a recording never replaces one");
+  EXPECT_EQ(error,
+            "mine.zxr: cannot create the replay file: a file of that name exists, and a recording never "
+            "replaces one");
   EXPECT_EQ(ReadFileBytes("mine.zxr"), "the player's own");
   std::error_code noLinks;
   std::filesystem::create_symlink("elsewhere.txt", "link.zxr", noLinks);
@@ -481,7 +488,8 @@ TEST_P(RecorderRefuses, TheNameSayingWhy) {
   if (!before.empty()) {
     EXPECT_EQ(ReadFileBytes("MY.DAT"), before);
   }
-  EXPECT_FALSE(std::filesystem::is_regular_file("r.zxr")) << "a failed start leaves nothing to block the next";
+  EXPECT_FALSE(std::filesystem::is_regular_file("r.zxr"))
+      << "a failed start leaves nothing to block the next";
   // The next start with a good name records.
   ClearFileFault();
   EXPECT_TRUE(recorder.MoveToFile("ok.zxr", replay::TRecorder::GameFiles(*game.Form), error)) << error;
@@ -497,10 +505,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "a file the game itself reads or writes"},
         BadRecordName{"TheArchiveByAPath", [] {}, "./ZOLBA_PC.WAD", "a file the game itself reads or writes"},
 #ifndef _WIN32  // no links the runtime can make
-        BadRecordName{"ALinkToTheSettings", [] { std::filesystem::create_symlink("StartUp.Ini", "link.zxr"); },
-                      "link.zxr", "a file the game itself reads or writes"},
+        BadRecordName{"ALinkToTheSettings",
+                      [] { std::filesystem::create_symlink("StartUp.Ini", "link.zxr"); }, "link.zxr",
+                      "a file the game itself reads or writes"},
 #endif
-        BadRecordName{"AFolder", [] { std::filesystem::create_directory("r.zxr"); }, "r.zxr", "it is a folder"},
+        BadRecordName{"AFolder", [] { std::filesystem::create_directory("r.zxr"); }, "r.zxr",
+                      "it is a folder"},
         BadRecordName{"ADiskFullAtTheStart", [] { InjectFileFault(TFileOp::Write, ENOSPC, 0); }, "r.zxr",
                       "No space left on device"}),
     [](const ::testing::TestParamInfo<BadRecordName>& info) { return std::string(info.param.What); });
@@ -524,9 +534,10 @@ TEST(RecorderDiskFull, IsSaidWhenItHappensAndPlayGoesOn) {
   const std::string said = testing::internal::GetCapturedStderr();
   ClearFileFault();
   EXPECT_TRUE(recorder.Failed());
-  EXPECT_EQ(said, "zolbarix: " + FullPath("r.zxr") +
-                      ": the replay file could not be written further (No space left on device); play goes on, "
-                      "the recording ends there\n");
+  EXPECT_EQ(said,
+            "zolbarix: " + FullPath("r.zxr") +
+                ": the replay file could not be written further (No space left on device); play goes on, "
+                "the recording ends there\n");
   EXPECT_FALSE(game.App->Terminated());
   testing::internal::CaptureStderr();
   recorder.Finish();
@@ -609,7 +620,8 @@ TEST_F(ReplayRun, HeadlessPlaybackWritesNothing) {
   const auto bytes = Record(300, Player);
   std::filesystem::remove("LOG_FILE.TXT");
   std::vector<std::string> before;
-  for (const auto& e : std::filesystem::directory_iterator(".")) before.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    before.push_back(e.path().filename().string());
   std::unique_ptr<TApplication> app;
   replay::TPlayOptions options;
   options.Verify = true;
@@ -624,6 +636,7 @@ TEST_F(ReplayRun, HeadlessPlaybackWritesNothing) {
       options, lines);
   EXPECT_EQ(result.ExitCode, 0) << result.Message;
   std::vector<std::string> after;
-  for (const auto& e : std::filesystem::directory_iterator(".")) after.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    after.push_back(e.path().filename().string());
   EXPECT_EQ(after, before);
 }

@@ -157,8 +157,9 @@ TEST_F(SettingsTest, QuitEndsTheProgramOnlyAlone) {
     const char* line;
     bool ends;
   };
-  for (const Case& c : {Case{"quit", true}, Case{"QUIT", true}, Case{"  Quit  ", true}, Case{"quit now", false},
-                        Case{"quit 0", false}, Case{"quit  ", true}, Case{"quit\t", false}, Case{"; quit", false}}) {
+  for (const Case& c :
+       {Case{"quit", true}, Case{"QUIT", true}, Case{"  Quit  ", true}, Case{"quit now", false},
+        Case{"quit 0", false}, Case{"quit  ", true}, Case{"quit\t", false}, Case{"; quit", false}}) {
     SCOPED_TRACE(c.line);
     Restart();
     F().ParseLine(c.line);

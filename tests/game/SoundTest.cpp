@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "Fixture.h"
-#include "shell/Options.h"
 #include "platform/Offscreen.h"
+#include "shell/Options.h"
 
 namespace zxtest {
 namespace {
@@ -41,6 +41,7 @@ class SoundTest : public GameTest {
   static bool Has(const std::vector<uint8_t>& sounds, TSound s) {
     return std::find(sounds.begin(), sounds.end(), s) != sounds.end();
   }
+
  public:
   // Ball 1 alone in play at (x, y), heading at angle (tenths of a degree) with speed 3.
   void OneBall(double x, double y, int32_t angle) {
@@ -77,7 +78,8 @@ const std::vector<TEventCase>& EventCases() {
   static const std::vector<TEventCase> cases = {
       {"a ball off a wall", SndWall, [](SoundTest& t, TForm1&) { t.OneBall(40, 200, 1800); },
        [](TForm1& f) { return f.Balls[1].Speed > 3; }},
-      {"a ball off the paddle", SndPaddle, [](SoundTest& t, TForm1& f) { t.OneBall(f.Paddle.X + 24, 330, 900); },
+      {"a ball off the paddle", SndPaddle,
+       [](SoundTest& t, TForm1& f) { t.OneBall(f.Paddle.X + 24, 330, 900); },
        [](TForm1& f) { return f.Balls[1].Speed > 3; }},
       {"a ball breaks a brick", SndBrickBreaks,
        [](SoundTest& t, TForm1&) {
@@ -261,7 +263,8 @@ TEST_F(SoundTest, ADamagedOrMissingEffectStaysSilentAndTheOthersPlay) {
   const std::string said = testing::internal::GetCapturedStderr();
   // An entry outside the file is told as such, not by an error number.
   for (int s : {SndBrickHit, SndUnbreakable})
-    EXPECT_NE(said.find(std::string("the sound ") + SoundEntries[s] + " is left out: its entry lies outside the archive"),
+    EXPECT_NE(said.find(std::string("the sound ") + SoundEntries[s] +
+                        " is left out: its entry lies outside the archive"),
               std::string::npos)
         << said;
   EXPECT_EQ(said.find("I/O error"), std::string::npos) << said;
@@ -406,8 +409,7 @@ TEST_F(SoundTest, AWholeRunWithSoundIsTheSameRunPictureForPicture) {
   // And the run with sound did sound.
   std::map<uint8_t, int> heardOf;
   for (const auto& cue : Off->Played) ++heardOf[cue.Sound];
-  for (TSound s : {SndWall, SndPaddle, SndPause, SndResume})
-    EXPECT_GT(heardOf[s], 0) << SoundEntries[s];
+  for (TSound s : {SndWall, SndPaddle, SndPause, SndResume}) EXPECT_GT(heardOf[s], 0) << SoundEntries[s];
 }
 
 TEST(SoundOptions, SoundAndVolumeOnTheCommandLine) {

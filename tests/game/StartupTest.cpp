@@ -101,10 +101,12 @@ TEST_F(StartupTest, StartUpErrorsAreShownOnceAndStopTheStart) {
   const std::vector<Case> cases = {
       {"no settings file", [this] { fs::remove(Dir.Path() / "StartUp.Ini"); }, "File not found."},
       {"a damaged sprite collection",
-       [this] { ArchiveWith({{"SPRITES", RealEntry("SPRITES").substr(0, 5000)}}); },
+       [this] {
+         ArchiveWith({{"SPRITES", RealEntry("SPRITES").substr(0, 5000)}});
+       },
        "Sprite collection"},
-      {"a log file that cannot be made",
-       [this] { fs::create_directory(Dir.Path() / LogFileName); }, "File access denied."},
+      {"a log file that cannot be made", [this] { fs::create_directory(Dir.Path() / LogFileName); },
+       "File access denied."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -15,7 +15,9 @@ struct TrimCase {
 
 class StringsTrimBlanks : public ::testing::TestWithParam<TrimCase> {};
 
-TEST_P(StringsTrimBlanks, RemovesOnlyBlanksAtBothEnds) { EXPECT_EQ(TrimBlanks(GetParam().In), GetParam().Out); }
+TEST_P(StringsTrimBlanks, RemovesOnlyBlanksAtBothEnds) {
+  EXPECT_EQ(TrimBlanks(GetParam().In), GetParam().Out);
+}
 
 INSTANTIATE_TEST_SUITE_P(Table, StringsTrimBlanks,
                          ::testing::Values(TrimCase{"", ""}, TrimCase{" ", ""}, TrimCase{"      ", ""},
@@ -23,7 +25,8 @@ INSTANTIATE_TEST_SUITE_P(Table, StringsTrimBlanks,
                                            TrimCase{"abc   ", "abc"}, TrimCase{"  a b  c  ", "a b  c"},
                                            // Only code 32 is a blank: tabs and other control
                                            // characters stay, and so do blanks behind them.
-                                           TrimCase{"\tabc\t", "\tabc\t"}, TrimCase{" \t abc \r ", "\t abc \r"},
+                                           TrimCase{"\tabc\t", "\tabc\t"},
+                                           TrimCase{" \t abc \r ", "\t abc \r"},
                                            TrimCase{std::string("\0 x", 3), std::string("\0 x", 3)},
                                            TrimCase{"\xA0x\xA0", "\xA0x\xA0"}),
                          [](const auto& info) { return zxtest::CaseName(info.param.In); });
@@ -52,9 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Field n of a string with exactly n - 1 delimiters runs to the end.
         FieldCase{"a,b,c,d", ",", 4, "d"}, FieldCase{"a,b,c,d", ",", 3, "c"},
         // Fewer than n - 1 delimiters: the whole string.
-        FieldCase{"a,b", ",", 3, "a,b"}, FieldCase{"a,b", ",", 200, "a,b"}, FieldCase{"NOCOMMA", ",", 2, "NOCOMMA"},
-        FieldCase{"NOCOMMA", ",", 3, "NOCOMMA"}, FieldCase{"x,D", ",", 3, "x,D"}, FieldCase{"", ",", 1, ""},
-        FieldCase{"", ",", 2, ""},
+        FieldCase{"a,b", ",", 3, "a,b"}, FieldCase{"a,b", ",", 200, "a,b"},
+        FieldCase{"NOCOMMA", ",", 2, "NOCOMMA"}, FieldCase{"NOCOMMA", ",", 3, "NOCOMMA"},
+        FieldCase{"x,D", ",", 3, "x,D"}, FieldCase{"", ",", 1, ""}, FieldCase{"", ",", 2, ""},
         // Empty fields.
         FieldCase{",b", ",", 1, ""}, FieldCase{"a,", ",", 2, ""}, FieldCase{"a,,c", ",", 2, ""},
         FieldCase{",,", ",", 3, ""}, FieldCase{",", ",", 1, ""}, FieldCase{",", ",", 2, ""},
@@ -63,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"level_file_name  x.dat", " ", 3, "x.dat"}, FieldCase{"level_file_name  x.dat", " ", 2, ""},
         // Field 0 matches no count: the whole string.
         FieldCase{"a,b,c", ",", 0, "a,b,c"}),
-    [](const auto& info) { return zxtest::CaseName(info.param.S) + zxtest::CaseName("_field", info.param.N); });
+    [](const auto& info) {
+      return zxtest::CaseName(info.param.S) + zxtest::CaseName("_field", info.param.N);
+    });
 
 TEST(StringsFieldOfLimits, CountsFieldsUpToTheByteLimit) {
   // 254 delimiters: field 255 is the text after the last one.

@@ -19,7 +19,6 @@
 
 namespace zxharness {
 
-
 // Puts a copy of the archive and a settings file with this text into the working directory.
 void PutGameFiles(const std::filesystem::path& wad, const std::string& settings);
 

@@ -52,9 +52,9 @@ TEST(LevelCheckLines, FollowTheGameLineRules) {
     };
     const Case cases[] = {
         {"A\r\nB\r\n", false, {"A", "B"}},
-        {"A\rB", false, {"A", "B"}},              // CR alone ends a line
-        {"A\nB\r\n", false, {"A\nB"}},            // lone LF is an ordinary character
-        {"A\nB\n", true, {"A", "B"}},             // ... unless asked to end lines there
+        {"A\rB", false, {"A", "B"}},    // CR alone ends a line
+        {"A\nB\r\n", false, {"A\nB"}},  // lone LF is an ordinary character
+        {"A\nB\n", true, {"A", "B"}},   // ... unless asked to end lines there
         {"A\r\r\nB", false, {"A", "", "B"}},
         {"A\r\nB\x1A\r\nC\r\n", false, {"A", "B"}},  // byte 26 ends the text
         {"", false, {}},
@@ -134,7 +134,8 @@ TextLines ByteByByte(const std::string& text, std::size_t maxLines, bool lf) {
 }
 
 std::string Describe(const TextLines& t) {
-    std::string s = std::to_string(t.linesInFile) + (t.moreAfter ? " more" : "") + (t.endMarker ? " marker" : "");
+    std::string s =
+        std::to_string(t.linesInFile) + (t.moreAfter ? " more" : "") + (t.endMarker ? " marker" : "");
     for (const auto& l : t.lines)
         s += " [" + l.text + "|" + std::to_string(l.length) + (l.loneLineFeed ? "|LF]" : "]");
     return s;
@@ -146,9 +147,24 @@ TEST(LevelCheckLines, EveryWayOfReadingAgrees) {
     // Texts that end, break and stop in every way the rules know, then random ones of the same
     // bytes; each read with room for few lines and for all.
     std::vector<std::string> texts = {
-        "", "\r", "\n", "\x1a", "\x1a\x1a", "A\x1a", "A\r\x1a", "A\r\x1a\n", "A\r\n\x1a", "\r\n\r\n",
-        "A\r\r\nB", "A\n\rB\n", "A\r\nB\r", "A\r\nB\rC", "\n\n\r\n\n", "AB  \r\n  CD\nEF\r",
-        std::string(1030, 'x') + "\r" + std::string(1024, 'y') + "\n\r", std::string(3000, '\n'),
+        "",
+        "\r",
+        "\n",
+        "\x1a",
+        "\x1a\x1a",
+        "A\x1a",
+        "A\r\x1a",
+        "A\r\x1a\n",
+        "A\r\n\x1a",
+        "\r\n\r\n",
+        "A\r\r\nB",
+        "A\n\rB\n",
+        "A\r\nB\r",
+        "A\r\nB\rC",
+        "\n\n\r\n\n",
+        "AB  \r\n  CD\nEF\r",
+        std::string(1030, 'x') + "\r" + std::string(1024, 'y') + "\n\r",
+        std::string(3000, '\n'),
     };
     std::mt19937 rng(99);
     const char alphabet[] = {'\r', '\n', 26, 'A', ' ', '1'};
@@ -182,9 +198,8 @@ TEST(LevelCheckStrings, TrimAndFieldsAsTheGameDoes) {
         std::string field;
     };
     const Case cases[] = {
-        {"1,START,N", 1, "1"},  {"1,START,N", 2, "START"}, {"1,START,N", 3, "N"},
-        {"1,START,N,x", 3, "N"}, {"NOCOMMA", 2, "NOCOMMA"}, {"1,ONE", 3, "1,ONE"},
-        {"1,,N", 2, ""},         {",A,", 3, ""},
+        {"1,START,N", 1, "1"},     {"1,START,N", 2, "START"}, {"1,START,N", 3, "N"}, {"1,START,N,x", 3, "N"},
+        {"NOCOMMA", 2, "NOCOMMA"}, {"1,ONE", 3, "1,ONE"},     {"1,,N", 2, ""},       {",A,", 3, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(FieldOf(c.s, ',', c.n), c.field) << c.s << " field " << c.n;
 }
@@ -262,7 +277,8 @@ TEST(LevelCheckProblems, OnlyTheFirst255CharactersOfALineCountAsTheGameReadsThem
 
 TEST(LevelCheckProblems, AnLfFileIsToldOfInOneShortLine) {
     std::string text;
-    for (int i = 0; i < 32 * 17; ++i) text += (i % 17 == 0 ? "1,TEST,N" : "11111111111111") + std::string("\n");
+    for (int i = 0; i < 32 * 17; ++i)
+        text += (i % 17 == 0 ? "1,TEST,N" : "11111111111111") + std::string("\n");
     const std::string out = FormatReport(CheckLevelText(text));
     std::size_t told = 0, longest = 0, start = 0;
     for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -282,20 +298,24 @@ TEST(LevelCheckReach, BricksBehindUnbreakableWalls) {
     };
     const std::string e = "..............";
     const Case cases[] = {
-        {"boxed in", {e, e, e, e, e, e, ".....FFFF.....", ".....F11F.....", ".....FFFF....."}, {{7, 8}, {8, 8}}},
+        {"boxed in",
+         {e, e, e, e, e, e, ".....FFFF.....", ".....F11F.....", ".....FFFF....."},
+         {{7, 8}, {8, 8}}},
         {"box with a door", {e, e, e, e, e, e, ".....FF.F.....", ".....F11F.....", ".....FFFF....."}, {}},
         {"a diagonal gap is no way in", {e, "F.FFFFFFFFFFFF", ".F1FFFFFFFFFFF", "FFFFFFFFFFFFFF"}, {{3, 3}}},
-        {"sealed between full rows", {"FFFFFFFFFFFFFF", "..11..........", "FFFFFFFFFFFFFF"}, {{3, 2}, {4, 2}}},
+        {"sealed between full rows",
+         {"FFFFFFFFFFFFFF", "..11..........", "FFFFFFFFFFFFFF"},
+         {{3, 2}, {4, 2}}},
         {"above a full row the gap over the grid leads nowhere",
          {"1.............", "1.............", "FFFFFFFFFFFFFF"},
          {{1, 1}, {1, 2}}},
         {"the gap over the grid joins row 1 once the ball gets there",
          {"1FFFFFFFFFFFF.", "FFFFFFFFFFFFF."},
          {}},
-        {"bricks are a way through", {e, "FFFFF111FFFFFF", "FFFFF1F1FFFFFF", "FFFFF1F1FFFFFF", "FFFFFFF2FFFFFF"}, {}},
-        {"side walls are no way in",
-         {"FFFFFFFFFFFFFF", "1FFFFFFFFFFFFF", "FFFFFFFFFFFFFF"},
-         {{1, 2}}},
+        {"bricks are a way through",
+         {e, "FFFFF111FFFFFF", "FFFFF1F1FFFFFF", "FFFFF1F1FFFFFF", "FFFFFFF2FFFFFF"},
+         {}},
+        {"side walls are no way in", {"FFFFFFFFFFFFFF", "1FFFFFFFFFFFFF", "FFFFFFFFFFFFFF"}, {{1, 2}}},
     };
     for (const auto& c : cases) {
         Grid g(kRows, e);

@@ -87,8 +87,8 @@ TEST(DecodeBmp, ReadsTrueColourRowsInEitherOrder) {
     bool topDown;
     uint32_t headerSize;
   };
-  for (const Case& c : {Case{24, false, 40}, Case{24, true, 40}, Case{32, false, 40},
-                        Case{32, true, 124}, Case{24, false, 108}}) {
+  for (const Case& c : {Case{24, false, 40}, Case{24, true, 40}, Case{32, false, 40}, Case{32, true, 124},
+                        Case{24, false, 108}}) {
     SCOPED_TRACE(testing::Message() << c.bpp << " bits, top-down " << c.topDown << ", header "
                                     << c.headerSize);
     BmpLayout layout;

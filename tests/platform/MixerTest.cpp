@@ -24,7 +24,8 @@ struct TWave {
     if (body.size() % 2) Bytes += '\0';
     return *this;
   }
-  static std::string Format(uint16_t tag = 1, uint16_t channels = 1, uint32_t rate = SoundRate, uint16_t bits = 16) {
+  static std::string Format(uint16_t tag = 1, uint16_t channels = 1, uint32_t rate = SoundRate,
+                            uint16_t bits = 16) {
     TWave w;
     w.Bytes.clear();
     w.U16(tag);
@@ -49,7 +50,9 @@ bool Decode(const std::string& bytes, std::vector<int16_t>& out, std::string& er
 
 TEST(Wave, ReadsTheSamplesAndSkipsOtherChunks) {
   TWave w;
-  w.Chunk("fmt ", TWave::Format()).Chunk("LIST", "odd").Chunk("data", TWave::Samples({0, 1, -1, 32767, -32768}));
+  w.Chunk("fmt ", TWave::Format())
+      .Chunk("LIST", "odd")
+      .Chunk("data", TWave::Samples({0, 1, -1, 32767, -32768}));
   std::vector<int16_t> s;
   std::string error;
   ASSERT_TRUE(Decode(w.Bytes, s, error)) << error;

@@ -12,23 +12,24 @@ TEST(Screen, TheLargestWholeScaleThatFits) {
   struct TCase {
     int32_t W, H, Want;
   } cases[] = {
-      {692, 482, 1},   {691, 482, 1},   {1383, 963, 1}, {1384, 964, 2},  {1920, 1080, 2},
+      {692, 482, 1},   {691, 482, 1},   {1383, 963, 1},  {1384, 964, 2},      {1920, 1080, 2},
       {2560, 1440, 2}, {2560, 1600, 3}, {3840, 2160, 4}, {100000, 100000, 8}, {640, 400, 1},
   };
   for (const TCase& c : cases) EXPECT_EQ(FittingScale(c.W, c.H), c.Want) << c.W << " x " << c.H;
   // The display alone, as a fullscreen shows it, fits larger: 1920 x 1080 takes it twice (three
   // times would be 1920 x 1200), 2560 x 1440 three times where the client area fits twice.
-  const TCase display[] = {{640, 400, 1}, {1279, 800, 1}, {1280, 800, 2}, {1920, 1080, 2}, {1920, 1200, 3},
-                           {2560, 1440, 3}, {3840, 2160, 5}, {100, 100, 1}};
-  for (const TCase& c : display) EXPECT_EQ(FittingScale(c.W, c.H, DisplayArea), c.Want) << c.W << " x " << c.H;
+  const TCase display[] = {{640, 400, 1},   {1279, 800, 1},  {1280, 800, 2},  {1920, 1080, 2},
+                           {1920, 1200, 3}, {2560, 1440, 3}, {3840, 2160, 5}, {100, 100, 1}};
+  for (const TCase& c : display)
+    EXPECT_EQ(FittingScale(c.W, c.H, DisplayArea), c.Want) << c.W << " x " << c.H;
 }
 
 TEST(Screen, TheClientAreaIsCentredAndClampedToTheWindow) {
   struct TCase {
     int32_t W, H, Scale, Left, Top;
   } cases[] = {
-      {692, 482, 1, 0, 0}, {1384, 964, 2, 0, 0}, {1920, 1080, 2, 268, 58}, {1024, 768, 1, 166, 143},
-      {692, 482, 2, 0, 0},  // too large to fit: at the top-left
+      {692, 482, 1, 0, 0},      {1384, 964, 2, 0, 0}, {1920, 1080, 2, 268, 58},
+      {1024, 768, 1, 166, 143}, {692, 482, 2, 0, 0},  // too large to fit: at the top-left
   };
   for (const TCase& c : cases) {
     const TLayout l = CentredLayout(c.W, c.H, c.Scale);
@@ -47,33 +48,34 @@ TEST(Screen, EveryWindowPixelIsThePicturePixelItCovers) {
   for (int32_t i = 0; i < DisplayWidth * DisplayHeight; ++i) p[i] = static_cast<TPixel>(0x10000 + i * 7);
   // In a window the client area with its face strips; in fullscreen the display alone.
   for (const TArea area : {ClientArea, DisplayArea})
-  for (int32_t s : {1, 2, 3}) {
-    const int32_t w = area.Width * s + 10, h = area.Height * s + 6;
-    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0xDEADBEEF);
-    const TPixelTarget target{pixels.data(), static_cast<size_t>(w)};
-    const TLayout l = CentredLayout(w, h, s, area);
-    EXPECT_EQ(l.Left, 5);
-    EXPECT_EQ(l.Top, 3);
-    PaintFrame(target, l);
-    const TRect part{30, 20, 95, 61};
-    const TRect out = ScaleIntoWindow(target, l, picture, part);
-    EXPECT_EQ(out.Left, l.Left + 30 * s);
-    EXPECT_EQ(out.Top, l.Top + 20 * s);
-    EXPECT_EQ(out.Right, l.Left + 95 * s);
-    EXPECT_EQ(out.Bottom, l.Top + 61 * s);
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x) {
-        const int32_t cx = x - l.Left, cy = y - l.Top;
-        uint32_t want = 0;
-        if (cx >= 0 && cy >= 0 && cx < area.Width * s && cy < area.Height * s) {
-          const bool inDisplay = cx < DisplayWidth * s && cy < DisplayHeight * s;
-          const bool copied = cx >= part.Left * s && cx < part.Right * s && cy >= part.Top * s && cy < part.Bottom * s;
-          want = !inDisplay ? FacePixel : copied ? picture.Pixel(cx / s, cy / s) : 0;
+    for (int32_t s : {1, 2, 3}) {
+      const int32_t w = area.Width * s + 10, h = area.Height * s + 6;
+      std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0xDEADBEEF);
+      const TPixelTarget target{pixels.data(), static_cast<size_t>(w)};
+      const TLayout l = CentredLayout(w, h, s, area);
+      EXPECT_EQ(l.Left, 5);
+      EXPECT_EQ(l.Top, 3);
+      PaintFrame(target, l);
+      const TRect part{30, 20, 95, 61};
+      const TRect out = ScaleIntoWindow(target, l, picture, part);
+      EXPECT_EQ(out.Left, l.Left + 30 * s);
+      EXPECT_EQ(out.Top, l.Top + 20 * s);
+      EXPECT_EQ(out.Right, l.Left + 95 * s);
+      EXPECT_EQ(out.Bottom, l.Top + 61 * s);
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+          const int32_t cx = x - l.Left, cy = y - l.Top;
+          uint32_t want = 0;
+          if (cx >= 0 && cy >= 0 && cx < area.Width * s && cy < area.Height * s) {
+            const bool inDisplay = cx < DisplayWidth * s && cy < DisplayHeight * s;
+            const bool copied =
+                cx >= part.Left * s && cx < part.Right * s && cy >= part.Top * s && cy < part.Bottom * s;
+            want = !inDisplay ? FacePixel : copied ? picture.Pixel(cx / s, cy / s) : 0;
+          }
+          ASSERT_EQ(pixels[static_cast<size_t>(y) * w + x], want)
+              << "area " << area.Width << " scale " << s << " at " << x << ", " << y;
         }
-        ASSERT_EQ(pixels[static_cast<size_t>(y) * w + x], want)
-            << "area " << area.Width << " scale " << s << " at " << x << ", " << y;
-      }
-  }
+    }
 }
 
 TEST(Screen, ACopyIsClippedToTheDisplayAndTheWindow) {
@@ -129,7 +131,8 @@ namespace {
 bool SameRects(const std::vector<TRect>& a, const std::vector<TRect>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (a[i].Left != b[i].Left || a[i].Top != b[i].Top || a[i].Right != b[i].Right || a[i].Bottom != b[i].Bottom)
+    if (a[i].Left != b[i].Left || a[i].Top != b[i].Top || a[i].Right != b[i].Right ||
+        a[i].Bottom != b[i].Bottom)
       return false;
   return true;
 }

@@ -108,7 +108,8 @@ TEST_F(ScreenshotTest, NeverReplacesOrFollowsWhatTheNameHolds) {
   const std::string said = testing::internal::GetCapturedStderr();
   const fs::path here = fs::current_path();
   EXPECT_EQ(said, "zolbarix: screenshot saved as " + (here / ScreenshotName(FixedTime(), 4)).string() +
-                      "\nzolbarix: screenshot saved as " + (here / ScreenshotName(FixedTime(), 5)).string() + "\n");
+                      "\nzolbarix: screenshot saved as " + (here / ScreenshotName(FixedTime(), 5)).string() +
+                      "\n");
   std::ifstream mine(First), kept(outside);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mine), {}), "mine");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");

@@ -99,8 +99,7 @@ TEST(SpriteCollection, DrawLeavesOutTheTransparentColourAndClips) {
   TSurface target(4, 3);
   target.Fill(7);
   c.Find("Labda").Draw(target, 1, 1, 0);
-  const TPixel expected[3][4] = {
-      {7, 7, 7, 7}, {7, 7, 0x123456, 7}, {7, 0xABCDEF, 0x123456, 0xABCDEF}};
+  const TPixel expected[3][4] = {{7, 7, 7, 7}, {7, 7, 0x123456, 7}, {7, 0xABCDEF, 0x123456, 0xABCDEF}};
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(target.Pixel(x, y), expected[y][x]) << x << "," << y;
 

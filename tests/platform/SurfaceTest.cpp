@@ -83,16 +83,15 @@ TEST(Surface, FillRectIsClippedToTheSurface) {
       {{-5, -5, 2, 1}, {"11..", "....", "...."}},
       {{3, 2, 100, 100}, {"....", "....", "...1"}},
       {{-2147483647, -2147483647, 2147483647, 2147483647}, {"1111", "1111", "1111"}},
-      {{2, 1, 2, 3}, {"....", "....", "...."}},  // empty
-      {{3, 2, 1, 0}, {"....", "....", "...."}},  // inverted
-      {{4, 0, 9, 3}, {"....", "....", "...."}},  // right of the surface
+      {{2, 1, 2, 3}, {"....", "....", "...."}},   // empty
+      {{3, 2, 1, 0}, {"....", "....", "...."}},   // inverted
+      {{4, 0, 9, 3}, {"....", "....", "...."}},   // right of the surface
       {{0, -3, 4, 0}, {"....", "....", "...."}},  // above it
   };
   for (const Case& c : cases) {
     TSurface s(4, 3);
     s.FillRect(c.r, 1);
-    EXPECT_EQ(Picture(s), c.expected)
-        << c.r.Left << "," << c.r.Top << "," << c.r.Right << "," << c.r.Bottom;
+    EXPECT_EQ(Picture(s), c.expected) << c.r.Left << "," << c.r.Top << "," << c.r.Right << "," << c.r.Bottom;
   }
 }
 

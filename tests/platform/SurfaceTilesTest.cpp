@@ -77,24 +77,28 @@ TEST(SurfaceTiles, AnySequenceOfDrawingGivesThePlainPixels) {
       for (int i = 0; i < ops; ++i) {
         const int kind = static_cast<int>(frameRng() % 3);
         const bool aligned = frameRng() % 2 == 0;
-        int x = static_cast<int>(frameRng() % (w + 20)) - 10, y = static_cast<int>(frameRng() % (h + 20)) - 10;
+        int x = static_cast<int>(frameRng() % (w + 20)) - 10,
+            y = static_cast<int>(frameRng() % (h + 20)) - 10;
         if (aligned) {
           x = x / 16 * 16;
           y = y / 16 * 16;
         }
         if (kind == 0) {
-          const TRect r{x, y, x + 1 + static_cast<int>(frameRng() % 40), y + 1 + static_cast<int>(frameRng() % 40)};
+          const TRect r{x, y, x + 1 + static_cast<int>(frameRng() % 40),
+                        y + 1 + static_cast<int>(frameRng() % 40)};
           const TPixel p = frameRng() % 4;
           s.FillRect(r, p);
           m.FillRect(r, p);
         } else {
           const TSurface& from = sources[frameRng() % sources.size()];
-          int sx = static_cast<int>(frameRng() % from.Width()), sy = static_cast<int>(frameRng() % from.Height());
+          int sx = static_cast<int>(frameRng() % from.Width()),
+              sy = static_cast<int>(frameRng() % from.Height());
           if (aligned) {
             sx = sx / 16 * 16;
             sy = sy / 16 * 16;
           }
-          const TRect src{sx, sy, sx + 1 + static_cast<int>(frameRng() % 40), sy + 1 + static_cast<int>(frameRng() % 40)};
+          const TRect src{sx, sy, sx + 1 + static_cast<int>(frameRng() % 40),
+                          sy + 1 + static_cast<int>(frameRng() % 40)};
           const bool keyed = kind == 2;
           const TPixel key = frameRng() % 4;
           s.CopyRect(from, src, x, y, keyed, key);
@@ -120,7 +124,8 @@ TEST(SurfaceTiles, AnySequenceOfDrawingGivesThePlainPixels) {
       s.TakeChanged(runs);
       for (const TRect& r : runs) shown.CopyRect(s, r, r.Left, r.Top, false, 0);
       for (int yy = 0; yy < h; ++yy)
-        for (int xx = 0; xx < w; ++xx) ASSERT_EQ(shown.Pixel(xx, yy), s.Pixel(xx, yy)) << "the presented picture";
+        for (int xx = 0; xx < w; ++xx)
+          ASSERT_EQ(shown.Pixel(xx, yy), s.Pixel(xx, yy)) << "the presented picture";
       if (HasFatalFailure()) return;
     }
   }

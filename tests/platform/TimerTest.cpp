@@ -55,9 +55,9 @@ TEST_F(FrameTimerTest, RateCountsEveryEventOverTheTimeMeasured) {
     int32_t rate;
   };
   const Case cases[] = {
-      {3, 1000, 3},    {61, 1000, 61}, {5, 2000, 2},  // 2.5 -> 2
-      {7, 2000, 4},                                   // 3.5 -> 4
-      {2, 1500, 1},    {5, 1200, 4},   {7, 1200, 6},  {3, 1999, 2}, {1000, 1000, 1000},
+      {3, 1000, 3}, {61, 1000, 61}, {5, 2000, 2},  // 2.5 -> 2
+      {7, 2000, 4},                                // 3.5 -> 4
+      {2, 1500, 1}, {5, 1200, 4},   {7, 1200, 6}, {3, 1999, 2}, {1000, 1000, 1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.events << " events in " << c.lastMs << " ms");

@@ -22,9 +22,9 @@
 #include <sstream>
 #include <string>
 
+#include "Harness.h"
 #include "platform/Offscreen.h"
 #include "platform/Platform.h"
-#include "Harness.h"
 #include "shell/uMain.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -65,7 +65,6 @@ int64_t ResidentBytes() {
   return resident * static_cast<int64_t>(::sysconf(_SC_PAGESIZE));
 }
 
-
 struct TCounts {
   uint64_t Title = 0, Play = 0, Pause = 0;
   uint64_t LevelKeys = 0, LevelsCleared = 0, BallsLost = 0, BrickHits = 0, BulletsFired = 0;
@@ -99,7 +98,8 @@ std::string Check(TForm1& f, TOffscreenBackend& off) {
       return "ball " + std::to_string(i) + " has a position or speed that is not a number";
   }
   if (balls != f.BallsInPlay)
-    return "BallsInPlay is " + std::to_string(f.BallsInPlay) + ", " + std::to_string(balls) + " slots are active";
+    return "BallsInPlay is " + std::to_string(f.BallsInPlay) + ", " + std::to_string(balls) +
+           " slots are active";
   int bullets = 0;
   for (int i = 1; i <= 6; ++i)
     if (f.Bullets[i].Free == 0) ++bullets;
@@ -107,7 +107,8 @@ std::string Check(TForm1& f, TOffscreenBackend& off) {
     return "BulletsInFlight is " + std::to_string(f.BulletsInFlight) + ", " + std::to_string(bullets) +
            " slots are busy";
   if (f.Paddle.X < 31 || f.Paddle.X > 479 - f.Paddle.Width)
-    return "the paddle stands at " + std::to_string(f.Paddle.X) + " with width " + std::to_string(f.Paddle.Width);
+    return "the paddle stands at " + std::to_string(f.Paddle.X) + " with width " +
+           std::to_string(f.Paddle.Width);
   if (f.GameMode != ModeTitle && f.GameMode != ModePlay && f.GameMode != ModePause)
     return "GameMode is " + std::to_string(f.GameMode);
   if (f.LevelNumber < 1 || f.LevelNumber > 32) return "LevelNumber is " + std::to_string(f.LevelNumber);
@@ -129,7 +130,8 @@ int Run(uint64_t frames, uint64_t seed) {
   TApplication& app = *game.App;
   TForm1& form = *game.Form;
   if (form.StartupFailed || !off.BoxTexts.empty()) {
-    std::fprintf(stderr, "soak: start-up failed: %s\n", off.BoxTexts.empty() ? "?" : off.BoxTexts.front().c_str());
+    std::fprintf(stderr, "soak: start-up failed: %s\n",
+                 off.BoxTexts.empty() ? "?" : off.BoxTexts.front().c_str());
     return 1;
   }
   if (!shown) {
@@ -262,20 +264,24 @@ int Run(uint64_t frames, uint64_t seed) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-  std::printf("soak: %llu frames in %.2f s: %.0f frames per second\n", static_cast<unsigned long long>(frames),
-              seconds, seconds > 0 ? static_cast<double>(frames) / seconds : 0.0);
-  std::printf("soak: frames in title %llu, play %llu, pause %llu\n", static_cast<unsigned long long>(counts.Title),
-              static_cast<unsigned long long>(counts.Play), static_cast<unsigned long long>(counts.Pause));
-  std::printf("soak: walls cleared %llu, level keys %llu (highest level %d), brick hits %llu, balls lost %llu, bullets fired %llu, "
-              "fire paddles given %llu, frames with three balls %llu, frames with the wide paddle %llu, "
-              "focus losses %llu\n",
-              static_cast<unsigned long long>(counts.LevelsCleared), static_cast<unsigned long long>(counts.LevelKeys),
-              counts.HighestLevel,
-              static_cast<unsigned long long>(counts.BrickHits), static_cast<unsigned long long>(counts.BallsLost),
-              static_cast<unsigned long long>(counts.BulletsFired), static_cast<unsigned long long>(counts.FirePaddles),
-              static_cast<unsigned long long>(counts.ThreeBalls),
-              static_cast<unsigned long long>(counts.WidePaddleFrames),
-              static_cast<unsigned long long>(counts.FocusLosses));
+  std::printf("soak: %llu frames in %.2f s: %.0f frames per second\n",
+              static_cast<unsigned long long>(frames), seconds,
+              seconds > 0 ? static_cast<double>(frames) / seconds : 0.0);
+  std::printf("soak: frames in title %llu, play %llu, pause %llu\n",
+              static_cast<unsigned long long>(counts.Title), static_cast<unsigned long long>(counts.Play),
+              static_cast<unsigned long long>(counts.Pause));
+  std::printf(
+      "soak: walls cleared %llu, level keys %llu (highest level %d), brick hits %llu, balls lost %llu, "
+      "bullets fired %llu, "
+      "fire paddles given %llu, frames with three balls %llu, frames with the wide paddle %llu, "
+      "focus losses %llu\n",
+      static_cast<unsigned long long>(counts.LevelsCleared),
+      static_cast<unsigned long long>(counts.LevelKeys), counts.HighestLevel,
+      static_cast<unsigned long long>(counts.BrickHits), static_cast<unsigned long long>(counts.BallsLost),
+      static_cast<unsigned long long>(counts.BulletsFired),
+      static_cast<unsigned long long>(counts.FirePaddles), static_cast<unsigned long long>(counts.ThreeBalls),
+      static_cast<unsigned long long>(counts.WidePaddleFrames),
+      static_cast<unsigned long long>(counts.FocusLosses));
   std::printf("soak: resident memory after warm-up %lld bytes, highest %lld bytes%s\n",
               static_cast<long long>(baseline), static_cast<long long>(highest),
 #ifdef ZX_SOAK_ASAN

@@ -60,7 +60,8 @@ class WindowsFilesTest : public GameTest {
   static void SetReadOnly(const fs::path& p, bool on) {
     const DWORD now = GetFileAttributesW(p.c_str());
     ASSERT_NE(now, INVALID_FILE_ATTRIBUTES) << p;
-    const DWORD attributes = on ? (now | FILE_ATTRIBUTE_READONLY) : (now & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    const DWORD attributes =
+        on ? (now | FILE_ATTRIBUTE_READONLY) : (now & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
     ASSERT_TRUE(SetFileAttributesW(p.c_str(), attributes ? attributes : FILE_ATTRIBUTE_NORMAL)) << p;
   }
   std::map<std::string, std::string> Folder() const {

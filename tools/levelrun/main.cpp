@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
   const int seconds = argc > 3 ? std::atoi(argv[3]) : 600;
   zxharness::TWorkDir work("levelrun");
   zxharness::PutGameFiles(wad, "unlim_lives ON\r\n");
-  if (!levels.empty()) fs::copy_file(levels, work.Path() / "PALYAK.DAT", fs::copy_options::overwrite_existing);
+  if (!levels.empty())
+    fs::copy_file(levels, work.Path() / "PALYAK.DAT", fs::copy_options::overwrite_existing);
 
   int status = 0;
   {
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
       text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     const levelcheck::FileReport report = levelcheck::CheckLevelText(text);
-    std::printf("| level | name | bricks | hits | scripted player's clear time |\n|---:|---|---:|---:|---:|\n");
+    std::printf(
+        "| level | name | bricks | hits | scripted player's clear time |\n|---:|---|---:|---:|---:|\n");
     const int limit = seconds * 1000 / 16;
     for (int level = 1; level <= 32; ++level) {
       form.LevelNumber = static_cast<uint8_t>(level);

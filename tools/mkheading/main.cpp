@@ -38,11 +38,12 @@ int main(int argc, char** argv) {
     std::fputs("usage: mkheading [--pins STEP]\n", stderr);
     return 2;
   }
-  std::printf("// The balls' heading table: the cosine and the sine of every whole tenth of a degree from %d to\n"
-              "// %d, exact to the bit. Written once by tools/mkheading (x86-64, glibc); keep it as it is.\n"
-              "#include \"field/Heading.h\"\n\n"
-              "const THeading HeadingTable[HeadingLast - HeadingFirst + 1] = {\n",
-              HeadingFirst, HeadingLast);
+  std::printf(
+      "// The balls' heading table: the cosine and the sine of every whole tenth of a degree from %d to\n"
+      "// %d, exact to the bit. Written once by tools/mkheading (x86-64, glibc); keep it as it is.\n"
+      "#include \"field/Heading.h\"\n\n"
+      "const THeading HeadingTable[HeadingLast - HeadingFirst + 1] = {\n",
+      HeadingFirst, HeadingLast);
   for (int a = HeadingFirst; a <= HeadingLast; ++a) {
     const THeading h = FromLibrary(a);
     std::printf("    {%a, %a},  // %d\n", h.Cos, h.Sin, a);

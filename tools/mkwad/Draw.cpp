@@ -106,7 +106,8 @@ int Canvas::Text(const Font& font, int x, int y, std::string_view text, int scal
                     std::size_t k = std::size_t(g * Font::kSize + j) * Font::kSize + i;
                     if (!font.bitmap.opaque[k]) continue;
                     const Rgb& p = font.bitmap.pixels[k];
-                    FillRect(cx + i * scale, y + j * scale, scale, scale, {p.r / 255.f, p.g / 255.f, p.b / 255.f});
+                    FillRect(cx + i * scale, y + j * scale, scale, scale,
+                             {p.r / 255.f, p.g / 255.f, p.b / 255.f});
                 }
         cx += Font::kSize * scale + spacing;
     }
@@ -128,7 +129,8 @@ int Canvas::TextTinted(const Font& font, int x, int y, std::string_view text, in
                     const bool dark = p.r + p.g + p.b < 200;
                     for (int sy = 0; sy < scale; ++sy) {
                         Colour c = dark ? outline : Mix(top, bottom, (j * scale + sy) / span);
-                        for (int sx = 0; sx < scale; ++sx) Blend(cx + i * scale + sx, y + j * scale + sy, c, 1);
+                        for (int sx = 0; sx < scale; ++sx)
+                            Blend(cx + i * scale + sx, y + j * scale + sy, c, 1);
                     }
                 }
         cx += Font::kSize * scale + spacing;

@@ -19,8 +19,8 @@ struct Colour {
 constexpr Colour Hex(unsigned v) {
     return {float((v >> 16) & 255) / 255.f, float((v >> 8) & 255) / 255.f, float(v & 255) / 255.f};
 }
-Colour Mix(Colour a, Colour b, float t);        // a at t = 0, b at t = 1
-Colour Scale(Colour a, float k);                // brighter when k > 1
+Colour Mix(Colour a, Colour b, float t);  // a at t = 0, b at t = 1
+Colour Scale(Colour a, float k);          // brighter when k > 1
 float Clamp01(float v);
 float SmoothStep(float a, float b, float x);
 

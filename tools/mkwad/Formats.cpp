@@ -13,8 +13,14 @@ namespace mkwad {
 namespace {
 
 void Put8(Bytes& b, unsigned v) { b.push_back(static_cast<std::uint8_t>(v)); }
-void Put16(Bytes& b, unsigned v) { Put8(b, v & 0xFF); Put8(b, (v >> 8) & 0xFF); }
-void Put32(Bytes& b, std::uint32_t v) { Put16(b, v & 0xFFFF); Put16(b, v >> 16); }
+void Put16(Bytes& b, unsigned v) {
+    Put8(b, v & 0xFF);
+    Put8(b, (v >> 8) & 0xFF);
+}
+void Put32(Bytes& b, std::uint32_t v) {
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
 void Put32Be(Bytes& b, std::uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) Put8(b, (v >> s) & 0xFF);
 }
@@ -86,7 +92,8 @@ Bytes BuildWad(const std::vector<WadEntry>& entries) {
     Put32(out, 0);  // directory offset, filled in below
     std::vector<std::uint32_t> positions;
     for (const auto& e : entries) {
-        if (e.name.empty() || e.name.size() > 8) throw BuildError("entry name '" + e.name + "' must have 1 to 8 characters");
+        if (e.name.empty() || e.name.size() > 8)
+            throw BuildError("entry name '" + e.name + "' must have 1 to 8 characters");
         if (e.data.size() > kMaxEntrySize)
             throw BuildError("entry " + e.name + " is " + std::to_string(e.data.size()) +
                              " bytes; the game's buffer holds at most " + std::to_string(kMaxEntrySize));
@@ -117,12 +124,17 @@ std::vector<Rgb> ParsePalette(std::string_view text) {
         auto w = Words(line);
         if (w.size() != 2) throw BuildError(At("palette", n + 1) + "expected '<index> <RRGGBB>'");
         int index = -1;
-        if (w[0].size() <= 3 && std::all_of(w[0].begin(), w[0].end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        if (w[0].size() <= 3 && std::all_of(w[0].begin(), w[0].end(), [](char c) {
+                return std::isdigit(static_cast<unsigned char>(c));
+            }))
             index = std::stoi(std::string(w[0]));
-        if (index < 0 || index > 255) throw BuildError(At("palette", n + 1) + "index '" + std::string(w[0]) + "' is not 0..255");
-        if (seen[index]) throw BuildError(At("palette", n + 1) + "index " + std::to_string(index) + " given twice");
+        if (index < 0 || index > 255)
+            throw BuildError(At("palette", n + 1) + "index '" + std::string(w[0]) + "' is not 0..255");
+        if (seen[index])
+            throw BuildError(At("palette", n + 1) + "index " + std::to_string(index) + " given twice");
         if (!ParseHexColour(w[1], colours[index]))
-            throw BuildError(At("palette", n + 1) + "colour '" + std::string(w[1]) + "' is not six hex digits");
+            throw BuildError(At("palette", n + 1) + "colour '" + std::string(w[1]) +
+                             "' is not six hex digits");
         seen[index] = true;
     }
     for (int i = 0; i < 256; ++i)
@@ -180,7 +192,8 @@ Font ParseFont(std::string_view text) {
             Rgb c;
             if (w.size() != 3 || w[1].size() != 1 || !ParseHexColour(w[2], c))
                 throw BuildError(At("font", n) + "expected 'colour <char> <RRGGBB>'");
-            if (w[1][0] == '#') throw BuildError(At("font", n) + "'#' starts a comment and cannot be a colour");
+            if (w[1][0] == '#')
+                throw BuildError(At("font", n) + "'#' starts a comment and cannot be a colour");
             legend[w[1][0]] = c;
             continue;
         }
@@ -194,21 +207,24 @@ Font ParseFont(std::string_view text) {
             throw BuildError(At("font", n) + "glyph '" + std::string(name) + "' out of order; expected '" +
                              (want == ' ' ? std::string("blank") : std::string(1, want)) + "'");
         for (int y = 0; y < Font::kSize; ++y, ++n) {
-            if (n >= lines.size()) throw BuildError("font: glyph '" + std::string(name) + "' has fewer than 16 lines");
+            if (n >= lines.size())
+                throw BuildError("font: glyph '" + std::string(name) + "' has fewer than 16 lines");
             std::string_view row = lines[n];
             if (row.size() != Font::kSize)
                 throw BuildError(At("font", n + 1) + "glyph rows must be exactly 16 characters");
             for (int x = 0; x < Font::kSize; ++x) {
                 auto it = legend.find(row[static_cast<std::size_t>(x)]);
                 if (it == legend.end())
-                    throw BuildError(At("font", n + 1) + "character '" + std::string(1, row[static_cast<std::size_t>(x)]) +
+                    throw BuildError(At("font", n + 1) + "character '" +
+                                     std::string(1, row[static_cast<std::size_t>(x)]) +
                                      "' has no colour in the legend");
                 font.bitmap.At(x, glyph * Font::kSize + y) = it->second;
             }
         }
         ++glyph;
     }
-    if (glyph != Font::kGlyphs) throw BuildError("font: " + std::to_string(glyph) + " glyphs found, 38 needed");
+    if (glyph != Font::kGlyphs)
+        throw BuildError("font: " + std::to_string(glyph) + " glyphs found, 38 needed");
     for (std::size_t i = 0; i < font.bitmap.pixels.size(); ++i)
         font.bitmap.opaque[i] = !(font.bitmap.pixels[i] == Rgb{255, 255, 255});
     return font;
@@ -328,10 +344,12 @@ SpriteItem Quantize(const std::string& name, const Picture& p) {
     const std::size_t limit = anyHole ? 255 : 256;
     std::vector<Rgb> palette;
     if (counts.size() <= limit) {
-        for (const auto& [key, n] : counts) palette.push_back({std::uint8_t(key >> 16), std::uint8_t(key >> 8), std::uint8_t(key)});
+        for (const auto& [key, n] : counts)
+            palette.push_back({std::uint8_t(key >> 16), std::uint8_t(key >> 8), std::uint8_t(key)});
     } else {
         std::vector<Bucket> buckets;
-        for (const auto& [key, n] : counts) buckets.push_back({{std::uint8_t(key >> 16), std::uint8_t(key >> 8), std::uint8_t(key)}, n});
+        for (const auto& [key, n] : counts)
+            buckets.push_back({{std::uint8_t(key >> 16), std::uint8_t(key >> 8), std::uint8_t(key)}, n});
         palette = MedianCut(std::move(buckets), limit);
     }
     std::map<std::uint32_t, std::uint8_t> nearest;
@@ -379,7 +397,8 @@ Picture Expand(const SpriteItem& item) {
 
 Bytes EncodeSprites(std::vector<SpriteItem> items) {
     if (items.empty() || items.size() > 1024) throw BuildError("sprites: 1 to 1024 items needed");
-    std::sort(items.begin(), items.end(), [](const SpriteItem& a, const SpriteItem& b) { return a.name < b.name; });
+    std::sort(items.begin(), items.end(),
+              [](const SpriteItem& a, const SpriteItem& b) { return a.name < b.name; });
     Bytes out;
     PutText(out, "ZSPR");
     Put32(out, 1);
@@ -388,13 +407,16 @@ Bytes EncodeSprites(std::vector<SpriteItem> items) {
         const SpriteItem& it = items[i];
         const std::string where = "sprite '" + it.name + "': ";
         if (i > 0 && items[i - 1].name == it.name) throw BuildError(where + "name used twice");
-        if (it.name.empty() || it.name.size() > 32) throw BuildError(where + "name must have 1 to 32 characters");
+        if (it.name.empty() || it.name.size() > 32)
+            throw BuildError(where + "name must have 1 to 32 characters");
         for (unsigned char c : it.name)
             if (c < 33 || c > 126) throw BuildError(where + "name must be printable ASCII");
         if (it.width < 1 || it.width > 1024 || it.height < 1 || it.height > 1024)
             throw BuildError(where + "width and height must be 1..1024");
-        if (it.colours.empty() || it.colours.size() > 256) throw BuildError(where + "1 to 256 colours needed");
-        if (it.indexes.size() != std::size_t(it.width) * it.height) throw BuildError(where + "pixel count does not match the size");
+        if (it.colours.empty() || it.colours.size() > 256)
+            throw BuildError(where + "1 to 256 colours needed");
+        if (it.indexes.size() != std::size_t(it.width) * it.height)
+            throw BuildError(where + "pixel count does not match the size");
         Put8(out, static_cast<unsigned>(it.name.size()));
         PutText(out, it.name);
         Put16(out, static_cast<unsigned>(it.width));
@@ -473,7 +495,8 @@ Bytes EncodePng(const Picture& p, Rgb background) {
         Put8(z, pos + n == raw.size() ? 1 : 0);
         Put16(z, static_cast<unsigned>(n));
         Put16(z, static_cast<unsigned>(~n & 0xFFFF));
-        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos), raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
+        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos),
+                 raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
         pos += n;
     } while (pos < raw.size());
     Put32Be(z, (b << 16) | a);

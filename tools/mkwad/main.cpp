@@ -50,7 +50,8 @@ struct Screen {
     const std::vector<Rgb>& palette;
     const std::vector<SpriteItem>& sprites;
 
-    Screen(const Font& f, const std::vector<Rgb>& p, const std::vector<SpriteItem>& s) : font(f), palette(p), sprites(s) {
+    Screen(const Font& f, const std::vector<Rgb>& p, const std::vector<SpriteItem>& s)
+        : font(f), palette(p), sprites(s) {
         std::fill(pic.pixels.begin(), pic.pixels.end(), Rgb{0, 0, 0});
     }
     void Draw(const std::string& name, int x, int y) {
@@ -59,7 +60,8 @@ struct Screen {
             Picture p = Expand(it);
             for (int j = 0; j < p.height; ++j)
                 for (int i = 0; i < p.width; ++i)
-                    if (p.opaque[std::size_t(j) * p.width + i] && x + i >= 0 && x + i < 640 && y + j >= 0 && y + j < 400)
+                    if (p.opaque[std::size_t(j) * p.width + i] && x + i >= 0 && x + i < 640 && y + j >= 0 &&
+                        y + j < 400)
                         pic.At(x + i, y + j) = p.At(i, j);
             return;
         }
@@ -71,7 +73,8 @@ struct Screen {
                 if (i >= 0 && i < 640 && j >= 0 && j < 400) pic.At(i, j) = c;
     }
     void Text(int col, int row, const std::string& text, int colour) {
-        Box(16 * col, 16 * (row - 1), 16 * static_cast<int>(text.size()), 16, palette[static_cast<std::size_t>(colour)]);
+        Box(16 * col, 16 * (row - 1), 16 * static_cast<int>(text.size()), 16,
+            palette[static_cast<std::size_t>(colour)]);
         for (std::size_t k = 0; k < text.size(); ++k) {
             int g = Font::GlyphOf(text[k]);
             if (g < 0) continue;
@@ -136,10 +139,11 @@ void WriteMockups(const fs::path& dir, const Font& font, const std::vector<Rgb>&
             for (int c = 1; c <= 14 && c <= static_cast<int>(row.size()); ++c) {
                 char code = row[std::size_t(c - 1)];
                 const char* bands[] = {"t_sarga", "t_zold", "t_piros", "t_kek"};
-                std::string name = code == 'F'   ? "t_fekete"
-                                   : code == '1' ? bands[(r - 1) / 4]
-                                   : code == '.' ? ""
-                                                 : (r + c) % 7 == 0 ? "t_sz_04" : "t_szurke";
+                std::string name = code == 'F'        ? "t_fekete"
+                                   : code == '1'      ? bands[(r - 1) / 4]
+                                   : code == '.'      ? ""
+                                   : (r + c) % 7 == 0 ? "t_sz_04"
+                                                      : "t_szurke";
                 if (!name.empty()) s.Draw(name, 32 * c, 16 * (r + 2));
             }
         }
@@ -165,7 +169,8 @@ void WriteDebugPngs(const fs::path& dir, const Font& font, const std::vector<Rgb
     Picture swatch(16 * 20, 16 * 20);
     for (int i = 0; i < 256; ++i)
         for (int j = 0; j < 18; ++j)
-            for (int k = 0; k < 18; ++k) swatch.At((i % 16) * 20 + k, (i / 16) * 20 + j) = palette[static_cast<std::size_t>(i)];
+            for (int k = 0; k < 18; ++k)
+                swatch.At((i % 16) * 20 + k, (i / 16) * 20 + j) = palette[static_cast<std::size_t>(i)];
     WriteFile(dir / "palette.png", EncodePng(swatch));
     WriteMockups(dir, font, palette, sprites, levelFile);
 }

@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -78,7 +78,9 @@ class TRun {
     Until([&] { return left-- == 0; }, n + 1, steer);
   }
   // Frames of play with the scripted player at the paddle.
-  void Play(uint64_t n, bool catchCapsules) { Frames(n, [&] { Steer(catchCapsules); }); }
+  void Play(uint64_t n, bool catchCapsules) {
+    Frames(n, [&] { Steer(catchCapsules); });
+  }
   // Holds a key for a few frames, then lets it go for a few.
   void Press(int vk, uint64_t frames = 6) {
     Off->SetKey(vk, true);
@@ -104,8 +106,9 @@ class TRun {
     App->CloseMainForm();
     const auto& bytes = Recorder.Bytes();
     zxharness::WriteFileBytes(out, std::string(bytes.begin(), bytes.end()));
-    std::printf("%s: %llu frames, %zu bytes, levels %zu, capsules %zu, enemy touches %d\n", out.filename().c_str(),
-                static_cast<unsigned long long>(FramesSeen), bytes.size(), Levels.size(), Caught.size(), EnemyTouches);
+    std::printf("%s: %llu frames, %zu bytes, levels %zu, capsules %zu, enemy touches %d\n",
+                out.filename().c_str(), static_cast<unsigned long long>(FramesSeen), bytes.size(),
+                Levels.size(), Caught.size(), EnemyTouches);
   }
 
   // What the run has shown so far.
@@ -117,7 +120,8 @@ class TRun {
     if (f.Paddle.Kind != LastPaddle && f.Paddle.Kind == PaddleWide) Caught.insert(3);
     if (f.BallsInPlay > LastBalls && LastBalls > 0) Caught.insert(2);
     // The enemy starts again at a side when it touches a ball away from the sides.
-    if (LastEnemyActive && f.Enemy.Active && LastEnemyX > 40 && LastEnemyX < 440 && (f.Enemy.X == 32 || f.Enemy.X == 479))
+    if (LastEnemyActive && f.Enemy.Active && LastEnemyX > 40 && LastEnemyX < 440 &&
+        (f.Enemy.X == 32 || f.Enemy.X == 479))
       ++EnemyTouches;
     LastPaddle = f.Paddle.Kind;
     LastBalls = f.BallsInPlay;
@@ -272,8 +276,8 @@ void Restamp(const fs::path& wad, const fs::path& file) {
   for (replay::TRecord r; reader.Next(r);)
     if (r.Tag == replay::TTag::Checkpoint || r.Tag == replay::TTag::End) ends.push_back(reader.Offset());
   if (ends.size() != reached.size())
-    Die(name + ": " + std::to_string(ends.size()) + " checkpoints recorded, " + std::to_string(reached.size()) +
-        " reached");
+    Die(name + ": " + std::to_string(ends.size()) + " checkpoints recorded, " +
+        std::to_string(reached.size()) + " reached");
   size_t moved = 0;
   for (size_t k = 0; k < ends.size(); ++k) {
     replay::TCheckpoint same = reached[k];
@@ -283,7 +287,8 @@ void Restamp(const fs::path& wad, const fs::path& file) {
           std::to_string(recorded[k].Frame) + ", got " + replay::Describe(reached[k]) +
           "): a rule changed, record the set again");
     if (reached[k].Picture != recorded[k].Picture) ++moved;
-    for (int i = 0; i < 8; ++i) bytes[ends[k] - 8 + static_cast<size_t>(i)] = static_cast<uint8_t>(reached[k].Picture >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+      bytes[ends[k] - 8 + static_cast<size_t>(i)] = static_cast<uint8_t>(reached[k].Picture >> (8 * i));
   }
   for (int i = 0; i < 8; ++i) bytes[9 + static_cast<size_t>(i)] = static_cast<uint8_t>(digest >> (8 * i));
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -304,9 +309,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: goldenreplays <ZOLBA_PC.WAD> <output folder>\n"
-                         "       goldenreplays --hour <ZOLBA_PC.WAD> <replay file>\n"
-                         "       goldenreplays --restamp <ZOLBA_PC.WAD> <replay file>...\n");
+    std::fprintf(stderr,
+                 "usage: goldenreplays <ZOLBA_PC.WAD> <output folder>\n"
+                 "       goldenreplays --hour <ZOLBA_PC.WAD> <replay file>\n"
+                 "       goldenreplays --restamp <ZOLBA_PC.WAD> <replay file>...\n");
     return 2;
   }
   const fs::path wad = fs::absolute(argv[1]), outDir = fs::absolute(argv[2]);

@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
   if (argc < 5 || argc > 7) {
-    std::fprintf(stderr, "usage: titleframe <ZOLBA_PC.WAD> <StartUp.Ini> <pictures> <out.ppm> [<spaceAt> [<PALYAK.DAT>]]\n");
+    std::fprintf(
+        stderr,
+        "usage: titleframe <ZOLBA_PC.WAD> <StartUp.Ini> <pictures> <out.ppm> [<spaceAt> [<PALYAK.DAT>]]\n");
     return 2;
   }
   const fs::path wad = fs::absolute(argv[1]), out = fs::absolute(argv[4]);
