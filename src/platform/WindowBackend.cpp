@@ -5,6 +5,9 @@
 #include <SDL.h>
 
 #include <time.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -90,6 +93,12 @@ class TWindowBackend final : public TBackend {
  public:
   explicit TWindowBackend(const TWindowSettings& settings) : Settings(settings) {
     Input.SetKeys(settings.Keys);
+#if defined(__linux__)
+    // Linux lets a sleeping thread's timer fire up to 50 us late by default, to batch wake-ups;
+    // every frame would then begin that much after its deadline, and by the rule the next one
+    // counts from there. One nanosecond of slack wakes the frame when it is due.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
     // The software renderer writes straight to the window, not through a hidden OpenGL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // The joystick is read when the game takes its snapshot, not at every event pump.
