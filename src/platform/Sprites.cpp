@@ -8,7 +8,6 @@
 //   width x height colour indexes, rows top to bottom, each below the colour count.
 //   Nothing follows the last item.
 #include <algorithm>
-#include <array>
 #include <cctype>
 
 #include "data/Bytes.h"
@@ -79,19 +78,19 @@ TPictureCollectionItem ReadItem(TReader& in, uint32_t number) {
   const uint16_t colorCount = in.U16();
   if (colorCount < 1 || colorCount > 256)
     in.Fail(in.Where + " has " + std::to_string(colorCount) + " colours");
-  std::array<TPixel, 256> colors{};
+  std::vector<TPixel> colors(colorCount);
   const uint8_t* table = in.Take(static_cast<size_t>(colorCount) * 3);
   for (uint16_t i = 0; i < colorCount; ++i) colors[i] = Rgb(table + i * 3);
 
+  // Kept as the file has it, an index a pixel, with the picture's own colour table.
   const size_t pixelCount = static_cast<size_t>(width) * height;
   const uint8_t* indexes = in.Take(pixelCount);
-  item.Picture.SetSize(width, height);
-  TPixel* out = item.Picture.Pixels();
-  for (size_t i = 0; i < pixelCount; ++i) {
-    if (indexes[i] >= colorCount)
-      in.Fail(in.Where + " uses colour " + std::to_string(indexes[i]) + " of " + std::to_string(colorCount));
-    out[i] = colors[indexes[i]];
-  }
+  const uint8_t* bad =
+      std::find_if(indexes, indexes + pixelCount, [&](uint8_t i) { return i >= colorCount; });
+  if (bad != indexes + pixelCount)
+    in.Fail(in.Where + " uses colour " + std::to_string(*bad) + " of " + std::to_string(colorCount));
+  item.Picture.SetIndexed(width, height, std::vector<uint8_t>(indexes, indexes + pixelCount),
+                          std::move(colors));
   return item;
 }
 

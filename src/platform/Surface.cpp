@@ -94,7 +94,25 @@ bool CopyRow(const TPixel* s, TPixel* p, int32_t n, bool useKey, TPixel key) {
 
 TSurface::TSurface(int32_t width, int32_t height) { SetSize(width, height); }
 
-TSurface::TSurface(const TSurface& other) {
+TSurface::TSurface(const TSurface& other) { CopyFrom(other); }
+
+TSurface::TSurface(TSurface&& other) noexcept { MoveFrom(other); }
+
+TSurface& TSurface::operator=(const TSurface& other) {
+  if (&other == this) return *this;
+  BeforeChange();
+  CopyFrom(other);
+  return *this;
+}
+
+TSurface& TSurface::operator=(TSurface&& other) noexcept {
+  if (&other == this) return *this;
+  BeforeChange();
+  MoveFrom(other);
+  return *this;
+}
+
+void TSurface::CopyFrom(const TSurface& other) {
   other.Resolve();
   Width_ = other.Width_;
   Height_ = other.Height_;
@@ -102,10 +120,14 @@ TSurface::TSurface(const TSurface& other) {
   TilesY_ = other.TilesY_;
   Pixels_ = other.Pixels_;
   Tiles_ = other.Tiles_;
+  Indexes_ = other.Indexes_;
+  Colours_ = other.Colours_;
+  UniformTiles_ = other.UniformTiles_;
+  AnyPending_ = false;
   Version_ = other.Version_;
 }
 
-TSurface::TSurface(TSurface&& other) noexcept {
+void TSurface::MoveFrom(TSurface& other) {
   // The other's address goes: nothing may stand for a copy of it, or wait for one made of it.
   other.BeforeChange();
   other.Resolve();
@@ -115,46 +137,18 @@ TSurface::TSurface(TSurface&& other) noexcept {
   TilesY_ = other.TilesY_;
   Pixels_ = std::move(other.Pixels_);
   Tiles_ = std::move(other.Tiles_);
-  Version_ = other.Version_;
-  other.Width_ = other.Height_ = other.TilesX_ = other.TilesY_ = 0;
-  other.Tiles_.clear();
-  other.Pixels_.clear();
-  other.Version_ = NextVersion();
-}
-
-TSurface& TSurface::operator=(const TSurface& other) {
-  if (&other == this) return *this;
-  BeforeChange();
-  other.Resolve();
-  Width_ = other.Width_;
-  Height_ = other.Height_;
-  TilesX_ = other.TilesX_;
-  TilesY_ = other.TilesY_;
-  Pixels_ = other.Pixels_;
-  Tiles_ = other.Tiles_;
-  AnyPending_ = false;
-  Version_ = other.Version_;
-  return *this;
-}
-
-TSurface& TSurface::operator=(TSurface&& other) noexcept {
-  if (&other == this) return *this;
-  BeforeChange();
-  other.BeforeChange();
-  other.Resolve();
-  Width_ = other.Width_;
-  Height_ = other.Height_;
-  TilesX_ = other.TilesX_;
-  TilesY_ = other.TilesY_;
-  Pixels_ = std::move(other.Pixels_);
-  Tiles_ = std::move(other.Tiles_);
+  Indexes_ = std::move(other.Indexes_);
+  Colours_ = std::move(other.Colours_);
+  UniformTiles_ = std::move(other.UniformTiles_);
   AnyPending_ = false;
   Version_ = other.Version_;
   other.Width_ = other.Height_ = other.TilesX_ = other.TilesY_ = 0;
   other.Tiles_.clear();
   other.Pixels_.clear();
+  other.Indexes_.clear();
+  other.Colours_.clear();
+  other.UniformTiles_.clear();
   other.Version_ = NextVersion();
-  return *this;
 }
 
 TSurface::~TSurface() {
@@ -197,6 +191,10 @@ void TSurface::Defer(TTile& t, const TTileContent& want, const TSurface* source)
 
 void TSurface::SetSize(int32_t width, int32_t height) {
   BeforeChange();
+  // An indexed picture's memory goes with it.
+  std::vector<uint8_t>().swap(Indexes_);
+  std::vector<TPixel>().swap(Colours_);
+  std::vector<uint8_t>().swap(UniformTiles_);
   Width_ = ClampSide(width);
   Height_ = ClampSide(height);
   const size_t pixels = static_cast<size_t>(Width_) * static_cast<size_t>(Height_);
@@ -212,12 +210,74 @@ void TSurface::SetSize(int32_t width, int32_t height) {
   Touch();
 }
 
+void TSurface::SetIndexed(int32_t width, int32_t height, std::vector<uint8_t> indexes,
+                          std::vector<TPixel> colours) {
+  SetSize(0, 0);
+  std::vector<TPixel>().swap(Pixels_);
+  std::vector<TTile>().swap(Tiles_);
+  Width_ = ClampSide(width);
+  Height_ = ClampSide(height);
+  TilesX_ = (Width_ + TileSize - 1) / TileSize;
+  TilesY_ = (Height_ + TileSize - 1) / TileSize;
+  const size_t pixels = static_cast<size_t>(Width_) * static_cast<size_t>(Height_);
+  if (pixels == 0) {
+    SetSize(Width_, Height_);
+    return;
+  }
+  indexes.resize(pixels, 0);
+  indexes.shrink_to_fit();
+  const uint8_t highest = *std::max_element(indexes.begin(), indexes.end());
+  if (colours.size() <= highest) colours.resize(static_cast<size_t>(highest) + 1, 0);
+  colours.shrink_to_fit();
+  Indexes_ = std::move(indexes);
+  Colours_ = std::move(colours);
+  // Which whole tiles hold one colour, looked at once: the picture never changes. Colours are
+  // compared, not indexes, as two indexes may hold the same colour.
+  UniformTiles_.assign(static_cast<size_t>(TilesX_) * static_cast<size_t>(TilesY_), 0);
+  for (int32_t ty = 0; ty < Height_ / TileSize; ++ty)
+    for (int32_t tx = 0; tx < Width_ / TileSize; ++tx) {
+      const TPixel first = Colours_[Indexes_[static_cast<size_t>(ty) * TileSize * Width_ + tx * TileSize]];
+      bool uniform = true;
+      for (int32_t y = ty * TileSize; y < (ty + 1) * TileSize && uniform; ++y) {
+        const uint8_t* row = &Indexes_[static_cast<size_t>(y) * Width_ + tx * TileSize];
+        uniform = std::all_of(row, row + TileSize, [&](uint8_t i) { return Colours_[i] == first; });
+      }
+      UniformTiles_[static_cast<size_t>(ty) * TilesX_ + tx] = uniform;
+    }
+  Touch();
+}
+
+void TSurface::Unpack() const {
+  Pixels_.resize(Indexes_.size());
+  for (size_t i = 0; i < Indexes_.size(); ++i) Pixels_[i] = Colours_[Indexes_[i]];
+  // The tiles know nothing of the pixels yet; a presenter has not seen them.
+  Tiles_.assign(static_cast<size_t>(TilesX_) * static_cast<size_t>(TilesY_), TTile{});
+  std::vector<uint8_t>().swap(Indexes_);
+  std::vector<TPixel>().swap(Colours_);
+  std::vector<uint8_t>().swap(UniformTiles_);
+}
+
+const TPixel* TSurface::SourceRow(int32_t x, int32_t y, int32_t n, TPixel* buffer) const {
+  const size_t at = static_cast<size_t>(y) * Width_ + static_cast<size_t>(x);
+  if (!Indexed()) return &Pixels_[at];
+  const uint8_t* row = &Indexes_[at];
+  const TPixel* colours = Colours_.data();
+  if (n == TileSize) {
+    // A whole tile's row, the usual case: a loop the compiler unrolls.
+    for (int32_t i = 0; i < TileSize; ++i) buffer[i] = colours[row[i]];
+  } else {
+    for (int32_t i = 0; i < n; ++i) buffer[i] = colours[row[i]];
+  }
+  return buffer;
+}
+
 void TSurface::Touch() const {
   BeforeChange();
   Version_ = NextVersion();
 }
 
 TPixel* TSurface::Pixels() {
+  if (Indexed()) Unpack();
   Resolve();
   for (TTile& t : Tiles_) {
     t.Content = TTileContent{};
@@ -229,6 +289,7 @@ TPixel* TSurface::Pixels() {
 
 TPixel TSurface::Pixel(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= Width_ || y >= Height_) return 0;
+  if (Indexed()) return Colours_[Indexes_[static_cast<size_t>(y) * Width_ + x]];
   const TTile& t = TileAt(x / TileSize, y / TileSize);
   if (t.Want.Kind == TTileContent::Uniform) return t.Want.Colour;
   if (t.Pending()) ResolveTile(x / TileSize, y / TileSize);
@@ -247,18 +308,19 @@ void TSurface::ResolveTile(int32_t tx, int32_t ty) const {
   const int32_t left = tx * TileSize, top = ty * TileSize;
   const int32_t right = std::min(left + TileSize, Width_), bottom = std::min(top + TileSize, Height_);
   const bool part = want.Kind == TTileContent::KeyedPartOverUniform;
+  TPixel buffer[TileSize];
   for (int32_t y = top; y < bottom; ++y) {
     TPixel* row = &Pixels_[static_cast<size_t>(y) * Width_ + left];
     bool changed = false;
     if (want.Kind != TTileContent::Copy) changed = FillSegment(row, right - left, want.Colour);
     if (part) {
       if (y - top >= want.PartTop && y - top < want.PartBottom) {
-        const TPixel* src =
-            &from->Pixels_[static_cast<size_t>(want.Y + (y - top - want.PartTop)) * from->Width_ + want.X];
-        changed |= CopyRow(src, row + want.PartLeft, want.PartRight - want.PartLeft, true, want.Key);
+        const int32_t n = want.PartRight - want.PartLeft;
+        const TPixel* src = from->SourceRow(want.X, want.Y + (y - top - want.PartTop), n, buffer);
+        changed |= CopyRow(src, row + want.PartLeft, n, true, want.Key);
       }
     } else if (want.Kind != TTileContent::Uniform) {
-      const TPixel* src = &from->Pixels_[static_cast<size_t>(want.Y + (y - top)) * from->Width_ + want.X];
+      const TPixel* src = from->SourceRow(want.X, want.Y + (y - top), right - left, buffer);
       changed |= CopyRow(src, row, right - left, want.Kind == TTileContent::KeyedOverUniform, want.Key);
     }
     if (changed) t.Changed = true;
@@ -268,6 +330,11 @@ void TSurface::ResolveTile(int32_t tx, int32_t ty) const {
 
 bool TSurface::UniformTile(int32_t x, int32_t y, TPixel& colour) const {
   if (x % TileSize != 0 || y % TileSize != 0 || x + TileSize > Width_ || y + TileSize > Height_) return false;
+  if (Indexed()) {
+    if (!UniformTiles_[static_cast<size_t>(y / TileSize) * TilesX_ + x / TileSize]) return false;
+    colour = Colours_[Indexes_[static_cast<size_t>(y) * Width_ + x]];
+    return true;
+  }
   TTile& t = TileAt(x / TileSize, y / TileSize);
   if (t.Want.Kind == TTileContent::Uniform) {
     colour = t.Want.Colour;
@@ -310,6 +377,7 @@ void TSurface::Fill(TPixel p) {
     return;
   }
   // Every tile is whole: no clipping, no parts.
+  if (Indexed()) Unpack();
   if (Tiles_.empty()) return;
   Touch();
   for (TTile& t : Tiles_) FillWholeTile(t, p);
@@ -319,6 +387,7 @@ void TSurface::FillRect(const TRect& r, TPixel p) {
   const int32_t left = std::max(r.Left, 0), top = std::max(r.Top, 0);
   const int32_t right = std::min(r.Right, Width_), bottom = std::min(r.Bottom, Height_);
   if (left >= right || top >= bottom) return;
+  if (Indexed()) Unpack();
   Touch();
   ForEachTile(left, top, right, bottom, Width_, Height_, TileSize, [&](const TTilePart& part) {
     TTile& t = TileAt(part.TileX, part.TileY);
@@ -398,6 +467,7 @@ void TSurface::CopyRect(const TSurface& from, const TRect& src, int32_t x, int32
   TClippedCopy copy;
   if (!ClipCopy(src, x, y, from.Width_, from.Height_, Width_, Height_, copy)) return;
   from.Resolve();
+  if (Indexed()) Unpack();
   Touch();
   // Tile by tile: a tile that would come out as it already is, is left alone; elsewhere pixels
   // that already hold what is drawn are not written again.
@@ -427,9 +497,10 @@ void TSurface::CopyRect(const TSurface& from, const TRect& src, int32_t x, int32
           return;
         }
         ResolveTile(part.TileX, part.TileY);
+        TPixel buffer[TileSize];
         for (int32_t row = part.Top; row < part.Bottom; ++row) {
-          const TPixel* s = &from.Pixels_[static_cast<size_t>(copy.SourceY(row)) * from.Width_ +
-                                          static_cast<size_t>(copy.SourceX(part.Left))];
+          const TPixel* s =
+              from.SourceRow(copy.SourceX(part.Left), copy.SourceY(row), part.Right - part.Left, buffer);
           TPixel* p = &Pixels_[static_cast<size_t>(row) * Width_ + part.Left];
           if (CopyRow(s, p, part.Right - part.Left, useKey, key)) t.Changed = true;
         }
@@ -497,6 +568,7 @@ bool TSurface::CopyWholeTile(const TSurface& from, int32_t sx, int32_t sy, bool 
 
 void TSurface::TakeChanged(std::vector<TRect>& runs) const {
   // One walk over the tiles: pending fills are carried out on the way.
+  if (Indexed()) Unpack();
   const bool pending = AnyPending_;
   AnyPending_ = false;
   auto changed = [&](int32_t tx, int32_t ty) {

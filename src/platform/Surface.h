@@ -1,5 +1,5 @@
-// Colours, pixels, rectangles and the 32-bit software surfaces everything is drawn into, and the
-// BMP decoder.
+// Colours, pixels, rectangles and the software surfaces everything is drawn into, and the BMP
+// decoder.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,12 @@ struct TRect {
 };
 
 // A picture of 32-bit pixels.
+//
+// A picture that is only ever read (a sprite) may instead be kept as colour indexes: one byte a
+// pixel and its colour table of at most 256 colours (SetIndexed), a quarter of the memory, with
+// no tiles to keep track of (only which of its whole tiles hold one colour). Copies from it read
+// the colours through the table; anything that writes into it, or asks for its 32-bit pixels
+// with Pixels(), turns it into 32-bit pixels first, and from then on it is an ordinary surface.
 //
 // A surface keeps track of its 16 x 16 tiles so that a frame costs what changes in it, not the
 // whole picture. Each tile remembers what its pixels are known to be (one colour, a tile of
@@ -48,7 +54,14 @@ class TSurface {
   int32_t Height() const { return Height_; }
   // Re-creates the surface at the new size, all black.
   void SetSize(int32_t width, int32_t height);
+  // Re-creates the surface as the indexed picture of width x height colour indexes (rows top to
+  // bottom) into colours (at most 256). Missing indexes are 0; an index past the table is black.
+  void SetIndexed(int32_t width, int32_t height, std::vector<uint8_t> indexes, std::vector<TPixel> colours);
+  // Whether the surface is still kept as colour indexes.
+  bool Indexed() const { return !Indexes_.empty(); }
+  // The 32-bit pixels (an indexed picture becomes 32-bit pixels for good).
   const TPixel* Pixels() const {
+    if (Indexed()) Unpack();
     Resolve();
     return Pixels_.data();
   }
@@ -116,6 +129,15 @@ class TSurface {
   // The one colour of a whole 16 x 16 tile at (x, y), when it has one.
   bool UniformTile(int32_t x, int32_t y, TPixel& colour) const;
   void Touch() const;
+  // The picture of another surface, copied or taken.
+  void CopyFrom(const TSurface& other);
+  void MoveFrom(TSurface& other);
+  // An indexed picture becomes 32-bit pixels with tiles that know nothing yet; the pixels and the
+  // version stay, so that whatever stands for a copy of it still holds. Called only when Indexed().
+  void Unpack() const;
+  // The n pixels (at most TileSize) of row y from column x on: in the pixels themselves, or, for
+  // an indexed picture, their colours written into buffer.
+  const TPixel* SourceRow(int32_t x, int32_t y, int32_t n, TPixel* buffer) const;
 
   int32_t Width_ = 0, Height_ = 0;
   int32_t TilesX_ = 0, TilesY_ = 0;
@@ -126,6 +148,11 @@ class TSurface {
   mutable bool Holding_ = false;
   mutable std::vector<TPixel> Pixels_;
   mutable std::vector<TTile> Tiles_;
+  // An indexed picture (Pixels_ and Tiles_ are then empty): its indexes, its colour table (every
+  // index has an entry), and for each tile whether it is whole and of one colour.
+  mutable std::vector<uint8_t> Indexes_;
+  mutable std::vector<TPixel> Colours_;
+  mutable std::vector<uint8_t> UniformTiles_;
   // Changes whenever the pixels may have changed; unique across all surfaces.
   mutable uint64_t Version_ = 0;
 };

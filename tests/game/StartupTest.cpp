@@ -68,6 +68,7 @@ TEST_F(StartupTest, TheTitleScreenShowsThePictureAndThePanel) {
   // Away from the panel the title picture shows.
   const TPictureCollectionItem& title = F().DXImageList1.Items.Find("nyitokep");
   EXPECT_EQ(ShownPixel(100, 200), title.Picture.Pixel(100, 200));
+  EXPECT_TRUE(title.Picture.Indexed()) << "shown, the picture is still kept as colour indexes";
 }
 
 TEST_F(StartupTest, ColoursAreTakenFromTheirFourBytes) {

@@ -63,6 +63,7 @@ TEST(SpriteCollection, ReadsEveryItemWithItsPictureAndTransparency) {
   const TPixel expected[2][3] = {{0xFF00FF, 0x123456, 0xFF00FF}, {0xABCDEF, 0x123456, 0xABCDEF}};
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) EXPECT_EQ(ball.Picture.Pixel(x, y), expected[y][x]);
+  EXPECT_TRUE(ball.Picture.Indexed()) << "kept as the file has it, a colour index a pixel";
   EXPECT_FALSE(c.Find("t_sarga").Transparent);
 }
 

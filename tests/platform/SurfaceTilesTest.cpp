@@ -3,9 +3,13 @@
 // the changed tiles keeps an exact picture.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "../game/CaseName.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -56,6 +60,25 @@ TSurface MakeSource(std::mt19937& rng, int w, int h) {
   return s;
 }
 
+// The same kind of source as an indexed picture, its colour table holding each colour twice, so
+// that a tile of one colour may be drawn with two indexes.
+TSurface MakeIndexedSource(std::mt19937& rng, int w, int h) {
+  const TPixel colours[] = {0, 1, 2, 3, 0, 1, 2, 3};
+  std::vector<uint8_t> indexes(static_cast<size_t>(w) * h);
+  for (int ty = 0; ty < (h + 15) / 16; ++ty)
+    for (int tx = 0; tx < (w + 15) / 16; ++tx) {
+      const bool uniform = rng() % 2 == 0;
+      const uint8_t base = static_cast<uint8_t>(rng() % 4);
+      for (int y = ty * 16; y < std::min(h, ty * 16 + 16); ++y)
+        for (int x = tx * 16; x < std::min(w, tx * 16 + 16); ++x)
+          indexes[static_cast<size_t>(y) * w + x] =
+              static_cast<uint8_t>(uniform ? base + 4 * static_cast<int>(rng() % 2) : rng() % 8);
+    }
+  TSurface s;
+  s.SetIndexed(w, h, std::move(indexes), std::vector<TPixel>(std::begin(colours), std::end(colours)));
+  return s;
+}
+
 TEST(SurfaceTiles, AnySequenceOfDrawingGivesThePlainPixels) {
   std::mt19937 rng(7);
   for (int round = 0; round < 40; ++round) {
@@ -65,6 +88,7 @@ TEST(SurfaceTiles, AnySequenceOfDrawingGivesThePlainPixels) {
     std::vector<TSurface> sources;
     sources.push_back(MakeSource(rng, 64, 48));
     sources.push_back(MakeSource(rng, 16, 64));
+    sources.push_back(MakeIndexedSource(rng, 48, 40));
     TSurface shown(w, h);  // what a presenter copying only changed tiles would show
     for (int frame = 0; frame < 12; ++frame) {
       // A frame: a fill, then the same kind of drawing as the frame before, mostly at the
@@ -227,6 +251,201 @@ TEST(SurfaceTiles, AFrameDrawnAgainChangesNoTile) {
   EXPECT_EQ(s.Pixel(48, 16), 0x112233u) << "a glyph pixel";
   EXPECT_EQ(s.Pixel(50, 16), 0x00FF00u) << "the box shows through the key";
   EXPECT_EQ(s.Pixel(10, 10), static_cast<TPixel>(10 * 64 + 10));
+}
+
+// A sprite kept as colour indexes draws exactly what the same picture in 32-bit pixels draws,
+// whichever way the copy goes: keyed or not, over whole tiles (waiting in the tile) or across
+// their edges, clipped to either surface; and a frame drawn again changes the same tiles: none,
+// where what is drawn settles in the tiles (whole tiles, keyed copies over one colour).
+// The picture is 48 x 40, so its bottom row of tiles is cut. Its colour table holds A twice
+// (indexes 1 and 3): its first tile is A in both, its second A but for its last pixel; the first
+// tile of its second row is all C.
+constexpr TPixel Key = 0xFF00FF, A = 0x102030, B = 0x405060, C = 0x708090;
+const TPixel SpriteColours[] = {Key, A, B, A, C};
+
+std::vector<uint8_t> SpriteIndexes() {
+  std::vector<uint8_t> ix(48 * 40);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 48; ++x) {
+      uint8_t& i = ix[static_cast<size_t>(y) * 48 + x];
+      if (y < 16 && x < 16) i = (x + y) % 2 == 0 ? 1 : 3;
+      else if (y < 16 && x < 32) i = x == 31 && y == 15 ? 2 : 3;
+      else if (y < 16) i = (x + y) % 3 == 0 ? 0 : 4;
+      else if (y < 32 && x < 16) i = 4;
+      else i = static_cast<uint8_t>((x * 7 + y * 3) % 5);
+    }
+  return ix;
+}
+
+struct TIndexedCase {
+  const char* What;
+  TPixel Fill;   // the target's fill at the start of every frame
+  bool Settles;  // the same frame again changes no tile
+  std::function<void(TSurface& target, const TSurface& sprite)> Draw;
+};
+
+class IndexedSprite : public ::testing::TestWithParam<TIndexedCase> {};
+
+TEST_P(IndexedSprite, DrawsWhatThe32BitPictureDraws) {
+  const TIndexedCase& c = GetParam();
+  TSurface indexed;
+  indexed.SetIndexed(48, 40, SpriteIndexes(),
+                     std::vector<TPixel>(std::begin(SpriteColours), std::end(SpriteColours)));
+  ASSERT_TRUE(indexed.Indexed());
+  TSurface direct(48, 40);
+  TPixel* p = direct.Pixels();
+  const std::vector<uint8_t> ix = SpriteIndexes();
+  for (size_t i = 0; i < ix.size(); ++i) p[i] = SpriteColours[ix[i]];
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 48; ++x) ASSERT_EQ(indexed.Pixel(x, y), direct.Pixel(x, y)) << x << "," << y;
+
+  TSurface fromIndexed(80, 64), fromDirect(80, 64);
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    for (TSurface* t : {&fromIndexed, &fromDirect}) t->Fill(c.Fill);
+    c.Draw(fromIndexed, indexed);
+    c.Draw(fromDirect, direct);
+    // Read tile by tile first, so that what waits in a tile is written as a reader finds it.
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 80; ++x)
+        ASSERT_EQ(fromIndexed.Pixel(x, y), fromDirect.Pixel(x, y)) << x << "," << y;
+    std::vector<TRect> changedIndexed, changedDirect;
+    fromIndexed.TakeChanged(changedIndexed);
+    fromDirect.TakeChanged(changedDirect);
+    ASSERT_EQ(changedIndexed.size(), changedDirect.size());
+    for (size_t i = 0; i < changedIndexed.size(); ++i) {
+      EXPECT_EQ(changedIndexed[i].Left, changedDirect[i].Left);
+      EXPECT_EQ(changedIndexed[i].Top, changedDirect[i].Top);
+      EXPECT_EQ(changedIndexed[i].Right, changedDirect[i].Right);
+      EXPECT_EQ(changedIndexed[i].Bottom, changedDirect[i].Bottom);
+    }
+    if (frame > 0 && c.Settles) {
+      EXPECT_TRUE(changedIndexed.empty()) << "the same frame again";
+    }
+    const TSurface &a = fromIndexed, &b = fromDirect;
+    ASSERT_EQ(std::memcmp(a.Pixels(), b.Pixels(), 80 * 64 * sizeof(TPixel)), 0);
+  }
+  EXPECT_TRUE(indexed.Indexed()) << "drawing from the picture keeps it indexed";
+}
+
+const TRect WholeSprite{0, 0, 48, 40};
+
+INSTANTIATE_TEST_SUITE_P(
+    Surface, IndexedSprite,
+    ::testing::Values(
+        TIndexedCase{"whole tiles copied", 0, true,
+                     [](TSurface& t, const TSurface& s) {
+                       t.CopyRect(s, {0, 0, 48, 32}, 16, 16, false, 0);
+                     }},
+        TIndexedCase{"whole tiles keyed over a fill", B, true,
+                     [](TSurface& t, const TSurface& s) {
+                       t.CopyRect(s, {0, 0, 48, 32}, 16, 16, true, Key);
+                     }},
+        TIndexedCase{"keyed over a box and a copy", C, false,
+                     [](TSurface& t, const TSurface& s) {
+                       t.CopyRect(s, {16, 16, 48, 32}, 0, 0, false, 0);
+                       t.FillRect({32, 0, 48, 16}, B);
+                       t.CopyRect(s, {0, 0, 48, 16}, 0, 0, true, Key);
+                     }},
+        TIndexedCase{"keyed across tile edges", A, true,
+                     [](TSurface& t, const TSurface& s) { t.CopyRect(s, WholeSprite, 5, 7, true, Key); }},
+        TIndexedCase{"copied across tile edges", 0, false,
+                     [](TSurface& t, const TSurface& s) { t.CopyRect(s, WholeSprite, 5, 7, false, 0); }},
+        TIndexedCase{"the cut tiles at the picture's bottom", 0, true,
+                     [](TSurface& t, const TSurface& s) {
+                       t.CopyRect(s, {0, 32, 48, 40}, 16, 48, true, Key);
+                     }},
+        TIndexedCase{"clipped at the target's corners", B, false,
+                     [](TSurface& t, const TSurface& s) {
+                       t.CopyRect(s, WholeSprite, -9, -3, true, Key);
+                       t.CopyRect(s, WholeSprite, 70, 50, false, 0);
+                     }},
+        TIndexedCase{"clipped to the picture", 0, true,
+                     [](TSurface& t, const TSurface& s) {
+                       t.CopyRect(s, {-8, 20, 60, 50}, 16, 0, true, Key);
+                     }},
+        TIndexedCase{"a tile of one colour in two indexes", A, true,
+                     [](TSurface& t, const TSurface& s) {
+                       t.CopyRect(s, {0, 0, 32, 16}, 32, 32, false, 0);
+                       t.CopyRect(s, {0, 0, 32, 16}, 0, 16, false, 0);
+                       t.CopyRect(s, {32, 0, 48, 16}, 0, 16, true, Key);
+                     }},
+        TIndexedCase{"keyed with a colour of two indexes", C, true,
+                     [](TSurface& t, const TSurface& s) { t.CopyRect(s, WholeSprite, 16, 16, true, A); }}),
+    zxtest::ByWhat());
+
+// Whatever writes into an indexed picture, or wants its 32-bit pixels, finds the picture's pixels,
+// and a copy of it waiting in another surface's tile still shows the picture as it was drawn.
+TEST(Surface, AnIndexedPictureWrittenIntoIsAnOrdinarySurface) {
+  const std::pair<const char*, std::function<void(TSurface&)>> cases[] = {
+      {"a box over part of a tile",
+       [](TSurface& s) {
+         s.FillRect({3, 3, 19, 18}, C);
+       }},
+      {"a copy into it",
+       [](TSurface& s) {
+         const TSurface other = s;
+         s.CopyRect(other, {0, 0, 16, 16}, 5, 20, true, Key);
+       }},
+      {"a copy within it",
+       [](TSurface& s) {
+         s.CopyRect(s, {0, 0, 16, 16}, 8, 8, false, 0);
+       }},
+      {"a fill", [](TSurface& s) { s.Fill(B); }},
+      {"pixels written directly", [](TSurface& s) { s.Pixels()[48 * 17 + 19] = 7; }},
+      {"its pixels read", [](TSurface& s) { (void)static_cast<const TSurface&>(s).Pixels(); }},
+      {"a new indexed picture",
+       [](TSurface& s) {
+         s.SetIndexed(48, 40, std::vector<uint8_t>(48 * 40, 4), {0, C, B, A, B});
+       }},
+  };
+  for (const auto& [what, change] : cases) {
+    SCOPED_TRACE(what);
+    TSurface indexed, direct(48, 40);
+    indexed.SetIndexed(48, 40, SpriteIndexes(),
+                       std::vector<TPixel>(std::begin(SpriteColours), std::end(SpriteColours)));
+    TPixel* p = direct.Pixels();
+    const std::vector<uint8_t> ix = SpriteIndexes();
+    for (size_t i = 0; i < ix.size(); ++i) p[i] = SpriteColours[ix[i]];
+    // The copies wait in whole tiles of the targets.
+    TSurface fromIndexed(48, 48), fromDirect(48, 48);
+    fromIndexed.CopyRect(indexed, {0, 0, 48, 32}, 0, 16, false, 0);
+    fromDirect.CopyRect(direct, {0, 0, 48, 32}, 0, 16, false, 0);
+    change(indexed);
+    change(direct);
+    EXPECT_EQ(indexed.Indexed(), std::string(what) == "a new indexed picture");
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 48; ++x) ASSERT_EQ(indexed.Pixel(x, y), direct.Pixel(x, y)) << x << "," << y;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 48; ++x) {
+        ASSERT_EQ(fromIndexed.Pixel(x, y), fromDirect.Pixel(x, y)) << x << "," << y;
+        if (y >= 16) {
+          ASSERT_EQ(fromIndexed.Pixel(x, y), SpriteColours[ix[static_cast<size_t>(y - 16) * 48 + x]]);
+        }
+      }
+  }
+}
+
+// An indexed picture made from too few indexes, or with indexes past its colour table, reads
+// black there, and one of no pixels is empty; copied and moved it stays indexed.
+TEST(Surface, AnIndexedPictureKeepsToItsSize) {
+  TSurface s;
+  s.SetIndexed(3, 2, {0, 1, 9, 1}, {A, B});
+  const TPixel want[] = {A, B, 0, B, A, A};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(s.Pixel(i % 3, i / 3), want[i]) << i;
+  EXPECT_EQ(s.Pixel(3, 0), 0u);
+  EXPECT_EQ(s.Pixel(-1, 0), 0u);
+  TSurface copy = s;
+  const TSurface moved = std::move(copy);
+  EXPECT_TRUE(moved.Indexed());
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(moved.Pixel(i % 3, i / 3), want[i]) << i;
+  TSurface empty;
+  empty.SetIndexed(0, 5, {1, 2, 3}, {A});
+  EXPECT_EQ(empty.Width(), 0);
+  EXPECT_FALSE(empty.Indexed());
+  TSurface target(4, 4);
+  target.CopyRect(empty, {0, 0, 4, 4}, 0, 0, false, 0);
+  EXPECT_EQ(target.Pixel(0, 0), 0u);
 }
 
 }  // namespace
