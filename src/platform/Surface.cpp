@@ -314,12 +314,22 @@ void TSurface::Fill(TPixel p) {
   Touch();
   // The tiles are walked in order, and asked for well ahead of their turn: after the program
   // slept between two frames they are rarely still in the cache.
+  // Each tile is settled without a branch on what it held (the same as FillWholeTile): one that
+  // holds the colour already waits for nothing, every other one waits for the colour.
   const size_t n = Tiles_.size();
-  constexpr size_t Ahead = 24;
+  constexpr size_t Ahead = 64;
+  bool any = false;
   for (size_t i = 0; i < n; ++i) {
     if (i + Ahead < n) __builtin_prefetch(&Tiles_[i + Ahead], 1);
-    FillWholeTile(Tiles_[i], p);
+    TTile& t = Tiles_[i];
+    const bool holds = HoldsOnly(t.Content, p);
+    t.Want = TTileContent{};
+    t.Want.Colour = holds ? 0 : p;
+    t.Want.Kind = holds ? TTileContent::Unknown : TTileContent::Uniform;
+    t.WantSource = nullptr;
+    any |= !holds;
   }
+  AnyPending_ = AnyPending_ || any;
 }
 
 void TSurface::FillRect(const TRect& r, TPixel p) {
