@@ -584,6 +584,7 @@ bool TSurface::CopyWholeTile(const TSurface& from, int32_t sx, int32_t sy, bool 
 }
 
 void TSurface::TakeChanged(std::vector<TRect>& runs) const {
+  if (Indexed()) Unpack();
   if (AnyPending_) {
     // The rows of the tiles about to be written are asked for all at once, so that their
     // fetches from memory overlap instead of coming one after another.
@@ -601,7 +602,6 @@ void TSurface::TakeChanged(std::vector<TRect>& runs) const {
       }
   }
   // One walk over the tiles: pending fills are carried out on the way.
-  if (Indexed()) Unpack();
   const bool pending = AnyPending_;
   AnyPending_ = false;
   auto changed = [&](int32_t tx, int32_t ty) {

@@ -45,7 +45,7 @@ TEST(Surface, StartsBlackAndReadsZeroOutside) {
 
 TEST(Surface, MadeAgainAtItsOwnSizeItIsAllBlack) {
   // Whatever was drawn, and however the tiles hold it (a fill not yet written, pixels written
-  // directly, a keyed copy), re-creating the surface at the size it has leaves only black.
+  // directly, a keyed copy, colour indexes), re-creating the surface at the size it has leaves only black.
   const std::pair<const char*, std::function<void(TSurface&)>> cases[] = {
       {"a fill over whole tiles", [](TSurface& s) { s.Fill(5); }},
       {"a box over part of a tile",
@@ -53,6 +53,10 @@ TEST(Surface, MadeAgainAtItsOwnSizeItIsAllBlack) {
          s.FillRect({3, 3, 19, 18}, 6);
        }},
       {"pixels written directly", [](TSurface& s) { s.Pixels()[20 * 17 + 19] = 7; }},
+      {"an indexed picture",
+       [](TSurface& s) {
+         s.SetIndexed(20, 18, std::vector<uint8_t>(20 * 18, 1), {0, 5});
+       }},
       {"a keyed copy",
        [](TSurface& s) {
          s.CopyRect(Numbered(20, 18), {0, 0, 20, 18}, 0, 0, true, 3);
