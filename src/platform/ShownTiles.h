@@ -1,5 +1,5 @@
 // What a window shows, remembered per 16 x 16 tile of the display by a 64-bit hash of the tile's
-// pixels rather than by the pixels themselves (1,000 tiles: 16 KB instead of a window-sized
+// pixels rather than by the pixels themselves (1,000 tiles: 10 KB instead of a window-sized
 // image), and the plan that packs the tiles to send, in vertical runs, into a small staging
 // image. Plain pixel work, no SDL or X types.
 #pragma once
