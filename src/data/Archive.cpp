@@ -89,11 +89,20 @@ int32_t TForm1::ReadEntry(const std::string& name) {
 void TForm1::ExtractEntry(const std::string& entry, const std::string& fileName) {
   const int32_t n = ReadEntry(entry);
   WriteWholeFile(fileName, ArchiveBuffer.data(), static_cast<size_t>(n), false);
+  ForgetLargeEntry();
 }
 
 std::unique_ptr<TTempCopy> TForm1::ExtractTemporary(const std::string& entry, const std::string& shownName) {
   const int32_t n = ReadEntry(entry);
-  return std::make_unique<TTempCopy>(shownName, ArchiveBuffer.data(), static_cast<size_t>(n));
+  auto copy = std::make_unique<TTempCopy>(shownName, ArchiveBuffer.data(), static_cast<size_t>(n));
+  ForgetLargeEntry();
+  return copy;
+}
+
+void TForm1::ForgetLargeEntry() {
+  // The sprites are read once, at start-up, and are by far the largest entry: once they are in
+  // their file the buffer would only hold their bytes for the rest of the run.
+  if (ArchiveBuffer.capacity() > ArchiveBufferKept) std::vector<uint8_t>().swap(ArchiveBuffer);
 }
 
 void TForm1::CloseArchive() {

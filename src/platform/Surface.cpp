@@ -312,7 +312,24 @@ void TSurface::Fill(TPixel p) {
   // Every tile is whole: no clipping, no parts.
   if (Tiles_.empty()) return;
   Touch();
-  for (TTile& t : Tiles_) FillWholeTile(t, p);
+  // The tiles are walked in order, and asked for well ahead of their turn: after the program
+  // slept between two frames they are rarely still in the cache.
+  // Each tile is settled without a branch on what it held (the same as FillWholeTile): one that
+  // holds the colour already waits for nothing, every other one waits for the colour.
+  const size_t n = Tiles_.size();
+  constexpr size_t Ahead = 64;
+  bool any = false;
+  for (size_t i = 0; i < n; ++i) {
+    if (i + Ahead < n) __builtin_prefetch(&Tiles_[i + Ahead], 1);
+    TTile& t = Tiles_[i];
+    const bool holds = HoldsOnly(t.Content, p);
+    t.Want = TTileContent{};
+    t.Want.Colour = holds ? 0 : p;
+    t.Want.Kind = holds ? TTileContent::Unknown : TTileContent::Uniform;
+    t.WantSource = nullptr;
+    any |= !holds;
+  }
+  AnyPending_ = AnyPending_ || any;
 }
 
 void TSurface::FillRect(const TRect& r, TPixel p) {
@@ -496,6 +513,22 @@ bool TSurface::CopyWholeTile(const TSurface& from, int32_t sx, int32_t sy, bool 
 }
 
 void TSurface::TakeChanged(std::vector<TRect>& runs) const {
+  if (AnyPending_) {
+    // The rows of the tiles about to be written are asked for all at once, so that their
+    // fetches from memory overlap instead of coming one after another.
+    for (int32_t ty = 0; ty < TilesY_; ++ty)
+      for (int32_t tx = 0; tx < TilesX_; ++tx) {
+        const TTile& t = TileAt(tx, ty);
+        if (!t.Pending() || t.Content == t.Want) continue;
+        const int32_t top = ty * TileSize, bottom = std::min(top + TileSize, Height_);
+        const int32_t left = tx * TileSize, last = std::min(left + TileSize, Width_) - 1;
+        for (int32_t y = top; y < bottom; ++y) {
+          const TPixel* row = &Pixels_[static_cast<size_t>(y) * Width_];
+          __builtin_prefetch(row + left, 1);
+          __builtin_prefetch(row + last, 1);
+        }
+      }
+  }
   // One walk over the tiles: pending fills are carried out on the way.
   const bool pending = AnyPending_;
   AnyPending_ = false;

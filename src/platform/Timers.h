@@ -1,6 +1,7 @@
 // The frame timer, driven from the application loop's idle time, and the one-shot window timer.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
@@ -76,4 +77,28 @@ class TTimer {
   TApplication& App;
   bool Enabled_ = false;
   uint64_t StartedAt = 0;
+};
+
+// How early a sleep to a deadline should aim to end, learnt from how late the machine's sleeps
+// end. A sleep ends after its deadline, by how long depends on the machine (a few tens of
+// microseconds on bare metal, 0.1 to 0.2 ms in a virtual machine); as the next frame counts from
+// the moment this one began, that lateness would add to every interval. So the sleep aims this
+// lead before the deadline and the last microseconds are waited on the clock. The lead follows the
+// tenth percentile of the lateness seen: a sleep ends before the deadline about one time in ten,
+// and then only by a little, while nine in ten end nearer it than an unaimed sleep would.
+class TWakeAim {
+ public:
+  // At most this early: the wait on the clock never exceeds it.
+  static constexpr uint64_t MaxLeadUs = 500;
+  uint64_t LeadUs() const { return Lead; }
+  // A sleep aimed at a time ended lateUs after it.
+  void Learn(uint64_t lateUs) {
+    if (lateUs < Lead) Lead -= std::min<uint64_t>(Lead, StepDownUs);
+    else if (Lead < MaxLeadUs) Lead += StepUpUs;
+  }
+
+ private:
+  // Nine steps down for one up: the lead settles where one sleep in ten ends sooner.
+  static constexpr uint64_t StepUpUs = 1, StepDownUs = 9;
+  uint64_t Lead = 0;
 };

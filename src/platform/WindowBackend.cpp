@@ -20,6 +20,7 @@
 #include "platform/Backend.h"
 #include "platform/Presenter.h"
 #include "platform/Screen.h"
+#include "platform/Timers.h"
 #include "platform/WindowInput.h"
 #include "platform/X11Present.h"
 
@@ -39,18 +40,23 @@ uint64_t MonotonicUs() {
   return static_cast<uint64_t>(t.tv_sec) * 1000000u + static_cast<uint64_t>(t.tv_nsec) / 1000u;
 }
 
-// Sleeps until the monotonic clock of NowUs reads untilUs.
-void SleepUntilUs(uint64_t untilUs) {
+// Sleeps until the monotonic clock of NowUs reads untilUs; never returns sooner.
+void SleepUntilUs(uint64_t untilUs, TWakeAim& aim) {
 #if defined(_WIN32)
   // Windows' POSIX layer sleeps to no deadline of CLOCK_MONOTONIC (it fails at once): relative
   // sleeps up to it, again while one ended early.
+  (void)aim;
   for (uint64_t now = MonotonicUs(); now < untilUs; now = MonotonicUs())
     std::this_thread::sleep_for(std::chrono::microseconds(untilUs - now));
 #else
-  const timespec deadline{static_cast<time_t>(untilUs / 1000000u),
-                          static_cast<long>(untilUs % 1000000u) * 1000};
+  // The sleep aims a little early (TWakeAim), and what is left is waited on the clock.
+  const uint64_t aimUs = untilUs - std::min(aim.LeadUs(), untilUs);
+  const timespec deadline{static_cast<time_t>(aimUs / 1000000u), static_cast<long>(aimUs % 1000000u) * 1000};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
   }
+  uint64_t now = MonotonicUs();
+  aim.Learn(now > aimUs ? now - aimUs : 0);
+  while (now < untilUs) now = MonotonicUs();
 #endif
 }
 
@@ -226,7 +232,7 @@ class TWindowBackend final : public TBackend {
       // Between two frames: events wait for the next frame's pump, so nothing but the clock
       // wakes the program (the server's answers to the last picture included). The deadline is
       // absolute: the sleep ends at it, however late it began.
-      SleepUntilUs(untilUs);
+      SleepUntilUs(untilUs, WakeAim);
       return;
     }
     // Idle (no frames running): any event ends the wait.
@@ -399,6 +405,8 @@ class TWindowBackend final : public TBackend {
   std::string InitError;
   SDL_Window* Window = nullptr;
   bool JustPumped = false;
+  // How early the frame's sleep aims, from how late the sleeps have ended.
+  TWakeAim WakeAim;
   // The X11 display under the window (null on other systems), and when an event last came.
   void* X11Display = nullptr;
   uint64_t LastEventUs = 0;

@@ -204,8 +204,11 @@ class TForm1 {
   int32_t ArchiveDirOffset = 0;
   TIndexed<TArchiveEntry, ArchiveDirSlots> ArchiveDir;
   // Holds the entry read last; it grows to the largest entry read (at most ArchiveBufferSize), so
-  // memory is spent only on what the archive holds.
+  // memory is spent only on what the archive holds. An entry of more than ArchiveBufferKept bytes
+  // that was written out to a file is not kept (ForgetLargeEntry).
   std::vector<uint8_t> ArchiveBuffer;
+  static constexpr size_t ArchiveBufferKept = 64 * 1024;
+  void ForgetLargeEntry();
 
   // --- Start-up settings (data/Settings.cpp) ---
   // Written by data/Settings.cpp only.

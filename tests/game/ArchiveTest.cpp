@@ -90,6 +90,25 @@ TEST_F(ArchiveTest, AnEmptyEntryWithAPositionIsFoundAndExtractsAnEmptyFile) {
   EXPECT_EQ(ReadFileBytes(Dir.Path() / "out.bin"), "");
 }
 
+// A large entry (the sprites) written out is not held in memory for the rest of the run, and
+// the next read still works; a small one stays in the buffer as before.
+TEST_F(ArchiveTest, ALargeEntryWrittenOutIsNotKeptInTheBuffer) {
+  const std::string big(TForm1::ArchiveBufferKept + 1, 'b');
+  WadBuilder w;
+  w.Add("BIG", big).Add("SMALL", "small");
+  Reopen(w.Build());
+  {
+    const auto copy = F().ExtractTemporary("BIG", "Big.bin");
+    EXPECT_EQ(ReadFileBytes(copy->Path()), big);
+  }
+  EXPECT_EQ(F().ArchiveBuffer.capacity(), 0u);
+  F().ExtractEntry("BIG", "big.bin");
+  EXPECT_EQ(ReadFileBytes(Dir.Path() / "big.bin"), big);
+  EXPECT_EQ(F().ArchiveBuffer.capacity(), 0u);
+  F().ExtractEntry("SMALL", "small.bin");
+  EXPECT_EQ(Buffer(5), "small");
+}
+
 TEST_F(ArchiveTest, ExtractionNeverReplacesOrFollowsWhatThePlayerHas) {
   namespace fs = std::filesystem;
   WadBuilder w;

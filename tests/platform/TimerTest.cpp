@@ -283,3 +283,51 @@ TEST_F(WindowTimerTest, ADestroyedTimerIsNoLongerDriven) {
 }
 
 }  // namespace
+
+// The sleep's lead follows the tenth percentile of the lateness seen, within its bound, and moves
+// with the machine: a lead past every lateness would wait on the clock for nothing.
+struct TWakeAimCase {
+  const char* Name;
+  uint64_t LowUs, HighUs;  // lateness spread evenly over [Low, High)
+  uint64_t WantLowUs, WantHighUs;
+};
+
+class WakeAimTest : public ::testing::TestWithParam<TWakeAimCase> {};
+
+TEST_P(WakeAimTest, SettlesNearTheTenthPercentileOfTheLateness) {
+  const TWakeAimCase& c = GetParam();
+  TWakeAim aim;
+  uint64_t early = 0;
+  const int n = 20000;
+  for (int i = 0; i < n; ++i) {
+    // A lateness that does not depend on the lead: a spread of the machine's, by a fixed stride.
+    const uint64_t late = c.LowUs + static_cast<uint64_t>(i * 7919) % (c.HighUs - c.LowUs);
+    if (i >= n / 2 && late < aim.LeadUs()) ++early;
+    aim.Learn(late);
+  }
+  EXPECT_GE(aim.LeadUs(), c.WantLowUs);
+  EXPECT_LE(aim.LeadUs(), c.WantHighUs);
+  EXPECT_LE(aim.LeadUs(), TWakeAim::MaxLeadUs);
+  if (c.HighUs <= TWakeAim::MaxLeadUs && c.HighUs - c.LowUs > 10) {
+    // About one sleep in ten ends before the deadline once settled.
+    EXPECT_GT(early, static_cast<uint64_t>(n / 2) * 5 / 100);
+    EXPECT_LT(early, static_cast<uint64_t>(n / 2) * 15 / 100);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lateness, WakeAimTest,
+    ::testing::Values(TWakeAimCase{"VirtualMachine", 60, 260, 70, 90},  // tenth percentile 80
+                      TWakeAimCase{"BareMetal", 5, 55, 5, 15},          // tenth percentile 10
+                      TWakeAimCase{"AlwaysOnTime", 0, 1, 0, 1},
+                      TWakeAimCase{"BusyMachine", 2000, 6000, TWakeAim::MaxLeadUs, TWakeAim::MaxLeadUs}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(WakeAim, ComesBackDownWhenTheSleepsGetPunctual) {
+  TWakeAim aim;
+  for (int i = 0; i < 5000; ++i) aim.Learn(3000);
+  ASSERT_EQ(aim.LeadUs(), TWakeAim::MaxLeadUs);
+  // Some sixty sleeps later the lead no longer makes the program wait on the clock.
+  for (int i = 0; i < 60; ++i) aim.Learn(10);
+  EXPECT_LE(aim.LeadUs(), 10u);
+}
