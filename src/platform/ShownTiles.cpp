@@ -2,6 +2,7 @@
 #include "platform/ShownTiles.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -59,7 +60,7 @@ void TShownTiles::CompareTile(int32_t tx, int32_t ty, const TSurface& picture) {
   if (Known[i] && Hash[i] == h) return;
   Hash[i] = h;
   Known[i] = true;
-  Marked[i] = true;
+  Marked[tx] |= uint32_t{1} << ty;
 }
 
 void TShownTiles::Compare(const std::vector<TRect>& rects, const TSurface& picture, int32_t columns,
@@ -84,16 +85,14 @@ void TShownTiles::Compare(const std::vector<TRect>& rects, const TSurface& pictu
 }
 
 void TShownTiles::TakeRuns(std::vector<TTileRun>& runs) {
-  auto marked = [this](int32_t tx, int32_t ty) -> bool& { return Marked[static_cast<size_t>(ty) * DisplayTilesX + tx]; };
   for (int32_t tx = 0; tx < DisplayTilesX; ++tx) {
-    for (int32_t ty = 0; ty < DisplayTilesY;) {
-      if (!marked(tx, ty)) {
-        ++ty;
-        continue;
-      }
-      const int32_t top = ty;
-      for (; ty < DisplayTilesY && marked(tx, ty); ++ty) marked(tx, ty) = false;
-      runs.push_back(TTileRun{tx, top, ty});
+    uint32_t rows = Marked[tx];
+    Marked[tx] = 0;
+    while (rows != 0) {
+      const int32_t top = std::countr_zero(rows);
+      const int32_t n = std::countr_one(rows >> top);
+      runs.push_back(TTileRun{tx, top, top + n});
+      rows &= ~(((uint32_t{1} << n) - 1) << top);
     }
   }
 }

@@ -1,5 +1,5 @@
 // What a window shows, remembered per 16 x 16 tile of the display by a 64-bit hash of the tile's
-// pixels rather than by the pixels themselves (1,000 tiles: 10 KB instead of a window-sized
+// pixels rather than by the pixels themselves (1,000 tiles: 9 KB instead of a window-sized
 // image), and the plan that packs the tiles to send, in vertical runs, into a small staging
 // image. Plain pixel work, no SDL or X types.
 #pragma once
@@ -15,7 +15,7 @@
 constexpr int32_t DisplayTilesX = DisplayWidth / TSurface::TileSize;   // 40
 constexpr int32_t DisplayTilesY = DisplayHeight / TSurface::TileSize;  // 25
 static_assert(DisplayTilesX * TSurface::TileSize == DisplayWidth &&
-              DisplayTilesY * TSurface::TileSize == DisplayHeight);
+              DisplayTilesY * TSurface::TileSize == DisplayHeight && DisplayTilesY < 32);
 
 // A 64-bit hash of width x height pixels (stride pixels from one row to the next): rounds of
 // multiply and rotate over 64-bit words (two pixels each) in four lanes, mixed together and
@@ -50,7 +50,9 @@ class TShownTiles {
 
   static constexpr size_t Count = static_cast<size_t>(DisplayTilesX) * DisplayTilesY;
   std::array<uint64_t, Count> Hash{};
-  std::array<bool, Count> Known{}, Marked{};
+  std::array<bool, Count> Known{};
+  // The tiles to send: one bit a tile row, one word a tile column.
+  std::array<uint32_t, DisplayTilesX> Marked{};
   bool Whole = true;
 };
 
