@@ -144,9 +144,9 @@ TRect ScaleIntoWindow(const TPixelTarget& t, const TLayout& l, const TSurface& p
   bottom = std::min(bottom, (l.Height - l.Top) / s);
   if (left >= right || top >= bottom) return TRect{0, 0, 0, 0};
   const size_t srcStride = static_cast<size_t>(picture.Width());
-  ScaleBlock(picture.Pixels() + static_cast<size_t>(top) * srcStride + left, srcStride, right - left,
-             bottom - top,
-             t.Pixels + static_cast<size_t>(l.Top + top * s) * t.Stride + l.Left + static_cast<size_t>(left) * s,
-             t.Stride, s);
+  ScaleBlock(
+      picture.Pixels() + static_cast<size_t>(top) * srcStride + left, srcStride, right - left, bottom - top,
+      t.Pixels + static_cast<size_t>(l.Top + top * s) * t.Stride + l.Left + static_cast<size_t>(left) * s,
+      t.Stride, s);
   return TRect{l.Left + left * s, l.Top + top * s, l.Left + right * s, l.Top + bottom * s};
 }

@@ -49,14 +49,15 @@ void TShownTiles::CompareTile(int32_t tx, int32_t ty, const TSurface& picture) {
   const size_t i = static_cast<size_t>(ty) * DisplayTilesX + tx;
   constexpr int32_t tile = TSurface::TileSize;
   const int32_t left = tx * tile, top = ty * tile;
-  const int32_t right = std::min(left + tile, picture.Width()), bottom = std::min(top + tile, picture.Height());
+  const int32_t right = std::min(left + tile, picture.Width()),
+                bottom = std::min(top + tile, picture.Height());
   if (left >= right || top >= bottom) {
     Known[i] = false;
     return;
   }
   const size_t stride = static_cast<size_t>(picture.Width());
-  const uint64_t h =
-      HashPixels(picture.Pixels() + static_cast<size_t>(top) * stride + left, stride, right - left, bottom - top);
+  const uint64_t h = HashPixels(picture.Pixels() + static_cast<size_t>(top) * stride + left, stride,
+                                right - left, bottom - top);
   if (Known[i] && Hash[i] == h) return;
   Hash[i] = h;
   Known[i] = true;

@@ -6,8 +6,8 @@
 namespace {
 
 bool SameLayout(const TLayout& a, const TLayout& b) {
-  return a.Scale == b.Scale && a.Left == b.Left && a.Top == b.Top && a.Width == b.Width && a.Height == b.Height &&
-         a.Area.Width == b.Area.Width && a.Area.Height == b.Area.Height;
+  return a.Scale == b.Scale && a.Left == b.Left && a.Top == b.Top && a.Width == b.Width &&
+         a.Height == b.Height && a.Area.Width == b.Area.Width && a.Area.Height == b.Area.Height;
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-
 namespace {
 
 bool AttachFailed = false;

@@ -140,7 +140,8 @@ TEST(ShownTiles, OnlyTheTilesWhosePixelsChangedAreMarked) {
   picture.FillRect(TRect{9 * Tile, 9 * Tile, 11 * Tile, 11 * Tile}, 0x123456);
   tiles.Compare(all, picture, DisplayTilesX, DisplayTilesY);
   tiles.Compare(all, picture, DisplayTilesX, DisplayTilesY);  // no tile twice
-  EXPECT_EQ(TakeRuns(tiles), (std::vector<TTileRun>{{2, 3, 5}, {2, 6, 7}, {5, 0, 1}, {9, 9, 11}, {10, 9, 11}}));
+  EXPECT_EQ(TakeRuns(tiles),
+            (std::vector<TTileRun>{{2, 3, 5}, {2, 6, 7}, {5, 0, 1}, {9, 9, 11}, {10, 9, 11}}));
   // The box drawn again as it was, but for one pixel.
   picture.FillRect(TRect{9 * Tile, 9 * Tile, 11 * Tile, 11 * Tile}, 0x123456);
   picture.FillRect(TRect{9 * Tile, 9 * Tile, 9 * Tile + 1, 9 * Tile + 1}, 0x654321);
@@ -197,33 +198,31 @@ TEST_P(StagingPlanTest, RunsArePackedFromTheTopAndWaitWhenFull) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StagingPlanTest,
-    testing::Values(TPlanCase{"Nothing", {}, 8, {}},
-                    TPlanCase{"OneRun", {{3, 2, 5}}, 8, {{{3, 2, 5}, 0, false}}},
-                    TPlanCase{"RunsOneAfterAnother",
-                              {{0, 0, 2}, {1, 5, 6}, {4, 1, 4}},
-                              8,
-                              {{{0, 0, 2}, 0, false}, {{1, 5, 6}, 2, false}, {{4, 1, 4}, 3, false}}},
-                    // The last put of a picture never waits: the next picture's start does.
-                    TPlanCase{"ExactlyFull", {{0, 0, 4}, {1, 0, 4}}, 8, {{{0, 0, 4}, 0, false}, {{1, 0, 4}, 4, false}}},
-                    TPlanCase{"FullAndOneMore",
-                              {{0, 0, 4}, {1, 0, 4}, {2, 0, 1}},
-                              8,
-                              {{{0, 0, 4}, 0, false}, {{1, 0, 4}, 4, true}, {{2, 0, 1}, 0, false}}},
-                    TPlanCase{"ARunSplitAtTheWait",
-                              {{0, 0, 3}, {1, 0, 10}},
-                              8,
-                              {{{0, 0, 3}, 0, false}, {{1, 0, 5}, 3, true}, {{1, 5, 10}, 0, false}}},
-                    TPlanCase{"ARunOfThreeImages",
-                              {{6, 0, 25}},
-                              8,
-                              {{{6, 0, 8}, 0, true},
-                               {{6, 8, 16}, 0, true},
-                               {{6, 16, 24}, 0, true},
-                               {{6, 24, 25}, 0, false}}},
-                    TPlanCase{"OneTileAtATime",
-                              {{0, 0, 2}, {1, 3, 4}},
-                              1,
-                              {{{0, 0, 1}, 0, true}, {{0, 1, 2}, 0, true}, {{1, 3, 4}, 0, false}}}),
+    testing::Values(
+        TPlanCase{"Nothing", {}, 8, {}}, TPlanCase{"OneRun", {{3, 2, 5}}, 8, {{{3, 2, 5}, 0, false}}},
+        TPlanCase{"RunsOneAfterAnother",
+                  {{0, 0, 2}, {1, 5, 6}, {4, 1, 4}},
+                  8,
+                  {{{0, 0, 2}, 0, false}, {{1, 5, 6}, 2, false}, {{4, 1, 4}, 3, false}}},
+        // The last put of a picture never waits: the next picture's start does.
+        TPlanCase{"ExactlyFull", {{0, 0, 4}, {1, 0, 4}}, 8, {{{0, 0, 4}, 0, false}, {{1, 0, 4}, 4, false}}},
+        TPlanCase{"FullAndOneMore",
+                  {{0, 0, 4}, {1, 0, 4}, {2, 0, 1}},
+                  8,
+                  {{{0, 0, 4}, 0, false}, {{1, 0, 4}, 4, true}, {{2, 0, 1}, 0, false}}},
+        TPlanCase{"ARunSplitAtTheWait",
+                  {{0, 0, 3}, {1, 0, 10}},
+                  8,
+                  {{{0, 0, 3}, 0, false}, {{1, 0, 5}, 3, true}, {{1, 5, 10}, 0, false}}},
+        TPlanCase{
+            "ARunOfThreeImages",
+            {{6, 0, 25}},
+            8,
+            {{{6, 0, 8}, 0, true}, {{6, 8, 16}, 0, true}, {{6, 16, 24}, 0, true}, {{6, 24, 25}, 0, false}}},
+        TPlanCase{"OneTileAtATime",
+                  {{0, 0, 2}, {1, 3, 4}},
+                  1,
+                  {{{0, 0, 1}, 0, true}, {{0, 1, 2}, 0, true}, {{1, 3, 4}, 0, false}}}),
     [](const testing::TestParamInfo<TPlanCase>& info) { return std::string(info.param.What); });
 
 }  // namespace

@@ -80,7 +80,8 @@ class TMemoryServer final : public TStagedPresenter {
     CatchUp();  // the server keeps the order of the requests
     EXPECT_TRUE(r.Left >= 0 && r.Top >= 0 && r.Right <= W && r.Bottom <= H);
     for (int32_t y = r.Top; y < r.Bottom; ++y)
-      std::fill(&Window[static_cast<size_t>(y) * W + r.Left], &Window[static_cast<size_t>(y) * W + r.Right], p);
+      std::fill(&Window[static_cast<size_t>(y) * W + r.Left], &Window[static_cast<size_t>(y) * W + r.Right],
+                p);
   }
   void Flush() override {}
 
@@ -99,7 +100,8 @@ std::vector<uint32_t> Expected(const TLayout& l, const TSurface* picture) {
   const TPixel* pixels = picture->Pixels();
   for (int32_t y = l.Top; y < std::min(l.Height, l.Top + DisplayHeight * s); ++y)
     for (int32_t x = l.Left; x < std::min(l.Width, l.Left + DisplayWidth * s); ++x)
-      w[static_cast<size_t>(y) * l.Width + x] = pixels[static_cast<size_t>((y - l.Top) / s) * DisplayWidth + (x - l.Left) / s];
+      w[static_cast<size_t>(y) * l.Width + x] =
+          pixels[static_cast<size_t>((y - l.Top) / s) * DisplayWidth + (x - l.Left) / s];
   return w;
 }
 
@@ -107,7 +109,8 @@ std::vector<uint32_t> Expected(const TLayout& l, const TSurface* picture) {
 std::string Difference(TMemoryServer& server, const TLayout& l, const TSurface* picture) {
   const std::vector<uint32_t>& got = server.Shows();
   const std::vector<uint32_t> want = Expected(l, picture);
-  if (got.size() != want.size()) return "the window is not " + std::to_string(l.Width) + " x " + std::to_string(l.Height);
+  if (got.size() != want.size())
+    return "the window is not " + std::to_string(l.Width) + " x " + std::to_string(l.Height);
   for (size_t i = 0; i < got.size(); ++i)
     if (got[i] != want[i]) {
       char text[96];
@@ -150,7 +153,8 @@ TEST_P(StagedPresenterTest, TheWindowShowsExactlyThePicture) {
   EXPECT_EQ(server.StagingW, tileRows);
   EXPECT_EQ(server.StagingH % tileRows, 0);
   EXPECT_LE(server.StagingH / tileRows, c.Capacity);
-  EXPECT_LE(server.StagingW * server.StagingH, std::max(4 * c.Capacity, tileRows * tileRows / Tile / Tile) * Tile * Tile);
+  EXPECT_LE(server.StagingW * server.StagingH,
+            std::max(4 * c.Capacity, tileRows * tileRows / Tile / Tile) * Tile * Tile);
 
   TSurface picture(DisplayWidth, DisplayHeight);
   TPixel* p = picture.Pixels();
@@ -168,16 +172,19 @@ TEST_P(StagedPresenterTest, TheWindowShowsExactlyThePicture) {
     switch (frame % 4) {
       case 0: {  // a few boxes
         for (int k = 0; k < 3; ++k) {
-          const int32_t x = static_cast<int32_t>(next(DisplayWidth)), y = static_cast<int32_t>(next(DisplayHeight));
-          picture.FillRect(TRect{x, y, x + 1 + static_cast<int32_t>(next(70)), y + 1 + static_cast<int32_t>(next(50))},
-                           next(0x1000000));
+          const int32_t x = static_cast<int32_t>(next(DisplayWidth)),
+                        y = static_cast<int32_t>(next(DisplayHeight));
+          picture.FillRect(
+              TRect{x, y, x + 1 + static_cast<int32_t>(next(70)), y + 1 + static_cast<int32_t>(next(50))},
+              next(0x1000000));
         }
         break;
       }
       case 1:  // nothing
         break;
       case 2: {  // one pixel
-        const int32_t x = static_cast<int32_t>(next(DisplayWidth)), y = static_cast<int32_t>(next(DisplayHeight));
+        const int32_t x = static_cast<int32_t>(next(DisplayWidth)),
+                      y = static_cast<int32_t>(next(DisplayHeight));
         picture.FillRect(TRect{x, y, x + 1, y + 1}, picture.Pixel(x, y) ^ 0x010101);
         break;
       }
@@ -241,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TLayoutCase{"Scale3", ClientWidth * 3, ClientHeight * 3, 3, false, 128},
                     TLayoutCase{"FullscreenCentred", 1920, 1080, 2, true, 128},
                     TLayoutCase{"SmallStagingImage", ClientWidth, ClientHeight, 1, false, 7},
-                    TLayoutCase{"SmallStagingImageScale2", ClientWidth * 2 + 9, ClientHeight * 2 + 5, 2, false, 5},
+                    TLayoutCase{"SmallStagingImageScale2", ClientWidth * 2 + 9, ClientHeight * 2 + 5, 2,
+                                false, 5},
                     TLayoutCase{"OneTileStagingImage", ClientWidth, ClientHeight, 1, false, 1},
                     // Parts of tiles beyond the window's edges.
                     TLayoutCase{"WindowSmallerThanTheDisplay", 500, 300, 1, false, 128},
