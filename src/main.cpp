@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "data/Files.h"
 #include "editor/Editor.h"
@@ -191,6 +194,13 @@ int RunEditor(const TOptions& options, const char* programPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // The start-up reads and decodes a few large pieces once (the sprites, the font, the levels)
+  // and lets them go. Blocks of 64 KB and more come from the system and go back to it when
+  // freed, instead of staying in the heap for the rest of the run (the C library would otherwise
+  // raise this bound to the largest block freed so far).
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+#endif
   const char* programPath = argv[0] ? argv[0] : "zolbarix";
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

@@ -1,8 +1,13 @@
-// PNG writing through libpng's simplified interface.
+// PNG writing through libpng's simplified interface. On Linux the program loads libpng when it
+// writes its first PNG (most runs take no screenshot, and the library and zlib would otherwise
+// be mapped and relocated at every start); elsewhere it is linked in.
 #include "platform/Png.h"
 
 #ifndef ZOLBARIX_NO_LIBPNG
 #include <png.h>
+#endif
+#ifdef ZOLBARIX_LOAD_LIBPNG
+#include <dlfcn.h>
 #endif
 
 #include <cstdio>
@@ -13,6 +18,31 @@
 #include "platform/Surface.h"
 
 #ifndef ZOLBARIX_NO_LIBPNG  // the browser build writes its own (PngStored.cpp)
+namespace {
+
+using TWriteToMemory = decltype(&png_image_write_to_memory);
+
+#ifdef ZOLBARIX_LOAD_LIBPNG
+// The library's writer, loaded at the first call and kept; raises Exception when it cannot be.
+TWriteToMemory WriteToMemory() {
+  static TWriteToMemory write = nullptr;
+  if (write) return write;
+  // The library of the major version the program was built against.
+  const std::string name = "libpng" + std::to_string(PNG_LIBPNG_VER_MAJOR) +
+                           std::to_string(PNG_LIBPNG_VER_MINOR) + ".so." +
+                           std::to_string(PNG_LIBPNG_VER_SONUM);
+  void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) throw Exception("PNG: " + name + " cannot be loaded: " + dlerror());
+  write = reinterpret_cast<TWriteToMemory>(dlsym(library, "png_image_write_to_memory"));
+  if (!write) throw Exception("PNG: " + name + " has no png_image_write_to_memory");
+  return write;
+}
+#else
+TWriteToMemory WriteToMemory() { return &png_image_write_to_memory; }
+#endif
+
+}  // namespace
+
 std::vector<uint8_t> EncodePng(const TPngImage& image) {
   png_image png;
   std::memset(&png, 0, sizeof png);
@@ -24,11 +54,13 @@ std::vector<uint8_t> EncodePng(const TPngImage& image) {
   if (image.Width <= 0 || image.Height <= 0 ||
       image.Bytes.size() != rowBytes * static_cast<size_t>(image.Height))
     throw Exception("PNG: the image is empty or its pixels do not match its size");
+  const TWriteToMemory write = WriteToMemory();
+  // The size first (no memory given), then the file.
   png_alloc_size_t size = 0;
-  if (!png_image_write_get_memory_size(png, size, 0, image.Bytes.data(), 0, nullptr))
+  if (!write(&png, nullptr, &size, 0, image.Bytes.data(), 0, nullptr))
     throw Exception(std::string("PNG: ") + png.message);
   std::vector<uint8_t> out(size);
-  if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.Bytes.data(), 0, nullptr))
+  if (!write(&png, out.data(), &size, 0, image.Bytes.data(), 0, nullptr))
     throw Exception(std::string("PNG: ") + png.message);
   out.resize(size);
   return out;
