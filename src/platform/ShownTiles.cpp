@@ -18,16 +18,32 @@ constexpr uint64_t Round(uint64_t lane, uint64_t word) { return Rotate(lane + wo
 }  // namespace
 
 uint64_t HashPixels(const TPixel* pixels, size_t stride, int32_t width, int32_t height) {
+  // Word i of the pixels, row by row, goes into lane i % 4.
   uint64_t lane[4] = {K1 + K2, K2, 0, 0 - K1};
-  unsigned next = 0;
-  for (int32_t y = 0; y < height; ++y) {
-    const TPixel* row = pixels + static_cast<size_t>(y) * stride;
-    int32_t x = 0;
-    for (; x + 1 < width; x += 2, next = (next + 1) & 3)
-      lane[next] = Round(lane[next], row[x] | static_cast<uint64_t>(row[x + 1]) << 32);
-    if (x < width) {
-      lane[next] = Round(lane[next], row[x]);
-      next = (next + 1) & 3;
+  auto word = [](const TPixel* p) { return p[0] | static_cast<uint64_t>(p[1]) << 32; };
+  if (width == TSurface::TileSize) {
+    // A whole tile's row is eight words: the lanes stay in registers.
+    uint64_t a = lane[0], b = lane[1], c = lane[2], d = lane[3];
+    for (int32_t y = 0; y < height; ++y) {
+      const TPixel* row = pixels + static_cast<size_t>(y) * stride;
+      for (int32_t x = 0; x < TSurface::TileSize; x += 8) {
+        a = Round(a, word(row + x));
+        b = Round(b, word(row + x + 2));
+        c = Round(c, word(row + x + 4));
+        d = Round(d, word(row + x + 6));
+      }
+    }
+    lane[0] = a, lane[1] = b, lane[2] = c, lane[3] = d;
+  } else {
+    unsigned next = 0;
+    for (int32_t y = 0; y < height; ++y) {
+      const TPixel* row = pixels + static_cast<size_t>(y) * stride;
+      int32_t x = 0;
+      for (; x + 1 < width; x += 2, next = (next + 1) & 3) lane[next] = Round(lane[next], word(row + x));
+      if (x < width) {
+        lane[next] = Round(lane[next], row[x]);
+        next = (next + 1) & 3;
+      }
     }
   }
   // The lanes one after another into the hash, each step one-to-one in the hash so far: when a
