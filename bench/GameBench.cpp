@@ -53,6 +53,28 @@ class TMemoryPresenter final : public TTilePresenter {
   TLayout Layout;
 };
 
+// The X11 window's way (TStagedPresenter: the tiles whose hash changed, scaled into a column of
+// tiles); the puts and fills are the server's work, so they do nothing here.
+class TMemoryStagedPresenter final : public TStagedPresenter {
+ public:
+  TMemoryStagedPresenter() { Place(TLayout{}); }
+
+ private:
+  bool MakeStaging(int32_t width, int32_t height) override {
+    Staged.assign(static_cast<size_t>(width) * height, 0);
+    Width = width;
+    return true;
+  }
+  TPixelTarget Staging() override { return TPixelTarget{Staged.data(), static_cast<size_t>(Width)}; }
+  void Put(int32_t, int32_t, int32_t, int32_t, int32_t, bool) override {}
+  void Wait() override {}
+  void Fill(const TRect&, TPixel) override {}
+  void Flush() override {}
+
+  std::vector<uint32_t> Staged;
+  int32_t Width = 0;
+};
+
 // The off-screen platform whose flip does what the window's does. With KeepPictures it keeps a
 // full copy of every picture instead, as the tests' flip does. With CountChanges it also counts
 // the pixels that differ from the picture before, for the benchmarks that compare what is sent
@@ -64,7 +86,8 @@ class TBenchBackend : public TOffscreenBackend {
       TOffscreenBackend::Present(picture);
       return;
     }
-    Window.Show(picture);
+    if (Staged) StagedWindow.Show(picture);
+    else Window.Show(picture);
     if (CountChanges) {
       const TPixel* p = picture.Pixels();
       const size_t n = static_cast<size_t>(picture.Width()) * picture.Height();
@@ -74,6 +97,9 @@ class TBenchBackend : public TOffscreenBackend {
     ++Presents;
   }
   TMemoryPresenter Window;
+  // With Staged the X11 window's way instead.
+  TMemoryStagedPresenter StagedWindow;
+  bool Staged = false;
   bool CountChanges = false;
   // The pixels that differ from the picture before, and the pixels of the tiles holding them.
   uint64_t PixelsChanged = 0, TilePixelsChanged = 0;
@@ -228,11 +254,13 @@ void PlayFrameKeptCopy(benchmark::State& state) { PlayFrames(state, true); }
 // hit and lost balls served again (unlimited lives). The counters give, per frame, the window
 // pixels sent (sent_px), the pixels that really differ from the picture before (changed_px) and
 // the pixels of the tiles that hold them (changed_tile_px, the least a presenter of whole tiles
-// can send).
-void StillFrame(benchmark::State& state) {
+// can send). StillFrame presents as the window surface does, StillFrameStaged as the X11 window.
+template <class TWindow>
+void StillFrames(benchmark::State& state, bool staged, TWindow& window) {
   if (!Ready(state)) return;
   TForm1& f = *Stage().Form;
   TBenchBackend& off = *Stage().Off;
+  off.Staged = staged;
   f.UnlimitedLives = true;
   f.LevelNumber = 1;
   f.GameMode = ModePlay;
@@ -242,19 +270,23 @@ void StillFrame(benchmark::State& state) {
   // Counted over a minute of frames before the timed ones, so that the counting costs them nothing.
   off.CountChanges = true;
   off.PixelsChanged = off.TilePixelsChanged = 0;
-  const uint64_t sent = off.Window.PixelsSent(), shown = off.Window.Shown();
+  const uint64_t sent = window.PixelsSent(), shown = window.Shown();
   for (int i = 0; i < 3750; ++i) f.DXTimer1Timer(1);
   off.CountChanges = false;
-  const double frames = static_cast<double>(off.Window.Shown() - shown);
+  const double frames = static_cast<double>(window.Shown() - shown);
   if (frames > 0) {
-    state.counters["sent_px"] = static_cast<double>(off.Window.PixelsSent() - sent) / frames;
+    state.counters["sent_px"] = static_cast<double>(window.PixelsSent() - sent) / frames;
     state.counters["changed_px"] = static_cast<double>(off.PixelsChanged) / frames;
     state.counters["changed_tile_px"] = static_cast<double>(off.TilePixelsChanged) / frames;
   }
   for (auto _ : state) f.DXTimer1Timer(1);
+  off.Staged = false;
   if (f.GameMode != ModePlay || !Stage().Error().empty())
     state.SkipWithError("the frame did not stay in play");
 }
+
+void StillFrame(benchmark::State& state) { StillFrames(state, false, Stage().Off->Window); }
+void StillFrameStaged(benchmark::State& state) { StillFrames(state, true, Stage().Off->StagedWindow); }
 
 void TitleFrame(benchmark::State& state) {
   if (!Ready(state)) return;
@@ -284,6 +316,7 @@ BENCHMARK(Floor)->Name(FloorName)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlayFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlayFrameKeptCopy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StillFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StillFrameStaged)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TitleFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DrawPanel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LoadLevel32)->Name("LoadLevel(32)")->Unit(benchmark::kMicrosecond);

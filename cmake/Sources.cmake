@@ -5,7 +5,7 @@ set(ZX_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 # The platform layer without a display: surfaces, pictures, timers, input, the application
 # loop, the screenshots' PNG writer, the sound clips and their mixer.
 set(ZX_PLATFORM_SOURCES)
-foreach(name Surface Bitmap Sprites Display Timers Input Application Screen TilePresenter Png Sound)
+foreach(name Surface Bitmap Sprites Display Timers Input InputDevices Application Screen TilePresenter ShownTiles StagedPresenter Png Sound)
   list(APPEND ZX_PLATFORM_SOURCES ${ZX_SOURCE_ROOT}/src/platform/${name}.cpp)
 endforeach()
 # The one door for files (data/Files.h) stands under the platform layer, which writes the

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Screen.h"
+#include "platform/ShownTiles.h"
 #include "platform/Surface.h"
 
 struct SDL_Window;
@@ -52,6 +53,67 @@ class TTilePresenter : public TPresenter {
  private:
   bool Valid = false;
   std::vector<TRect> Changed, Kept, Sent;
+  uint64_t PixelsSent_ = 0, Shown_ = 0;
+};
+
+// The presenters that keep no picture of the window (StagedPresenter.cpp; the X11 shared-memory
+// image, X11Present.h): what the window shows is remembered by the hashes of its tiles
+// (ShownTiles.h), and the tiles whose hash changed go through a small staging image, a column
+// of tiles, in vertical runs, each put at its place in the window. The implementations own the
+// staging image and the requests to the window.
+//
+// Redraw and Place send the whole display again from the picture shown last, when it still
+// holds what was shown (the same surface at the same Version()); a picture handed to Show must
+// therefore live as long as the window may be redrawn, or be followed by another Show.
+class TStagedPresenter : public TPresenter {
+ public:
+  // capacity: the staging image's height in tiles at scales 1 and 2; at larger scales fewer, so
+  // that it never holds more than the pixels of 4 x capacity tiles.
+  explicit TStagedPresenter(int32_t capacity = 128) : CapacityAtOne(capacity) {}
+  bool Place(const TLayout& layout) final;
+  void Show(const TSurface& picture) final;
+  void Redraw() final;
+  // Window pixels sent so far, and pictures shown.
+  uint64_t PixelsSent() const { return PixelsSent_; }
+  uint64_t Shown() const { return Shown_; }
+
+ protected:
+  // Makes the staging image, width x height pixels, in place of any before (which the server
+  // has read by then). False when it cannot be made.
+  virtual bool MakeStaging(int32_t width, int32_t height) = 0;
+  // The staging image's pixels to write, once the server has read everything put from them.
+  virtual TPixelTarget Staging() = 0;
+  // Puts width x height pixels of the staging image, from its row top, at (x, y) of the window.
+  // last: the picture's last put, whose completion tells that the server has read the image.
+  virtual void Put(int32_t top, int32_t width, int32_t height, int32_t x, int32_t y, bool last) = 0;
+  // Waits until the server has read everything put so far.
+  virtual void Wait() = 0;
+  // Fills a rectangle of the window with one colour.
+  virtual void Fill(const TRect& r, TPixel p) = 0;
+  // Sends what was asked for so far.
+  virtual void Flush() = 0;
+
+ private:
+  // Paints the window around the display (black, the face strips) and the part of the display
+  // that no picture will cover (all of it without one).
+  void PaintAround(const TSurface* picture);
+  // Sends the tiles of rects (the whole display after Forget) whose hash changed; false when
+  // none went.
+  bool Send(const TSurface& picture, const std::vector<TRect>& rects);
+
+  const int32_t CapacityAtOne;
+  int32_t Capacity = 0, StagingScale = 0;
+  bool HaveStaging = false;
+  TLayout Layout;
+  // The tile columns and rows the window shows (whole or in part).
+  int32_t Columns = 0, Rows = 0;
+  TShownTiles Tiles;
+  std::vector<TRect> Changed;
+  std::vector<TTileRun> Runs;
+  std::vector<TStagedRun> Plan;
+  // The picture shown last, and its version then.
+  const TSurface* Last = nullptr;
+  uint64_t LastVersion = 0;
   uint64_t PixelsSent_ = 0, Shown_ = 0;
 };
 

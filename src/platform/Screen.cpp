@@ -116,6 +116,24 @@ TRect PaintFrame(const TPixelTarget& t, const TLayout& l) {
   return TRect{0, 0, l.Width, l.Height};
 }
 
+void ScaleBlock(const TPixel* src, size_t srcStride, int32_t width, int32_t height, uint32_t* dst,
+                size_t dstStride, int32_t scale) {
+  for (int32_t y = 0; y < height; ++y) {
+    const TPixel* from = src + static_cast<size_t>(y) * srcStride;
+    uint32_t* row = dst + static_cast<size_t>(y) * scale * dstStride;
+    if (scale == 1) {
+      std::memcpy(row, from, static_cast<size_t>(width) * sizeof(uint32_t));
+      continue;
+    }
+    uint32_t* out = row;
+    for (int32_t x = 0; x < width; ++x, out += scale) std::fill_n(out, scale, from[x]);
+    // The other rows of the block are copies of the first.
+    for (int32_t k = 1; k < scale; ++k)
+      std::memcpy(row + static_cast<size_t>(k) * dstStride, row,
+                  static_cast<size_t>(width) * scale * sizeof(uint32_t));
+  }
+}
+
 TRect ScaleIntoWindow(const TPixelTarget& t, const TLayout& l, const TSurface& picture, const TRect& r) {
   const int32_t s = l.Scale;
   // Clipped to the display, the picture and the window.
@@ -125,23 +143,10 @@ TRect ScaleIntoWindow(const TPixelTarget& t, const TLayout& l, const TSurface& p
   right = std::min(right, (l.Width - l.Left) / s);
   bottom = std::min(bottom, (l.Height - l.Top) / s);
   if (left >= right || top >= bottom) return TRect{0, 0, 0, 0};
-  const TPixel* src = picture.Pixels();
   const size_t srcStride = static_cast<size_t>(picture.Width());
-  const int32_t n = right - left;
-  for (int32_t y = top; y < bottom; ++y) {
-    const TPixel* from = src + static_cast<size_t>(y) * srcStride + left;
-    uint32_t* row =
-        t.Pixels + static_cast<size_t>(l.Top + y * s) * t.Stride + l.Left + static_cast<size_t>(left) * s;
-    if (s == 1) {
-      std::memcpy(row, from, static_cast<size_t>(n) * sizeof(uint32_t));
-      continue;
-    }
-    uint32_t* out = row;
-    for (int32_t x = 0; x < n; ++x, out += s) std::fill_n(out, s, from[x]);
-    // The other rows of the block are copies of the first.
-    for (int32_t k = 1; k < s; ++k)
-      std::memcpy(row + static_cast<size_t>(k) * t.Stride, row,
-                  static_cast<size_t>(n) * s * sizeof(uint32_t));
-  }
+  ScaleBlock(
+      picture.Pixels() + static_cast<size_t>(top) * srcStride + left, srcStride, right - left, bottom - top,
+      t.Pixels + static_cast<size_t>(l.Top + top * s) * t.Stride + l.Left + static_cast<size_t>(left) * s,
+      t.Stride, s);
   return TRect{l.Left + left * s, l.Top + top * s, l.Left + right * s, l.Top + bottom * s};
 }

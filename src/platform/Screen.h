@@ -60,6 +60,11 @@ void KeepChangedTiles(const std::vector<TRect>& runs, std::vector<TRect>& kept, 
 // area, the display black. Returns the window's rectangle.
 TRect PaintFrame(const TPixelTarget& target, const TLayout& layout);
 
+// Copies width x height pixels (srcStride pixels from one row to the next) to dst (dstStride
+// apart), each pixel as a scale x scale block: the core of ScaleIntoWindow.
+void ScaleBlock(const TPixel* src, size_t srcStride, int32_t width, int32_t height, uint32_t* dst,
+                size_t dstStride, int32_t scale);
+
 // Copies the rectangle r of the picture (clipped to the display) into the window, each pixel as
 // a Scale x Scale block. Returns the window's rectangle that changed (empty when r was).
 TRect ScaleIntoWindow(const TPixelTarget& target, const TLayout& layout, const TSurface& picture,

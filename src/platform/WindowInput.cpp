@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "data/Files.h"
+#include "platform/InputDevices.h"
 #include "platform/KeyMap.h"
 #include "platform/SystemKeys.h"
 
@@ -11,6 +13,23 @@ namespace {
 
 // How often to look for a joystick while none is open.
 constexpr uint64_t JoystickLookMs = 1000;
+
+// Whether a joystick may be attached. On Linux the kernel's list of input devices tells, and
+// SDL's joystick support (the device manager's library, the watch for new devices: about a third
+// of a megabyte) starts only once the list names one; where the list cannot be read, or on other
+// systems, SDL looks itself.
+bool JoystickMayBeThere() {
+#if defined(__linux__)
+  try {
+    const std::vector<uint8_t> list = ReadWholeFile(InputDeviceList, 1u << 20, true);
+    return ListsJoystick(std::string_view(reinterpret_cast<const char*>(list.data()), list.size()));
+  } catch (const std::exception&) {
+    return true;
+  }
+#else
+  return true;
+#endif
+}
 
 // The left (0) or right (1) button of an SDL button number, or -1.
 int MouseSlot(uint8_t button) { return button == SDL_BUTTON_LEFT ? 0 : button == SDL_BUTTON_RIGHT ? 1 : -1; }
@@ -120,7 +139,8 @@ bool TWindowInput::TakeQuitRequest() {
   return true;
 }
 
-// The joystick subsystem starts with the first look, after the first picture; an open joystick
+// The joystick subsystem starts with the first look after the first picture that finds a
+// joystick may be there (JoystickMayBeThere); an open joystick
 // is read once per frame, a new one looked for once a second.
 void TWindowInput::PollJoystick(bool pictureShown) {
   JoystickX = 0;
@@ -130,6 +150,7 @@ void TWindowInput::PollJoystick(bool pictureShown) {
     if (now < NextJoystickLook) return;
     NextJoystickLook = now + JoystickLookMs;
     if (!JoystickUp) {
+      if (!JoystickMayBeThere()) return;
       // A missing joystick subsystem only means: no joystick.
       if (JoystickFailed || SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
         JoystickFailed = true;

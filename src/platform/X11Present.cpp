@@ -7,8 +7,6 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <algorithm>
-
 namespace {
 
 bool AttachFailed = false;
@@ -118,7 +116,9 @@ struct TShmImage {
   }
 };
 
-class TX11Presenter final : public TTilePresenter {
+// The staging image is one column of tiles, shared with the server; each run of tiles goes with
+// XShmPutImage and only the picture's last put asks for the completion event.
+class TX11Presenter final : public TStagedPresenter {
  public:
   TX11Presenter(Display* dpy, Window win, Visual* visual, GC gc) : Dpy(dpy), Win(win), Vis(visual), Gc(gc) {}
   ~TX11Presenter() override {
@@ -126,39 +126,16 @@ class TX11Presenter final : public TTilePresenter {
     XFreeGC(Dpy, Gc);
   }
 
-  bool Place(const TLayout& layout) override {
-    if (Image && layout.Scale == Layout.Scale && layout.Left == Layout.Left && layout.Top == Layout.Top &&
-        layout.Width == Layout.Width && layout.Height == Layout.Height &&
-        layout.Area.Width == Layout.Area.Width && layout.Area.Height == Layout.Area.Height) {
-      Redraw();
-      return true;
-    }
+ private:
+  bool MakeStaging(int32_t width, int32_t height) override {
     // The old image is detached with a round trip: nothing sent from it is outstanding.
     Image.reset();
     Outstanding = false;
-    ShowWholeNext();
-    Layout = layout;
-    // The image holds the display only: the server fills the rest.
-    ImageLayout = TLayout{};
-    ImageLayout.Scale = layout.Scale;
-    ImageLayout.Width = std::min(DisplayWidth * layout.Scale, layout.Width - layout.Left);
-    ImageLayout.Height = std::min(DisplayHeight * layout.Scale, layout.Height - layout.Top);
-    if (ImageLayout.Width <= 0 || ImageLayout.Height <= 0) return false;
-    Image = TShmImage::Create(Dpy, Vis, ImageLayout.Width, ImageLayout.Height);
-    if (!Image) return false;
-    Redraw();
-    return true;
+    Image = TShmImage::Create(Dpy, Vis, width, height);
+    return Image != nullptr;
   }
 
-  // The image still holds the last picture.
-  void Redraw() override {
-    if (!Image) return;
-    Target();
-    PaintAround();
-  }
-
- private:
-  TPixelTarget Target() override {
+  TPixelTarget Staging() override {
     if (!Image) return {};
     if (Outstanding && LastKnownRequestProcessed(Dpy) < LastPut) {
       // The completion has not come yet (a busy server): wait for the server once.
@@ -169,52 +146,38 @@ class TX11Presenter final : public TTilePresenter {
                         static_cast<size_t>(Image->Image->bytes_per_line) / 4};
   }
 
-  const TLayout& TargetLayout() const override { return ImageLayout; }
-
-  void Send(const std::vector<TRect>& rects) override {
-    for (size_t i = 0; i < rects.size(); ++i) {
-      const TRect& r = rects[i];
-      const bool last = i + 1 == rects.size();
-      if (last) LastPut = NextRequest(Dpy);
-      // Only the last put asks for a completion event: the server handles requests in order.
-      XShmPutImage(Dpy, Win, Gc, Image->Image, r.Left, r.Top, Layout.Left + r.Left, Layout.Top + r.Top,
-                   static_cast<unsigned>(r.Right - r.Left), static_cast<unsigned>(r.Bottom - r.Top),
-                   last ? True : False);
+  void Put(int32_t top, int32_t width, int32_t height, int32_t x, int32_t y, bool last) override {
+    if (last) {
+      // The server handles requests in order: once it has processed this one it has read
+      // every put before it too.
+      LastPut = NextRequest(Dpy);
+      Outstanding = true;
     }
-    if (rects.empty()) return;
-    Outstanding = true;
-    XFlush(Dpy);
+    XShmPutImage(Dpy, Win, Gc, Image->Image, 0, top, x, y, static_cast<unsigned>(width),
+                 static_cast<unsigned>(height), last ? True : False);
   }
 
-  // Paints the window around the image as the layout has it (black, the face strips) and sends
-  // the whole image.
-  void PaintAround() {
-    const TLayout& l = Layout;
-    const int32_t right = std::min(l.Width, l.Left + l.Area.Width * l.Scale);
-    const int32_t bottom = std::min(l.Height, l.Top + l.Area.Height * l.Scale);
-    auto fill = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-      if (x0 < x1 && y0 < y1)
-        XFillRectangle(Dpy, Win, Gc, x0, y0, static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0));
-    };
-    const int32_t imageRight = l.Left + ImageLayout.Width, imageBottom = l.Top + ImageLayout.Height;
-    XSetForeground(Dpy, Gc, 0);
-    fill(0, 0, l.Width, l.Top);
-    fill(0, bottom, l.Width, l.Height);
-    fill(0, l.Top, l.Left, bottom);
-    fill(right, l.Top, l.Width, bottom);
-    XSetForeground(Dpy, Gc, FacePixel);
-    fill(imageRight, l.Top, right, bottom);
-    fill(l.Left, imageBottom, imageRight, bottom);
-    Send(std::vector<TRect>{TRect{0, 0, ImageLayout.Width, ImageLayout.Height}});
+  void Wait() override {
+    XSync(Dpy, False);
+    Outstanding = false;
   }
+
+  void Fill(const TRect& r, TPixel p) override {
+    if (p != Foreground) XSetForeground(Dpy, Gc, p);
+    Foreground = p;
+    XFillRectangle(Dpy, Win, Gc, r.Left, r.Top, static_cast<unsigned>(r.Right - r.Left),
+                   static_cast<unsigned>(r.Bottom - r.Top));
+  }
+
+  void Flush() override { XFlush(Dpy); }
 
   Display* Dpy;
   Window Win;
   Visual* Vis;
   GC Gc;
+  // The GC's foreground (a new GC's is 0).
+  TPixel Foreground = 0;
   std::unique_ptr<TShmImage> Image;
-  // The client area's place in the window, and the display's in the image.
-  TLayout Layout, ImageLayout;
   // The request number of the last put; the server has read the image once it has processed it.
   unsigned long LastPut = 0;
   bool Outstanding = false;

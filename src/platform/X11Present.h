@@ -1,12 +1,15 @@
-// The window's pictures on an X11 display through a shared-memory image of our own. It exists
-// because SDL's window surface waits for the server after every frame (a round trip for each
-// picture), while this image is sent with XShmPutImage and a flush and the server tells when it
-// has read it.
+// The window's pictures on an X11 display, sent by our own code. It exists because SDL's window
+// surface waits for the server after every frame (a round trip for each picture), while here the
+// changed tiles go with XShmPutImage and a flush and the server tells when it has read them.
 //
-// The image holds the (scaled) display only; what stays plain (the face strips, the black around
-// the client area) the server fills itself. The server's completion event is read along with the
-// other events of the next frame; only if it has not come by the time the image is written again
-// do we wait for the server. No X types cross this header.
+// No picture of the window is kept: the presenter is a TStagedPresenter (Presenter.h), which
+// remembers the tiles shown by their hashes. Its staging image, one column of at most 128 tiles
+// (128 KB at scale 1), is the only shared memory. Each run of changed tiles is
+// one put; only the picture's last put asks for the completion event, which is read along with
+// the other events of the next frame. Only if it has not come by the time the staging image is
+// written again do we wait for the server; a picture whose tiles do not fit waits each time the
+// image is full. What stays plain (the face strips, the black around the client area) the server
+// fills itself. No X types cross this header.
 #pragma once
 
 #include <cstdint>

@@ -874,6 +874,98 @@ case_screenshot() {
   ((GAME_RC == 0)) || fail "the exit status after Escape in play is $GAME_RC"
 }
 
+# The window's display, shown at scale $1, taken down to 640 x 400 into $TMP/shot.ppm; fails when
+# a pixel of it is not in a block of $1 x $1.
+shot_display() {
+  local s=$1 d
+  import -window "$WIN" "$TMP/window.png" 2>/dev/null || fail "no screenshot of window $WIN"
+  convert "$TMP/window.png" -crop "$((640 * s))x$((400 * s))+0+0" +repage "$TMP/display-big.png"
+  convert "$TMP/display-big.png" -sample "$((100 / s))%" -depth 8 "ppm:$TMP/shot.ppm"
+  if ((s > 1)); then
+    convert "$TMP/shot.ppm" -scale "$((100 * s))%" "$TMP/up.png"
+    d=$(differing "$TMP/display-big.png" "$TMP/up.png")
+    [[ $d == 0 ]] || fail "$d pixels of the display at scale $s are not in blocks of $s x $s"
+  fi
+}
+# Waits up to $6 seconds for cells of the display at scale $1 to read "$5" (as wait_text).
+wait_display_text() {
+  local s=$1 got=
+  for _ in $(seq $(($6 * 5))); do
+    shot_display "$s"
+    got=$("$READ" "$WAD" "$TMP/shot.ppm" text "$2" "$3" "$4")
+    [[ $got == "$5" ]] && return 0
+    running || fail "the program ended while waiting for '$5'"
+    sleep 0.2
+  done
+  fail "cells ($2, $3) + $4 read '$got', expected '$5'"
+}
+
+# What the window shows is exactly the game's own picture (the F12 screenshot), pixel for pixel
+# but for the high-score table, whose colours cycle from frame to frame also in the pause: after
+# frames of play with the paddle on the move, after the window was unmapped and mapped (its pixels
+# lost and drawn again before any new frame), and with frames again, at scale 1 and at scale 2.
+case_window_pixels() {
+  need_reader
+  start_xvfb 1920x1080
+  make_workdir
+  printf 'unlim_lives ON\r\n' >"$WORK/StartUp.Ini"
+  local s diff file table=(-fill black -draw "rectangle 512,176 639,399")
+  # The pixels in which the game's picture and the window's display differ, the table left out.
+  differing_display() {
+    convert "$file" "${table[@]}" "$TMP/a.png"
+    convert "$TMP/shot.ppm" "${table[@]}" "$TMP/b.png"
+    differing "$TMP/a.png" "$TMP/b.png"
+  }
+  for s in 1 2; do
+    start_game --scale "$s"
+    WIN=$(find_window)
+    focus "$WIN"
+    wait_display_text "$s" 34 1 5 SCORE 5
+    press space
+    wait_display_text "$s" 34 5 5 START 3
+    xdotool keydown Right
+    sleep 0.6
+    xdotool keyup Right
+    xdotool keydown Left
+    sleep 0.4
+    xdotool keyup Left
+    press p
+    wait_display_text "$s" 14 22 5 PAUSE 2
+    rm -f "$WORK"/zolbarix-*.png
+    press F12
+    for _ in $(seq 30); do
+      file=$(ls "$WORK"/zolbarix-*.png 2>/dev/null | head -1)
+      [[ -n $file ]] && break
+      sleep 0.1
+    done
+    [[ -n $file ]] || fail "F12 saved no picture at scale $s"
+    sleep 0.3  # the file is written whole before its name is said
+    shot_display "$s"
+    diff=$(differing_display)
+    [[ $diff == 0 ]] || fail "at scale $s the window's display differs from the game's picture in $diff pixels"
+    # Unmapped, the window loses the focus and the frames stop: what it shows when mapped
+    # again is what the window drew again of the picture it showed last.
+    xdotool windowunmap --sync "$WIN"
+    sleep 0.3
+    xdotool windowmap --sync "$WIN"
+    sleep 0.5
+    shot_display "$s"
+    diff=$(differing_display)
+    [[ $diff == 0 ]] ||
+      fail "at scale $s after an unmap and map the window's display differs from the game's picture in $diff pixels"
+    focus "$WIN"
+    sleep 0.5
+    shot_display "$s"
+    diff=$(differing_display)
+    [[ $diff == 0 ]] ||
+      fail "at scale $s with frames again after the map the window's display differs from the game's picture in $diff pixels"
+    press p
+    press Escape
+    wait_exit 15
+    ((GAME_RC == 0)) || fail "the exit status after Escape in play is $GAME_RC"
+  done
+}
+
 # Without a display (none, or one that no X server answers) the program says so on standard
 # error and ends with status 1 at once, having read and written nothing.
 case_no_display() {
@@ -1336,7 +1428,8 @@ case "$CASE" in
   fullscreen) case_fullscreen ;;
   mouse) case_mouse ;;
   ctrl-q) case_ctrl_q ;;
+  window-pixels) case_window_pixels ;;
   preferences) case_preferences ;;
-  *) fail "unknown case (known: screenshot, launcher, command-line, window, missing-wad, title-font, play, missing-ini, no-sprites, replay, record, record-full, no-display, signals, two-copies, sound, editor, scale, fullscreen, mouse, ctrl-q, preferences)" ;;
+  *) fail "unknown case (known: screenshot, launcher, command-line, window, missing-wad, title-font, play, missing-ini, no-sprites, replay, record, record-full, no-display, signals, two-copies, sound, editor, scale, fullscreen, mouse, ctrl-q, window-pixels, preferences)" ;;
 esac
 note "passed"

@@ -1,0 +1,101 @@
+// The kernel's list of input devices read for joysticks: the window starts SDL's joystick
+// support only when the list names one, so a joystick the test misses would never be read.
+#include "platform/InputDevices.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct TDeviceCase {
+  const char* Name;
+  const char* List;
+  bool Joystick;
+};
+
+// Blocks as Linux writes them (64-bit words).
+constexpr const char* Keyboard =
+    "I: Bus=0011 Vendor=0001 Product=0001 Version=ab41\n"
+    "N: Name=\"AT Translated Set 2 keyboard\"\n"
+    "H: Handlers=sysrq kbd event0 leds\n"
+    "B: EV=120013\n"
+    "B: KEY=402000000 3803078f800d001 feffffdfffefffff fffffffffffffffe\n"
+    "B: MSC=10\n";
+constexpr const char* Mouse =
+    "I: Bus=0003 Vendor=046d Product=c077 Version=0111\n"
+    "N: Name=\"Logitech USB Optical Mouse\"\n"
+    "H: Handlers=mouse0 event3\n"
+    "B: EV=17\n"
+    "B: KEY=ff0000 0 0 0 0\n"
+    "B: REL=903\n";
+// Absolute axes and BTN_TOUCH, BTN_TOOL_FINGER: not a joystick.
+constexpr const char* Touchpad =
+    "N: Name=\"SynPS/2 Synaptics TouchPad\"\n"
+    "H: Handlers=mouse1 event6\n"
+    "B: EV=b\n"
+    "B: KEY=e520 10000 0 0 0 0\n"
+    "B: ABS=660800011000003\n";
+// A gamepad without the joystick driver loaded: BTN_SOUTH (0x130) and its neighbours.
+constexpr const char* Gamepad =
+    "N: Name=\"Logitech Gamepad F310\"\n"
+    "H: Handlers=event5\n"
+    "B: EV=20000b\n"
+    "B: KEY=7cdb000000000000 0 0 0 0\n"
+    "B: ABS=3003f\n";
+// A joystick's BTN_TRIGGER (0x120) alone.
+constexpr const char* Stick =
+    "N: Name=\"Old Stick\"\n"
+    "H: Handlers=event7\n"
+    "B: EV=b\n"
+    "B: KEY=100000000 0 0 0 0\n"
+    "B: ABS=3\n";
+// Only the extra "trigger happy" buttons (0x2c0 on).
+constexpr const char* Pad =
+    "N: Name=\"Dance Pad\"\n"
+    "H: Handlers=event8\n"
+    "B: EV=b\n"
+    "B: KEY=f 0 0 0 0 0 0 0 0 0 0 0\n"
+    "B: ABS=3\n";
+// Buttons in the joystick range but no axes (a remote control): not a joystick.
+constexpr const char* NoAxes =
+    "N: Name=\"Remote\"\n"
+    "H: Handlers=kbd event9\n"
+    "B: EV=3\n"
+    "B: KEY=ffff 0 0 0 0\n";
+constexpr const char* JsHandler =
+    "N: Name=\"Any Joystick\"\n"
+    "H: Handlers=js0 event10\n"
+    "B: EV=1\n";
+
+std::string Join(std::initializer_list<const char*> blocks) {
+  std::string out;
+  for (const char* b : blocks) out += std::string(b) + "\n";
+  return out;
+}
+
+class InputDevicesTest : public ::testing::TestWithParam<TDeviceCase> {};
+
+TEST_P(InputDevicesTest, TellsJoysticksFromTheOtherDevices) {
+  EXPECT_EQ(ListsJoystick(GetParam().List), GetParam().Joystick) << GetParam().List;
+}
+
+const std::string Desk = Join({Keyboard, Mouse, Touchpad});
+const std::string DeskWithPad = Join({Keyboard, Gamepad, Mouse});
+const std::string LastBlockUnended = Join({Keyboard, Mouse}) + Stick;
+const std::string Damaged = std::string(Keyboard) + "B: KEY=zz 7cdb000000000000\nB: EV=b\n\n";
+
+INSTANTIATE_TEST_SUITE_P(Lists, InputDevicesTest,
+                         ::testing::Values(TDeviceCase{"Empty", "", false},
+                                           TDeviceCase{"KeyboardMouseTouchpad", Desk.c_str(), false},
+                                           TDeviceCase{"GamepadAmongThem", DeskWithPad.c_str(), true},
+                                           TDeviceCase{"JoystickTrigger", Stick, true},
+                                           TDeviceCase{"TriggerHappyButtons", Pad, true},
+                                           TDeviceCase{"ButtonsWithoutAxes", NoAxes, false},
+                                           TDeviceCase{"JoystickHandler", JsHandler, true},
+                                           TDeviceCase{"LastBlockWithoutBlankLine", LastBlockUnended.c_str(),
+                                                       true},
+                                           TDeviceCase{"DamagedBitmap", Damaged.c_str(), false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
