@@ -12,9 +12,6 @@ constexpr int EvKey = 1, EvAbs = 3;
 constexpr int FirstJoystickButton = 0x120, LastGamepadButton = 0x13f;
 constexpr int FirstTriggerHappy = 0x2c0, LastTriggerHappy = 0x2ff;
 
-// The bits of a word of the list's bitmaps: the kernel writes them a long at a time.
-constexpr int WordBits = 8 * sizeof(long);
-
 // A bitmap as the list writes it: words of hexadecimal digits without leading zeros, the most
 // significant first; returned least significant first.
 std::vector<uint64_t> Words(std::string_view hex) {
@@ -41,10 +38,10 @@ std::vector<uint64_t> Words(std::string_view hex) {
   return words;
 }
 
-bool AnyBit(const std::vector<uint64_t>& words, int first, int last) {
+bool AnyBit(const std::vector<uint64_t>& words, int wordBits, int first, int last) {
   for (int bit = first; bit <= last; ++bit) {
-    const size_t word = static_cast<size_t>(bit) / WordBits;
-    if (word < words.size() && ((words[word] >> (bit % WordBits)) & 1u)) return true;
+    const size_t word = static_cast<size_t>(bit / wordBits);
+    if (word < words.size() && ((words[word] >> (bit % wordBits)) & 1u)) return true;
   }
   return false;
 }
@@ -52,17 +49,18 @@ bool AnyBit(const std::vector<uint64_t>& words, int first, int last) {
 struct TDevice {
   bool JsHandler = false;
   std::vector<uint64_t> Events, Keys;
-  bool IsJoystick() const {
+  bool IsJoystick(int wordBits) const {
     if (JsHandler) return true;
-    if (!AnyBit(Events, EvAbs, EvAbs) || !AnyBit(Events, EvKey, EvKey)) return false;
-    return AnyBit(Keys, FirstJoystickButton, LastGamepadButton) ||
-           AnyBit(Keys, FirstTriggerHappy, LastTriggerHappy);
+    if (!AnyBit(Events, wordBits, EvAbs, EvAbs) || !AnyBit(Events, wordBits, EvKey, EvKey)) return false;
+    return AnyBit(Keys, wordBits, FirstJoystickButton, LastGamepadButton) ||
+           AnyBit(Keys, wordBits, FirstTriggerHappy, LastTriggerHappy);
   }
 };
 
 }  // namespace
 
-bool ListsJoystick(std::string_view devices) {
+bool ListsJoystick(std::string_view devices, int wordBits) {
+  if (wordBits != 32 && wordBits != 64) return true;
   TDevice device;
   size_t pos = 0;
   while (pos <= devices.size()) {
@@ -72,7 +70,7 @@ bool ListsJoystick(std::string_view devices) {
     pos = eol + 1;
     if (line.empty()) {
       // A blank line ends a device's block.
-      if (device.IsJoystick()) return true;
+      if (device.IsJoystick(wordBits)) return true;
       device = TDevice{};
       continue;
     }
@@ -93,5 +91,5 @@ bool ListsJoystick(std::string_view devices) {
       device.Keys = Words(line.substr(7));
     }
   }
-  return device.IsJoystick();
+  return device.IsJoystick(wordBits);
 }

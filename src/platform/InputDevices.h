@@ -13,4 +13,7 @@ constexpr const char* InputDeviceList = "/proc/bus/input/devices";
 // handler) or reports absolute axes together with a joystick's or a gamepad's buttons (BTN_JOYSTICK
 // to BTN_GAMEPAD's last, or the extra "trigger happy" buttons), as joysticks and gamepads do and
 // keyboards, mice, touchpads and accelerometers do not.
-bool ListsJoystick(std::string_view devices);
+// The list writes its bitmaps a kernel word at a time: wordBits is the kernel's long (the
+// program's own on Linux, KernelWordBits).
+bool ListsJoystick(std::string_view devices, int wordBits);
+constexpr int KernelWordBits = 8 * static_cast<int>(sizeof(long));

@@ -22,7 +22,8 @@ bool JoystickMayBeThere() {
 #if defined(__linux__)
   try {
     const std::vector<uint8_t> list = ReadWholeFile(InputDeviceList, 1u << 20, true);
-    return ListsJoystick(std::string_view(reinterpret_cast<const char*>(list.data()), list.size()));
+    return ListsJoystick(std::string_view(reinterpret_cast<const char*>(list.data()), list.size()),
+                         KernelWordBits);
   } catch (const std::exception&) {
     return true;
   }

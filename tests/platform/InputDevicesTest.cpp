@@ -77,7 +77,21 @@ std::string Join(std::initializer_list<const char*> blocks) {
 class InputDevicesTest : public ::testing::TestWithParam<TDeviceCase> {};
 
 TEST_P(InputDevicesTest, TellsJoysticksFromTheOtherDevices) {
-  EXPECT_EQ(ListsJoystick(GetParam().List), GetParam().Joystick) << GetParam().List;
+  EXPECT_EQ(ListsJoystick(GetParam().List, 64), GetParam().Joystick) << GetParam().List;
+}
+
+// A 32-bit kernel writes the same bitmaps in words of 32 bits: the gamepad's buttons at 0x130
+// are then in the tenth word, not the fifth.
+TEST(InputDevices, ReadsTheWordsAsWideAsTheKernelWritesThem) {
+  const char* gamepad32 =
+      "N: Name=\"Logitech Gamepad F310\"\n"
+      "H: Handlers=event5\n"
+      "B: EV=20000b\n"
+      "B: KEY=7cdb0000 0 0 0 0 0 0 0 0 0\n"
+      "B: ABS=3003f\n";
+  EXPECT_TRUE(ListsJoystick(gamepad32, 32));
+  EXPECT_FALSE(ListsJoystick(gamepad32, 64));
+  EXPECT_FALSE(ListsJoystick(Gamepad, 32));
 }
 
 const std::string Desk = Join({Keyboard, Mouse, Touchpad});
