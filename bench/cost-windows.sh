@@ -22,12 +22,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$TMP/display" 2>/dev/null &
-PIDS+=($!)
-XVFB=$!
-for _ in $(seq 100); do [[ -s $TMP/display ]] && break; sleep 0.1; done
-export DISPLAY=":$(tr -dc 0-9 <"$TMP/display")"
-unset XAUTHORITY
+# shellcheck source=../scripts/xvfb.sh
+source "$ROOT/scripts/xvfb.sh"
+start_own_xvfb "$TMP" 1024x768 || { echo "cost-windows: Xvfb did not start: $(cat "$TMP/xvfb.log")" >&2; exit 2; }
+PIDS+=("$XVFB_PID")
+XVFB=$XVFB_PID
 
 # Processor time of a process (all its threads), in ns.
 # (%.0f: mawk's %d stops at 2^31.)

@@ -44,6 +44,8 @@ FRAMES=$BUILD/cost/zolbarix_frames
 COUNTER=$BUILD/cost/libzx_alloccount.so
 
 die() { echo "cost: $*" >&2; exit 2; }
+# shellcheck source=../scripts/xvfb.sh
+source "$ROOT/scripts/xvfb.sh"
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || die "$tool is not installed (apt-get install xvfb xdotool)"
 done
@@ -63,15 +65,7 @@ trap cleanup EXIT
 
 # An X server of its own: it picks a free display number and tells it.
 start_xvfb() {
-  rm -f "$WORK/display"
-  Xvfb -displayfd 3 -br -screen 0 "${SCREEN}x24" -nolisten tcp -noreset 3>"$WORK/display" 2>/dev/null &
-  XVFB_PID=$!
-  for _ in $(seq 100); do
-    [[ -s $WORK/display ]] && break
-    sleep 0.05
-  done
-  [[ -s $WORK/display ]] || die "Xvfb did not start"
-  export DISPLAY=":$(tr -dc 0-9 <"$WORK/display")"
+  start_own_xvfb "$WORK" "$SCREEN" -br || die "Xvfb did not start: $(cat "$WORK/xvfb.log")"
 }
 stop_xvfb() {
   kill "$XVFB_PID" 2>/dev/null || true

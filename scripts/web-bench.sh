@@ -39,10 +39,10 @@ printf '  %-20s %9d bytes, gzip %9d (%.2f MB of the 1 MB goal)\n' "all" "$raw" "
 
 echo "== start to the first picture =="
 cmake --build "$native_build" --target zolbarix_watch >/dev/null
-Xvfb -displayfd 3 -br -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
+# shellcheck source=xvfb.sh
+source "$root/scripts/xvfb.sh"
+start_own_xvfb "$work" 1280x1024 -br || { echo "web-bench: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 2; }
+xvfb=$XVFB_PID
 mkdir "$work/run" && cp "$native_build/run/ZOLBA_PC.WAD" "$root/assets/StartUp.Ini" "$work/run/"
 for _ in $(seq "$runs"); do
   line=$(cd "$work/run" && "$native_build/cost/zolbarix_watch" "$native_build/run/zolbarix" 2>/dev/null)

@@ -18,6 +18,8 @@ WAD=$(realpath -m "${3:?ZOLBA_PC.WAD}")
 INI=$(realpath -m "${4:?StartUp.Ini}")
 READ=${5:+$(realpath -m "$5")}
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=../../scripts/xvfb.sh
+source "$HERE/../../scripts/xvfb.sh"
 
 CAPTION="Zolbarix for PC"
 EDITOR_CAPTION="Zolbarix for PC level editor"
@@ -69,17 +71,7 @@ need() {
 # size (default 1024x768).
 start_xvfb() {
   need Xvfb xdotool xwininfo import convert compare
-  Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset 3>"$TMP/display" \
-    2>"$TMP/xvfb.log" &
-  XVFB_PID=$!
-  for _ in $(seq 100); do
-    [[ -s $TMP/display ]] && break
-    kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(cat "$TMP/xvfb.log")"
-    sleep 0.1
-  done
-  [[ -s $TMP/display ]] || fail "Xvfb gave no display number within 10 s"
-  export DISPLAY=":$(tr -dc 0-9 <"$TMP/display")"
-  unset XAUTHORITY
+  start_own_xvfb "$TMP" "${1:-1024x768}" || fail "Xvfb did not start: $(cat "$TMP/xvfb.log")"
 }
 
 # Lays out the working directory with the archive and the settings file.

@@ -23,6 +23,8 @@ CASE=${1:?case}
 shift
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WINE=$HERE/../../scripts/wine.sh
+# shellcheck source=../../scripts/xvfb.sh
+source "$HERE/../../scripts/xvfb.sh"
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/zolbarix-win.XXXXXX")
 PIDS=()
 MOUNTED=
@@ -84,15 +86,10 @@ start_xvfb() {
     export DISPLAY=$ZOLBARIX_WINE_DISPLAY
     return 0
   fi
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$TMP/display" 2>"$TMP/xvfb.log" &
-  PIDS+=($!)
-  for _ in $(seq 100); do
-    [[ -s $TMP/display ]] && break
-    sleep 0.1
-  done
-  [[ -s $TMP/display ]] || fail "Xvfb gave no display number within 10 s"
-  export DISPLAY=":$(tr -dc 0-9 <"$TMP/display")"
-  unset XAUTHORITY
+  local started=0
+  start_own_xvfb "$TMP" 1024x768 && started=1
+  PIDS+=("$XVFB_PID")
+  ((started)) || fail "Xvfb gave no display number within 10 s: $(cat "$TMP/xvfb.log")"
 }
 
 # Starts a program in a folder and waits until its window shows: WINDOW is its id, PROGRAM the

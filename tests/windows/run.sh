@@ -9,17 +9,13 @@ set -euo pipefail
 build=${1:?build folder}
 jobs=${2:-4}
 tmp=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$tmp"' EXIT
-for _ in $(seq 100); do
-  [[ -s $tmp/display ]] && break
-  sleep 0.1
-done
-[[ -s $tmp/display ]] || { echo "run.sh: Xvfb gave no display number: $(cat "$tmp/xvfb.log")" >&2; exit 1; }
-export DISPLAY=":$(tr -dc 0-9 <"$tmp/display")"
+# shellcheck source=../../scripts/xvfb.sh
+source "$(dirname "$0")/../../scripts/xvfb.sh"
+XVFB_PID=
+trap '[[ -z $XVFB_PID ]] || { kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; } || true; rm -rf "$tmp"' EXIT
+start_own_xvfb "$tmp" 1024x768 ||
+  { echo "run.sh: Xvfb gave no display number: $(cat "$tmp/xvfb.log")" >&2; exit 1; }
 export ZOLBARIX_WINE_DISPLAY=$DISPLAY
-unset XAUTHORITY
 # The prefix made, and wine's first start over, before programs start side by side.
 timeout 300 bash "$(dirname "$0")/../../scripts/wine.sh" "$build/run/zolbarix.exe" --version >/dev/null
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --output-junit ctest.xml
