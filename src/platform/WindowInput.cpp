@@ -141,8 +141,8 @@ bool TWindowInput::TakeQuitRequest() {
 }
 
 // The joystick subsystem starts with the first look after the first picture that finds a
-// joystick may be there (JoystickMayBeThere); an open joystick
-// is read once per frame, a new one looked for once a second.
+// joystick may be there (JoystickMayBeThere); an open joystick is read once per frame, a new one
+// looked for once a second.
 void TWindowInput::PollJoystick(bool pictureShown) {
   JoystickX = 0;
   if (!pictureShown) return;
@@ -151,9 +151,10 @@ void TWindowInput::PollJoystick(bool pictureShown) {
     if (now < NextJoystickLook) return;
     NextJoystickLook = now + JoystickLookMs;
     if (!JoystickUp) {
-      if (!JoystickMayBeThere()) return;
+      // Once the subsystem has failed to start, the device list is not read again.
+      if (JoystickFailed || !JoystickMayBeThere()) return;
       // A missing joystick subsystem only means: no joystick.
-      if (JoystickFailed || SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
+      if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
         JoystickFailed = true;
         return;
       }
