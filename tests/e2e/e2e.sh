@@ -1243,8 +1243,9 @@ paddle_stop() {
   echo "$centre"
 }
 
-# Checks that the paddle, last centred at $1, stands with its centre where a pointer at display
-# X $2 stops it; $3 to $5 say where the display is shown (paddle_x_shown). Sets CENTRE.
+# Checks that the paddle, last centred at $1 with sprite $SPRITE, stands with its centre where a
+# pointer at display X $2 stops it; $3 to $5 say where the display is shown (paddle_x_shown).
+# Sets CENTRE and SPRITE.
 expect_paddle_follows() {
   local at sprite x width want
   sleep 2
@@ -1254,8 +1255,17 @@ expect_paddle_follows() {
   [[ $sprite == u_* ]] || fail "no paddle to be seen"
   width=$([[ $sprite == u_szeles ]] && echo 96 || echo 64)
   CENTRE=$((x + width / 2))
-  want=$(paddle_stop "$2" "$1")
-  ((CENTRE == want)) || fail "with the pointer at X $2 the paddle's centre is at $CENTRE ($at), not $want"
+  if [[ $sprite == "$SPRITE" ]]; then
+    want=$(paddle_stop "$2" "$1")
+    ((CENTRE == want)) || fail "with the pointer at X $2 the paddle's centre is at $CENTRE ($at), not $want"
+  else
+    # A capsule caught on the way widened or narrowed the paddle about its left edge, so its
+    # centre jumped and it may have come at the pointer from either side: it still stops within
+    # a step of it.
+    ((CENTRE >= $2 - 1 && CENTRE <= $2 + 1)) ||
+      fail "with the pointer at X $2 the paddle ($at, it was $SPRITE) has its centre at $CENTRE, more than a step away"
+  fi
+  SPRITE=$sprite
 }
 
 # --mouse: a click on the title starts a game (the left button is Space), the paddle follows the
@@ -1285,7 +1295,7 @@ case_mouse() {
     local at
     at=$(paddle_x_shown "$s" "$left" "$top")
     [[ $at != none ]] || fail "$mode: a click on the title did not start a game"
-    CENTRE=$((${at#* } + 32))
+    CENTRE=$((${at#* } + 32)) SPRITE=${at% *}
     local x
     for x in 100 400 150; do
       xdotool mousemove --window "$WIN" $((left + s * x)) $((top + s * 300))
