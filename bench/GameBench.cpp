@@ -66,13 +66,15 @@ class TMemoryStagedPresenter final : public TStagedPresenter {
     return true;
   }
   TPixelTarget Staging() override { return TPixelTarget{Staged.data(), static_cast<size_t>(Width)}; }
-  void Put(int32_t, int32_t, int32_t, int32_t, int32_t, bool) override {}
+  uint64_t Put(int32_t, int32_t, int32_t, int32_t, int32_t, bool) override { return ++Puts; }
+  bool Read(uint64_t) override { return true; }
   void Wait() override {}
   void Fill(const TRect&, TPixel) override {}
   void Flush() override {}
 
   std::vector<uint32_t> Staged;
   int32_t Width = 0;
+  uint64_t Puts = 0;
 };
 
 // The off-screen platform whose flip does what the window's does. With KeepPictures it keeps a

@@ -68,7 +68,8 @@ class TTilePresenter : public TPresenter {
 class TStagedPresenter : public TPresenter {
  public:
   // capacity: the staging image's height in tiles at scales 1 and 2; at larger scales fewer, so
-  // that it never holds more than the pixels of 4 x capacity tiles.
+  // that it never holds more than the pixels of 4 x capacity tiles at scale 1, or two tiles (the
+  // two halves of its ring).
   explicit TStagedPresenter(int32_t capacity = 128) : CapacityAtOne(capacity) {}
   bool Place(const TLayout& layout) final;
   void Show(const TSurface& picture) final;
@@ -81,11 +82,15 @@ class TStagedPresenter : public TPresenter {
   // Makes the staging image, width x height pixels, in place of any before (which the server
   // has read by then). False when it cannot be made.
   virtual bool MakeStaging(int32_t width, int32_t height) = 0;
-  // The staging image's pixels to write, once the server has read everything put from them.
+  // The staging image's pixels to write (which rows may be written: see TStagedRun).
   virtual TPixelTarget Staging() = 0;
-  // Puts width x height pixels of the staging image, from its row top, at (x, y) of the window.
-  // last: the picture's last put, whose completion tells that the server has read the image.
-  virtual void Put(int32_t top, int32_t width, int32_t height, int32_t x, int32_t y, bool last) = 0;
+  // Puts width x height pixels of the staging image, from its row top, at (x, y) of the window;
+  // with notify the server is asked to tell once it has read them. Returns the put's number (a
+  // later put has a greater one; none is 0).
+  virtual uint64_t Put(int32_t top, int32_t width, int32_t height, int32_t x, int32_t y, bool notify) = 0;
+  // Whether the server is known to have read every put up to the one numbered put (0: nothing),
+  // found out without waiting for it.
+  virtual bool Read(uint64_t put) = 0;
   // Waits until the server has read everything put so far.
   virtual void Wait() = 0;
   // Fills a rectangle of the window with one colour.
@@ -111,6 +116,10 @@ class TStagedPresenter : public TPresenter {
   std::vector<TRect> Changed;
   std::vector<TTileRun> Runs;
   std::vector<TStagedRun> Plan;
+  // Where the next picture's tiles go in the staging ring, and the last put from each half of
+  // it (the one that Ended the half).
+  int32_t Cursor = 0;
+  uint64_t HalfPut[2] = {0, 0};
   // The picture shown last, and its version then.
   const TSurface* Last = nullptr;
   uint64_t LastVersion = 0;

@@ -114,18 +114,16 @@ void TShownTiles::TakeRuns(std::vector<TTileRun>& runs) {
   }
 }
 
-void PlanStaging(const std::vector<TTileRun>& runs, int32_t capacity, std::vector<TStagedRun>& plan) {
+void PlanStaging(const std::vector<TTileRun>& runs, int32_t capacity, int32_t& cursor, std::vector<TStagedRun>& plan) {
   plan.clear();
-  int32_t slot = 0;
+  const int32_t middle = capacity / 2;
+  if (cursor < 0 || cursor >= capacity) cursor = 0;
   for (const TTileRun& run : runs) {
     for (int32_t top = run.Top; top < run.Bottom;) {
-      if (slot == capacity) {
-        plan.back().Wait = true;
-        slot = 0;
-      }
-      const int32_t n = std::min(run.Bottom - top, capacity - slot);
-      plan.push_back(TStagedRun{TTileRun{run.Column, top, top + n}, slot, false});
-      slot += n;
+      const int32_t start = cursor < middle ? 0 : middle, end = cursor < middle ? middle : capacity;
+      const int32_t n = std::min(run.Bottom - top, end - cursor);
+      plan.push_back(TStagedRun{TTileRun{run.Column, top, top + n}, cursor, cursor == start, cursor + n == end});
+      cursor = cursor + n == capacity ? 0 : cursor + n;
       top += n;
     }
   }

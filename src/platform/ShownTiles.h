@@ -57,16 +57,19 @@ class TShownTiles {
 };
 
 // One put of a staging plan: the tiles of a run, written into the staging image from tile row
-// Slot down, then sent. Wait: the staging image is full after this put, and the puts that follow
-// write it again from the top, so the server must have read it first.
+// Slot down, then sent. The staging image is a ring of two halves that the pictures fill one
+// after another, so that the server is asked to tell it has read one only every few pictures.
+// Enters: the first put into its half since the ring last left it, so the server must have read
+// what was put from that half before (the put that Ended it). Ends: the last put into its half
+// before the ring goes on to the other one; the server is asked to tell once it has read it.
 struct TStagedRun {
   TTileRun Run;
   int32_t Slot;
-  bool Wait;
+  bool Enters, Ends;
   bool operator==(const TStagedRun&) const = default;
 };
 
-// Packs the runs one after another into a staging image of capacity tile rows (capacity > 0),
-// in their order; a run that does not fit in what is left is split there and goes on from the
-// top after the wait.
-void PlanStaging(const std::vector<TTileRun>& runs, int32_t capacity, std::vector<TStagedRun>& plan);
+// Packs the runs one after another, in their order, into a ring of capacity tile rows (at least
+// one) halved at capacity / 2 (a ring of one row is a single half), from tile row cursor on, and
+// leaves cursor after the last; a run is split where it reaches the end of a half.
+void PlanStaging(const std::vector<TTileRun>& runs, int32_t capacity, int32_t& cursor, std::vector<TStagedRun>& plan);

@@ -26,8 +26,10 @@ bool TStagedPresenter::Place(const TLayout& layout) {
   // The staging image depends on the scale alone.
   if (!HaveStaging || s != StagingScale) {
     HaveStaging = false;
-    Capacity = std::min(CapacityAtOne, std::max(1, 4 * CapacityAtOne / (s * s)));
+    Capacity = std::min(CapacityAtOne, std::max(2, 4 * CapacityAtOne / (s * s)));
     if (!MakeStaging(tile, Capacity * tile)) return false;
+    Cursor = 0;
+    HalfPut[0] = HalfPut[1] = 0;
     HaveStaging = true;
     StagingScale = s;
   }
@@ -67,9 +69,9 @@ bool TStagedPresenter::Send(const TSurface& picture, const std::vector<TRect>& r
   Tiles.Compare(rects, picture, Columns, Rows);
   Runs.clear();
   Tiles.TakeRuns(Runs);
-  PlanStaging(Runs, Capacity, Plan);
+  PlanStaging(Runs, Capacity, Cursor, Plan);
   if (Plan.empty()) return false;
-  TPixelTarget staging = Staging();
+  const TPixelTarget staging = Staging();
   if (!staging.Pixels) {
     Tiles.Forget();
     return false;
@@ -78,8 +80,11 @@ bool TStagedPresenter::Send(const TSurface& picture, const std::vector<TRect>& r
   constexpr int32_t tile = TSurface::TileSize;
   const TPixel* pixels = picture.Pixels();
   const size_t stride = static_cast<size_t>(picture.Width());
-  for (size_t i = 0; i < Plan.size(); ++i) {
-    const TStagedRun& step = Plan[i];
+  for (const TStagedRun& step : Plan) {
+    const int half = step.Slot < Capacity / 2 ? 0 : 1;
+    // A half is written again only once the server has read what went from it the last time;
+    // it was asked to tell when it had, a half of the ring ago, so it rarely has to be waited for.
+    if (step.Enters && !Read(HalfPut[half])) Wait();
     // What the picture covers of the run (Compare marks only tiles it covers).
     const int32_t left = step.Run.Column * tile, top = step.Run.Top * tile;
     const int32_t right = std::min(left + tile, picture.Width());
@@ -91,12 +96,9 @@ bool TStagedPresenter::Send(const TSurface& picture, const std::vector<TRect>& r
     const int32_t x = Layout.Left + left * s, y = Layout.Top + top * s;
     const int32_t width = std::min((right - left) * s, Layout.Width - x);
     const int32_t height = std::min((bottom - top) * s, Layout.Height - y);
-    Put(row, width, height, x, y, i + 1 == Plan.size());
+    const uint64_t put = Put(row, width, height, x, y, step.Ends);
+    if (step.Ends) HalfPut[half] = put;
     PixelsSent_ += static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-    if (step.Wait) {
-      Wait();
-      staging = Staging();
-    }
   }
   return true;
 }

@@ -117,7 +117,8 @@ struct TShmImage {
 };
 
 // The staging image is one column of tiles, shared with the server; each run of tiles goes with
-// XShmPutImage and only the picture's last put asks for the completion event.
+// XShmPutImage, and only the last put from each half of the staging ring asks for the completion
+// event (one every few pictures when little changes).
 class TX11Presenter final : public TStagedPresenter {
  public:
   TX11Presenter(Display* dpy, Window win, Visual* visual, GC gc) : Dpy(dpy), Win(win), Vis(visual), Gc(gc) {}
@@ -130,37 +131,29 @@ class TX11Presenter final : public TStagedPresenter {
   bool MakeStaging(int32_t width, int32_t height) override {
     // The old image is detached with a round trip: nothing sent from it is outstanding.
     Image.reset();
-    Outstanding = false;
     Image = TShmImage::Create(Dpy, Vis, width, height);
     return Image != nullptr;
   }
 
   TPixelTarget Staging() override {
     if (!Image) return {};
-    if (Outstanding && LastKnownRequestProcessed(Dpy) < LastPut) {
-      // The completion has not come yet (a busy server): wait for the server once.
-      XSync(Dpy, False);
-    }
-    Outstanding = false;
     return TPixelTarget{reinterpret_cast<uint32_t*>(Image->Image->data),
                         static_cast<size_t>(Image->Image->bytes_per_line) / 4};
   }
 
-  void Put(int32_t top, int32_t width, int32_t height, int32_t x, int32_t y, bool last) override {
-    if (last) {
-      // The server handles requests in order: once it has processed this one it has read
-      // every put before it too.
-      LastPut = NextRequest(Dpy);
-      Outstanding = true;
-    }
+  uint64_t Put(int32_t top, int32_t width, int32_t height, int32_t x, int32_t y, bool notify) override {
+    const uint64_t put = NextRequest(Dpy);
     XShmPutImage(Dpy, Win, Gc, Image->Image, 0, top, x, y, static_cast<unsigned>(width),
-                 static_cast<unsigned>(height), last ? True : False);
+                 static_cast<unsigned>(height), notify ? True : False);
+    return put;
   }
 
-  void Wait() override {
-    XSync(Dpy, False);
-    Outstanding = false;
-  }
+  // The server handles requests in order: once it has processed a put it has read every put
+  // before it too. What it has processed is known from what was read from the connection last
+  // (the completion events among it, which the window's look at its events takes).
+  bool Read(uint64_t put) override { return LastKnownRequestProcessed(Dpy) >= put; }
+
+  void Wait() override { XSync(Dpy, False); }
 
   void Fill(const TRect& r, TPixel p) override {
     if (p != Foreground) XSetForeground(Dpy, Gc, p);
@@ -178,9 +171,6 @@ class TX11Presenter final : public TStagedPresenter {
   // The GC's foreground (a new GC's is 0).
   TPixel Foreground = 0;
   std::unique_ptr<TShmImage> Image;
-  // The request number of the last put; the server has read the image once it has processed it.
-  unsigned long LastPut = 0;
-  bool Outstanding = false;
 };
 
 }  // namespace

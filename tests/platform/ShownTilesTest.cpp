@@ -178,51 +178,75 @@ TEST(ShownTiles, APictureSmallerThanTheDisplayCoversItsTilesOnly) {
 struct TPlanCase {
   const char* What;
   std::vector<TTileRun> Runs;
-  int32_t Capacity;
+  int32_t Capacity, Cursor;
   std::vector<TStagedRun> Want;
+  int32_t CursorAfter;
 };
 
 class StagingPlanTest : public ::testing::TestWithParam<TPlanCase> {};
 
-TEST_P(StagingPlanTest, RunsArePackedFromTheTopAndWaitWhenFull) {
+TEST_P(StagingPlanTest, RunsGoRoundTheRingHalfByHalf) {
   const TPlanCase& c = GetParam();
-  std::vector<TStagedRun> plan{TStagedRun{{9, 9, 9}, 9, true}};  // whatever was there goes
-  PlanStaging(c.Runs, c.Capacity, plan);
+  std::vector<TStagedRun> plan{TStagedRun{{9, 9, 9}, 9, true, true}};  // whatever was there goes
+  int32_t cursor = c.Cursor;
+  PlanStaging(c.Runs, c.Capacity, cursor, plan);
   ASSERT_EQ(plan.size(), c.Want.size());
   for (size_t i = 0; i < plan.size(); ++i) {
     const TStagedRun& p = plan[i];
     EXPECT_EQ(p, c.Want[i]) << "put " << i << ": column " << p.Run.Column << " rows " << p.Run.Top << " to "
-                            << p.Run.Bottom << " at slot " << p.Slot << (p.Wait ? ", waits" : "");
+                            << p.Run.Bottom << " at slot " << p.Slot << (p.Enters ? ", enters its half" : "")
+                            << (p.Ends ? ", ends its half" : "");
   }
+  EXPECT_EQ(cursor, c.CursorAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StagingPlanTest,
     testing::Values(
-        TPlanCase{"Nothing", {}, 8, {}}, TPlanCase{"OneRun", {{3, 2, 5}}, 8, {{{3, 2, 5}, 0, false}}},
+        TPlanCase{"Nothing", {}, 8, 3, {}, 3},
+        TPlanCase{"OneRun", {{3, 2, 5}}, 8, 0, {{{3, 2, 5}, 0, true, false}}, 3},
+        // The second half begins at slot 4: a run that reaches it is split there.
         TPlanCase{"RunsOneAfterAnother",
                   {{0, 0, 2}, {1, 5, 6}, {4, 1, 4}},
                   8,
-                  {{{0, 0, 2}, 0, false}, {{1, 5, 6}, 2, false}, {{4, 1, 4}, 3, false}}},
-        // The last put of a picture never waits: the next picture's start does.
-        TPlanCase{"ExactlyFull", {{0, 0, 4}, {1, 0, 4}}, 8, {{{0, 0, 4}, 0, false}, {{1, 0, 4}, 4, false}}},
-        TPlanCase{"FullAndOneMore",
-                  {{0, 0, 4}, {1, 0, 4}, {2, 0, 1}},
+                  0,
+                  {{{0, 0, 2}, 0, true, false},
+                   {{1, 5, 6}, 2, false, false},
+                   {{4, 1, 2}, 3, false, true},
+                   {{4, 2, 4}, 4, true, false}},
+                  6},
+        // A picture goes on where the one before stopped, and round to the top.
+        TPlanCase{"FromTheCursorRound",
+                  {{2, 0, 5}},
                   8,
-                  {{{0, 0, 4}, 0, false}, {{1, 0, 4}, 4, true}, {{2, 0, 1}, 0, false}}},
-        TPlanCase{"ARunSplitAtTheWait",
-                  {{0, 0, 3}, {1, 0, 10}},
+                  6,
+                  {{{2, 0, 2}, 6, false, true}, {{2, 2, 5}, 0, true, false}},
+                  3},
+        TPlanCase{"ExactlyAHalf", {{0, 0, 4}}, 8, 0, {{{0, 0, 4}, 0, true, true}}, 4},
+        TPlanCase{"ARunOverManyHalves",
+                  {{6, 0, 13}},
                   8,
-                  {{{0, 0, 3}, 0, false}, {{1, 0, 5}, 3, true}, {{1, 5, 10}, 0, false}}},
-        TPlanCase{
-            "ARunOfThreeImages",
-            {{6, 0, 25}},
-            8,
-            {{{6, 0, 8}, 0, true}, {{6, 8, 16}, 0, true}, {{6, 16, 24}, 0, true}, {{6, 24, 25}, 0, false}}},
-        TPlanCase{"OneTileAtATime",
-                  {{0, 0, 2}, {1, 3, 4}},
+                  0,
+                  {{{6, 0, 4}, 0, true, true},
+                   {{6, 4, 8}, 4, true, true},
+                   {{6, 8, 12}, 0, true, true},
+                   {{6, 12, 13}, 4, true, false}},
+                  5},
+        // An odd ring: halves of 2 and 3 tiles.
+        TPlanCase{"OddCapacity",
+                  {{1, 0, 4}},
+                  5,
+                  0,
+                  {{{1, 0, 2}, 0, true, true}, {{1, 2, 4}, 2, true, false}},
+                  4},
+        TPlanCase{"HalvesOfOneTile",
+                  {{0, 0, 3}},
+                  2,
                   1,
-                  {{{0, 0, 1}, 0, true}, {{0, 1, 2}, 0, true}, {{1, 3, 4}, 0, false}}}),
+                  {{{0, 0, 1}, 1, true, true}, {{0, 1, 2}, 0, true, true}, {{0, 2, 3}, 1, true, true}},
+                  0},
+        // A cursor left from a larger ring starts again at the top.
+        TPlanCase{"ACursorBeyondTheRing", {{0, 0, 1}}, 8, 9, {{{0, 0, 1}, 0, true, false}}, 1}),
     [](const testing::TestParamInfo<TPlanCase>& info) { return std::string(info.param.What); });
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The presenter that keeps no picture of the window, against a window in memory whose server
 // reads the staging image as late as it may: a put is carried out only when the presenter waits
-// for the server, asks for the staging pixels again, or fills, or when the test looks. So a
-// presenter that wrote the staging image again before the server had read it shows the wrong
-// pixels. After every picture, redraw and change of layout the window must be exactly the
-// picture at its scale, with the face strips and the black around it.
+// for the server or fills, when the test looks, or when the test lets the server catch up (as
+// it does between two pictures). So a presenter that wrote the staging image again before the
+// server had read it shows the wrong pixels. After every picture, redraw and change of layout
+// the window must be exactly the picture at its scale, with the face strips and the black
+// around it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +35,8 @@ class TMemoryServer final : public TStagedPresenter {
     CatchUp();
     return Window;
   }
+  // The server catches up, and the completions it sent are read.
+  void Deliver() { CatchUp(); }
 
   int32_t StagingW = 0, StagingH = 0;
   int Makes = 0, Waits = 0, Completions = 0, Puts = 0;
@@ -42,12 +45,16 @@ class TMemoryServer final : public TStagedPresenter {
  private:
   struct TPut {
     int32_t Top, Width, Height, X, Y;
+    uint64_t Number;
+    bool Notify;
   };
   void CatchUp() {
-    for (const TPut& p : Queue)
+    for (const TPut& p : Queue) {
       for (int32_t y = 0; y < p.Height; ++y)
         std::copy_n(&Stage[static_cast<size_t>(p.Top + y) * StagingW], p.Width,
                     &Window[static_cast<size_t>(p.Y + y) * W + p.X]);
+      if (p.Notify) Known = p.Number;
+    }
     Queue.clear();
   }
 
@@ -59,21 +66,21 @@ class TMemoryServer final : public TStagedPresenter {
     ++Makes;
     return true;
   }
-  TPixelTarget Staging() override {
-    CatchUp();
-    return TPixelTarget{Stage.data(), static_cast<size_t>(StagingW)};
-  }
-  void Put(int32_t top, int32_t width, int32_t height, int32_t x, int32_t y, bool last) override {
+  TPixelTarget Staging() override { return TPixelTarget{Stage.data(), static_cast<size_t>(StagingW)}; }
+  uint64_t Put(int32_t top, int32_t width, int32_t height, int32_t x, int32_t y, bool notify) override {
     EXPECT_TRUE(top >= 0 && width > 0 && height > 0 && width <= StagingW && top + height <= StagingH)
         << "a put of " << width << " x " << height << " from row " << top << " of the staging image";
     EXPECT_TRUE(x >= 0 && y >= 0 && x + width <= W && y + height <= H)
         << "a put of " << width << " x " << height << " at " << x << ", " << y;
-    Queue.push_back(TPut{top, width, height, x, y});
+    Queue.push_back(TPut{top, width, height, x, y, ++Number, notify});
     ++Puts;
-    if (last) ++Completions;
+    if (notify) ++Completions;
+    return Number;
   }
+  bool Read(uint64_t put) override { return put <= Known; }
   void Wait() override {
     CatchUp();
+    Known = Number;
     ++Waits;
   }
   void Fill(const TRect& r, TPixel p) override {
@@ -88,6 +95,8 @@ class TMemoryServer final : public TStagedPresenter {
   int32_t W = 0, H = 0;
   std::vector<uint32_t> Window, Stage;
   std::vector<TPut> Queue;
+  // The last put, and the last one the presenter can know the server has carried out.
+  uint64_t Number = 0, Known = 0;
 };
 
 // The window as it must look: the face and the black around the display, and every pixel of the
@@ -137,9 +146,8 @@ class StagedPresenterTest : public ::testing::TestWithParam<TLayoutCase> {
 
 // Pictures as play draws them (boxes here and there, the same box again, a sprite across tile
 // rows), the window covered and uncovered, and the window changed to another layout: the window
-// shows exactly the picture every time, only the tiles whose pixels changed are sent, one
-// completion is asked for a picture that sent anything, and the staging image is written again
-// only after the server has read it.
+// shows exactly the picture every time, only the tiles whose pixels changed are sent, and a
+// picture that sends nothing asks for no completion.
 TEST_P(StagedPresenterTest, TheWindowShowsExactlyThePicture) {
   const TLayoutCase& c = GetParam();
   const TLayout layout = LayoutOf(c);
@@ -148,20 +156,19 @@ TEST_P(StagedPresenterTest, TheWindowShowsExactlyThePicture) {
   ASSERT_TRUE(server.Place(layout));
   EXPECT_EQ(Difference(server, layout, nullptr), "") << "before the first picture";
   // A column of whole tiles, never more than the capacity, nor more pixels than 4 x capacity
-  // tiles at scale 1.
+  // tiles at scale 1 or two tiles.
   const int32_t tileRows = Tile * layout.Scale;
   EXPECT_EQ(server.StagingW, tileRows);
   EXPECT_EQ(server.StagingH % tileRows, 0);
   EXPECT_LE(server.StagingH / tileRows, c.Capacity);
   EXPECT_LE(server.StagingW * server.StagingH,
-            std::max(4 * c.Capacity, tileRows * tileRows / Tile / Tile) * Tile * Tile);
+            std::max(4 * c.Capacity, 2 * tileRows * tileRows / Tile / Tile) * Tile * Tile);
 
   TSurface picture(DisplayWidth, DisplayHeight);
   TPixel* p = picture.Pixels();
   for (int32_t i = 0; i < DisplayWidth * DisplayHeight; ++i) p[i] = static_cast<TPixel>(0x10000 + i * 7);
   server.Show(picture);
   EXPECT_EQ(Difference(server, layout, &picture), "") << "the first picture";
-  EXPECT_EQ(server.Completions, 1);
 
   uint32_t random = 99;
   auto next = [&random](uint32_t n) { return (random = random * 1103515245u + 12345u) / 65536 % n; };
@@ -203,7 +210,6 @@ TEST_P(StagedPresenterTest, TheWindowShowsExactlyThePicture) {
     } else if (frame % 4 == 2 && layout.Width >= layout.Left + DisplayWidth * layout.Scale &&
                layout.Height >= layout.Top + DisplayHeight * layout.Scale) {
       EXPECT_EQ(server.PixelsSent() - sent, tile) << "one pixel changed";
-      EXPECT_EQ(server.Completions, completions + 1);
     }
   }
   EXPECT_EQ(server.Shown(), 41u);
@@ -257,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TLayoutCase>& info) { return std::string(info.param.What); });
 
 // A picture that takes more tiles than the staging image holds waits for the server each time
-// it is full, and one that fits does not wait at all.
+// it comes back to a half of it, and one that fits after the server caught up does not wait.
 TEST(StagedPresenter, AFullStagingImageWaitsForTheServer) {
   TMemoryServer server(100);
   const TLayout layout = CentredLayout(ClientWidth, ClientHeight, 1);
@@ -266,14 +272,43 @@ TEST(StagedPresenter, AFullStagingImageWaitsForTheServer) {
   TSurface picture(DisplayWidth, DisplayHeight);
   picture.FillRect(TRect{0, 0, DisplayWidth, DisplayHeight}, 0x334455);
   server.Show(picture);
-  EXPECT_EQ(server.Waits, 9);  // 1,000 tiles through 100
-  EXPECT_EQ(server.Completions, 1);
+  EXPECT_EQ(server.Waits, 9);         // 1,000 tiles through 100
+  EXPECT_EQ(server.Completions, 20);  // one for each half filled
   EXPECT_EQ(server.PixelsSent(), static_cast<uint64_t>(DisplayWidth) * DisplayHeight);
+  server.Deliver();
   picture.FillRect(TRect{0, 0, DisplayWidth, 2 * Tile}, 0x111111);  // 80 tiles
   server.Show(picture);
   EXPECT_EQ(server.Waits, 9);
-  EXPECT_EQ(server.Completions, 2);
+  EXPECT_EQ(server.Completions, 21);
   EXPECT_EQ(Difference(server, layout, &picture), "");
+}
+
+// Play with little changing: a completion is asked for once a half of the staging ring has been
+// filled, not for every picture. A server that catches up between pictures is never waited
+// for; one that never does is waited for each time the ring comes back to a half, and the window
+// is right all the same.
+TEST(StagedPresenter, StillPicturesAskForACompletionOnlyOnceAHalfOfTheRingIsFull) {
+  for (const bool catchesUp : {true, false}) {
+    SCOPED_TRACE(catchesUp ? "a server that catches up" : "a server that never catches up");
+    TMemoryServer server(16);  // halves of 8 tiles
+    const TLayout layout = CentredLayout(ClientWidth, ClientHeight, 1);
+    server.Resize(layout.Width, layout.Height);
+    ASSERT_TRUE(server.Place(layout));
+    TSurface picture(DisplayWidth, DisplayHeight);
+    server.Show(picture);
+    server.Deliver();
+    const int waits = server.Waits, completions = server.Completions;
+    // 1,000 pictures left the ring's cursor at row 8: the start of the second half.
+    for (int frame = 0; frame < 40; ++frame) {
+      const int32_t x = (frame * 37) % DisplayWidth, y = (frame * 23) % DisplayHeight;
+      picture.FillRect(TRect{x, y, x + 1, y + 1}, 0x808000u + static_cast<TPixel>(frame));
+      server.Show(picture);  // one tile
+      if (catchesUp) server.Deliver();
+    }
+    EXPECT_EQ(server.Completions - completions, 5);  // 40 tiles, 8 to a half
+    EXPECT_EQ(server.Waits - waits, catchesUp ? 0 : 2);  // one wait tells of both halves
+    EXPECT_EQ(Difference(server, layout, &picture), "");
+  }
 }
 
 }  // namespace
