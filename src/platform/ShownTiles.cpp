@@ -114,7 +114,8 @@ void TShownTiles::TakeRuns(std::vector<TTileRun>& runs) {
   }
 }
 
-void PlanStaging(const std::vector<TTileRun>& runs, int32_t capacity, int32_t& cursor, std::vector<TStagedRun>& plan) {
+void PlanStaging(const std::vector<TTileRun>& runs, int32_t capacity, int32_t& cursor,
+                 std::vector<TStagedRun>& plan) {
   plan.clear();
   const int32_t middle = capacity / 2;
   if (cursor < 0 || cursor >= capacity) cursor = 0;
@@ -122,7 +123,8 @@ void PlanStaging(const std::vector<TTileRun>& runs, int32_t capacity, int32_t& c
     for (int32_t top = run.Top; top < run.Bottom;) {
       const int32_t start = cursor < middle ? 0 : middle, end = cursor < middle ? middle : capacity;
       const int32_t n = std::min(run.Bottom - top, end - cursor);
-      plan.push_back(TStagedRun{TTileRun{run.Column, top, top + n}, cursor, cursor == start, cursor + n == end});
+      plan.push_back(
+          TStagedRun{TTileRun{run.Column, top, top + n}, cursor, cursor == start, cursor + n == end});
       cursor = cursor + n == capacity ? 0 : cursor + n;
       top += n;
     }

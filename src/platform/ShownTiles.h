@@ -72,4 +72,5 @@ struct TStagedRun {
 // Packs the runs one after another, in their order, into a ring of capacity tile rows (at least
 // one) halved at capacity / 2 (a ring of one row is a single half), from tile row cursor on, and
 // leaves cursor after the last; a run is split where it reaches the end of a half.
-void PlanStaging(const std::vector<TTileRun>& runs, int32_t capacity, int32_t& cursor, std::vector<TStagedRun>& plan);
+void PlanStaging(const std::vector<TTileRun>& runs, int32_t capacity, int32_t& cursor,
+                 std::vector<TStagedRun>& plan);

@@ -100,12 +100,16 @@ class TSurface {
     // KeyedPartOverUniform: a keyed copy into part of the tile only, columns PartLeft..PartRight-1
     // of rows PartTop..PartBottom-1 of the tile (a sprite across the tile's edge), from the
     // source pixel (X, Y) on, over Colour.
-    uint8_t PartLeft = 0, PartTop = 0, PartRight = 0, PartBottom = 0;
+    // (Each from 0 to TileSize, packed with the kind into one word.)
+    uint32_t PartLeft : 5 = 0, PartTop : 5 = 0, PartRight : 5 = 0, PartBottom : 5 = 0;
     // Mixed: known to hold more than one colour, and nothing else.
-    enum : uint8_t { Unknown, Uniform, Copy, KeyedOverUniform, KeyedPartOverUniform, Mixed } Kind = Unknown;
+    enum EKind { Unknown, Uniform, Copy, KeyedOverUniform, KeyedPartOverUniform, Mixed };
+    EKind Kind : 3 = Unknown;
     bool operator==(const TTileContent&) const = default;
   };
-  struct TTile {
+  static_assert(sizeof(TTileContent) == 24);
+  // A tile's bookkeeping is one cache line.
+  struct alignas(64) TTile {
     TTileContent Content;  // what the pixels hold
     // What the whole tile stands for, not yet written (Uniform, Copy or KeyedOverUniform; Unknown:
     // nothing waits), and the surface a copy comes from.
@@ -114,6 +118,7 @@ class TSurface {
     bool Changed = true;  // pixels written since the presenter last looked
     bool Pending() const { return Want.Kind != TTileContent::Unknown; }
   };
+  static_assert(sizeof(TTile) == 64);
   TTile& TileAt(int32_t tx, int32_t ty) const { return Tiles_[static_cast<size_t>(ty) * TilesX_ + tx]; }
   void Resolve() const;
   void ResolveTile(int32_t tx, int32_t ty) const;

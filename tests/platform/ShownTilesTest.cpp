@@ -233,12 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{6, 12, 13}, 4, true, false}},
                   5},
         // An odd ring: halves of 2 and 3 tiles.
-        TPlanCase{"OddCapacity",
-                  {{1, 0, 4}},
-                  5,
-                  0,
-                  {{{1, 0, 2}, 0, true, true}, {{1, 2, 4}, 2, true, false}},
-                  4},
+        TPlanCase{
+            "OddCapacity", {{1, 0, 4}}, 5, 0, {{{1, 0, 2}, 0, true, true}, {{1, 2, 4}, 2, true, false}}, 4},
         TPlanCase{"HalvesOfOneTile",
                   {{0, 0, 3}},
                   2,

@@ -305,7 +305,7 @@ TEST(StagedPresenter, StillPicturesAskForACompletionOnlyOnceAHalfOfTheRingIsFull
       server.Show(picture);  // one tile
       if (catchesUp) server.Deliver();
     }
-    EXPECT_EQ(server.Completions - completions, 5);  // 40 tiles, 8 to a half
+    EXPECT_EQ(server.Completions - completions, 5);      // 40 tiles, 8 to a half
     EXPECT_EQ(server.Waits - waits, catchesUp ? 0 : 2);  // one wait tells of both halves
     EXPECT_EQ(Difference(server, layout, &picture), "");
   }
