@@ -36,10 +36,15 @@ struct Plain {
   }
 };
 
-void ExpectSame(const TSurface& s, const Plain& m, const char* when) {
-  for (int y = 0; y < m.h; ++y)
-    for (int x = 0; x < m.w; ++x)
-      ASSERT_EQ(s.Pixel(x, y), m.px[static_cast<size_t>(y) * m.w + x]) << when << " at " << x << "," << y;
+// With byPixel each pixel is also read alone, which looks at every tile; without it the surface
+// is read only as a whole, as a presenter reads it, so that the tiles the frame left alone stay
+// as they were for the next frame.
+void ExpectSame(const TSurface& s, const Plain& m, const char* when, bool byPixel = true) {
+  if (byPixel) {
+    for (int y = 0; y < m.h; ++y)
+      for (int x = 0; x < m.w; ++x)
+        ASSERT_EQ(s.Pixel(x, y), m.px[static_cast<size_t>(y) * m.w + x]) << when << " at " << x << "," << y;
+  }
   for (int y = 0; y < m.h; ++y)
     for (int x = 0; x < m.w; ++x)
       ASSERT_EQ(s.Pixels()[static_cast<size_t>(y) * m.w + x], m.px[static_cast<size_t>(y) * m.w + x]) << when;
@@ -82,7 +87,12 @@ TSurface MakeIndexedSource(std::mt19937& rng, int w, int h) {
 TEST(SurfaceTiles, AnySequenceOfDrawingGivesThePlainPixels) {
   std::mt19937 rng(7);
   for (int round = 0; round < 40; ++round) {
-    const int w = 40 + static_cast<int>(rng() % 90), h = 30 + static_cast<int>(rng() % 70);
+    int w = 40 + static_cast<int>(rng() % 90), h = 30 + static_cast<int>(rng() % 70);
+    if (round % 2 == 0) {
+      // Whole tiles only, as the game's screen: its fill settles whole tiles without their pixels.
+      w = (w + 15) / 16 * 16;
+      h = (h + 15) / 16 * 16;
+    }
     TSurface s(w, h);
     Plain m(w, h);
     std::vector<TSurface> sources;
@@ -143,13 +153,18 @@ TEST(SurfaceTiles, AnySequenceOfDrawingGivesThePlainPixels) {
           break;
         default: break;
       }
-      ExpectSame(s, m, "after a frame");
+      // Every other frame the surface is only read as a whole, as a presenter reads it.
+      const bool byPixel = frame % 2 == 0;
+      ExpectSame(s, m, "after a frame", byPixel);
       std::vector<TRect> runs;
       s.TakeChanged(runs);
       for (const TRect& r : runs) shown.CopyRect(s, r, r.Left, r.Top, false, 0);
+      const TSurface& whole = s;
       for (int yy = 0; yy < h; ++yy)
         for (int xx = 0; xx < w; ++xx)
-          ASSERT_EQ(shown.Pixel(xx, yy), s.Pixel(xx, yy)) << "the presented picture";
+          ASSERT_EQ(shown.Pixel(xx, yy),
+                    byPixel ? s.Pixel(xx, yy) : whole.Pixels()[static_cast<size_t>(yy) * w + xx])
+              << "the presented picture";
       if (HasFatalFailure()) return;
     }
   }
