@@ -4,12 +4,13 @@
 //
 // No picture of the window is kept: the presenter is a TStagedPresenter (Presenter.h), which
 // remembers the tiles shown by their hashes. Its staging image, one column of at most 128 tiles
-// (128 KB at scale 1), is the only shared memory. Each run of changed tiles is
-// one put; only the picture's last put asks for the completion event, which is read along with
-// the other events of the next frame. Only if it has not come by the time the staging image is
-// written again do we wait for the server; a picture whose tiles do not fit waits each time the
-// image is full. What stays plain (the face strips, the black around the client area) the server
-// fills itself. No X types cross this header.
+// (128 KB at scale 1), is the only shared memory: a ring of two halves that the pictures fill one
+// after another. Each run of changed tiles is one put; only the last put into a half asks for the
+// completion event, which is read along with the other events of a later frame. Only if it has
+// not come by the time the ring is back at that half do we wait for the server; a picture with
+// more tiles than the ring holds waits each time it comes back to a half it filled. What stays
+// plain (the face strips, the black around the client area) the server fills itself. No X types
+// cross this header.
 #pragma once
 
 #include <cstdint>
