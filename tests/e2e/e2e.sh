@@ -1071,7 +1071,9 @@ case_two_copies() {
 # byte $3.
 loud_samples() {
   local from=${2:-0} to=${3:-$(stat -c %s "$1")}
-  tail -c +$((from + 1)) "$1" | head -c $((to - from)) | od -An -v -t d2 |
+  # od reads the byte range itself: a reader cut off in a pipe (the file still grows as the
+  # device plays) would fail the pipeline.
+  od -An -v -t d2 -j "$from" -N "$((to - from))" "$1" |
     awk '{ for (i = 1; i <= NF; i++) if ($i != 0) n++ } END { print n + 0 }'
 }
 
