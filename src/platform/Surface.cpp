@@ -61,10 +61,11 @@ bool HoldsOnly(const TContent& c, TPixel p) {
 
 // Writes one colour over a row segment unless it holds it already; true when something changed.
 bool FillSegment(TPixel* d, int32_t n, TPixel p) {
-  // The whole segment compared at once (no early exit), so that it runs on whole runs of pixels.
-  bool differs = false;
-  for (int32_t i = 0; i < n; ++i) differs |= d[i] != p;
-  if (!differs) return false;
+  // The whole segment compared at once, its differences gathered into one word (no early exit,
+  // no truth values), so that the compiler compares whole runs of pixels in one instruction.
+  TPixel differs = 0;
+  for (int32_t i = 0; i < n; ++i) differs |= d[i] ^ p;
+  if (differs == 0) return false;
   std::fill(d, d + n, p);
   return true;
 }
@@ -77,10 +78,13 @@ bool CopyRow(const TPixel* s, TPixel* p, int32_t n, bool useKey, TPixel key) {
     std::copy(s, s + n, p);
     return true;
   }
-  // Bitwise, not short-circuit, so that the compiler compares whole runs of pixels at once.
-  bool differs = false;
-  for (int32_t i = 0; i < n; ++i) differs |= (s[i] != key) & (p[i] != s[i]);
-  if (!differs) return false;
+  // The differences of the pixels drawn gathered into one word, as in FillSegment.
+  TPixel differs = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const TPixel v = s[i], w = p[i];
+    differs |= (v ^ w) & (0u - static_cast<TPixel>(v != key));
+  }
+  if (differs == 0) return false;
   // Written as a select rather than a skipped store, so that the compiler can copy whole runs of
   // pixels at once.
   for (int32_t i = 0; i < n; ++i) {
