@@ -8,16 +8,16 @@ set(ZX_PLATFORM_SOURCES)
 foreach(name Surface Bitmap Sprites Display Timers Input InputDevices Application Screen TilePresenter ShownTiles StagedPresenter Png Sound)
   list(APPEND ZX_PLATFORM_SOURCES ${ZX_SOURCE_ROOT}/src/platform/${name}.cpp)
 endforeach()
-# The one door for files (data/Files.h) stands under the platform layer, which writes the
-# screenshots through it. Its system calls are in one file per system (data/FileSystem.h).
+# The one door for files (base/Files.h) stands under the platform layer, which writes the
+# screenshots through it. Its system calls are in one file per system (base/FileSystem.h).
 set(ZX_FILES_SOURCES)
 foreach(name FilesErrors FilesTemporary FilesWhole FilesBinary FilesText)
-  list(APPEND ZX_FILES_SOURCES ${ZX_SOURCE_ROOT}/src/data/${name}.cpp)
+  list(APPEND ZX_FILES_SOURCES ${ZX_SOURCE_ROOT}/src/base/${name}.cpp)
 endforeach()
 if(WIN32)
-  list(APPEND ZX_FILES_SOURCES ${ZX_SOURCE_ROOT}/src/data/FileSystemWindows.cpp)
+  list(APPEND ZX_FILES_SOURCES ${ZX_SOURCE_ROOT}/src/base/FileSystemWindows.cpp)
 else()
-  list(APPEND ZX_FILES_SOURCES ${ZX_SOURCE_ROOT}/src/data/FileSystemPosix.cpp)
+  list(APPEND ZX_FILES_SOURCES ${ZX_SOURCE_ROOT}/src/base/FileSystemPosix.cpp)
 endif()
 list(APPEND ZX_PLATFORM_SOURCES ${ZX_FILES_SOURCES})
 # The off-screen platform, a library of its own for the tests, the fuzz targets, the benchmarks,
@@ -40,6 +40,5 @@ file(GLOB ZX_GAME_SOURCES CONFIGURE_DEPENDS
 # The game's string helpers stand alone: the level checker uses them too.
 set(ZX_STRINGS_SOURCES ${ZX_SOURCE_ROOT}/src/data/Strings.cpp)
 list(REMOVE_ITEM ZX_GAME_SOURCES ${ZX_STRINGS_SOURCES})
-list(FILTER ZX_GAME_SOURCES EXCLUDE REGEX "/src/data/File[^/]*\\.cpp$")
 file(GLOB ZX_EDITOR_SOURCES CONFIGURE_DEPENDS ${ZX_SOURCE_ROOT}/src/editor/*.cpp)
 set(ZX_LEVELCHECK_SOURCES ${ZX_SOURCE_ROOT}/src/levelcheck/LevelCheck.cpp)

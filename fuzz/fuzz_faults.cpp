@@ -10,7 +10,7 @@
 #include <string>
 
 #include "World.h"
-#include "data/Bytes.h"
+#include "base/Bytes.h"
 
 namespace {
 void CheckError(const EInOutError& e) {

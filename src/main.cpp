@@ -9,7 +9,7 @@
 #include <malloc.h>
 #endif
 
-#include "data/Files.h"
+#include "base/Files.h"
 #include "editor/Editor.h"
 #include "platform/Offscreen.h"
 #include "platform/Platform.h"

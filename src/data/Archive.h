@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/Bytes.h"
+#include "base/Bytes.h"
 
 struct TArchiveEntry {
   std::string Name;  // at most 8 characters

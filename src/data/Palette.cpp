@@ -1,5 +1,5 @@
 // The colour table: 256 colours of 4 bytes each, red in the lowest byte.
-#include "data/Bytes.h"
+#include "base/Bytes.h"
 #include "shell/uMain.h"
 
 void TForm1::LoadPalette() {

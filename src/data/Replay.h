@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Files.h"
 #include "data/Digests.h"
-#include "data/Files.h"
 
 namespace replay {
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "data/Files.h"
+#include "base/Files.h"
 #include "data/Settings.h"
 #include "data/Strings.h"
 

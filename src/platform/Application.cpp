@@ -5,9 +5,9 @@
 #include <cctype>
 #include <cstdio>
 
-#include "data/Files.h"
+#include "base/Errors.h"
+#include "base/Files.h"
 #include "platform/Display.h"
-#include "platform/Errors.h"
 #include "platform/Png.h"
 #include "platform/Timers.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "data/Bytes.h"
-#include "platform/Errors.h"
+#include "base/Bytes.h"
+#include "base/Errors.h"
 #include "platform/Surface.h"
 
 namespace {

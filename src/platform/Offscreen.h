@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Errors.h"
 #include "platform/Backend.h"
-#include "platform/Errors.h"
 
 // Manual clock, scripted keys, joystick and mouse, focus switch, and the last presented picture.
 class TOffscreenBackend : public TBackend {

@@ -7,10 +7,10 @@
 // presenters and its input).
 #pragma once
 
+#include "base/Errors.h"
 #include "platform/Application.h"
 #include "platform/Backend.h"
 #include "platform/Display.h"
-#include "platform/Errors.h"
 #include "platform/Input.h"
 #include "platform/Sprites.h"
 #include "platform/Surface.h"

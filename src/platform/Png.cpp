@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "data/Files.h"
-#include "platform/Errors.h"
+#include "base/Errors.h"
+#include "base/Files.h"
 #include "platform/Surface.h"
 
 #ifndef ZOLBARIX_NO_LIBPNG  // the browser build writes its own (PngStored.cpp)

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/Errors.h"
+#include "base/Errors.h"
 #include "platform/Png.h"
 
 namespace {

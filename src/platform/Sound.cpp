@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "data/Bytes.h"
+#include "base/Bytes.h"
 
 bool TSoundBank::Silent() const {
   return std::all_of(Clips.begin(), Clips.end(), [](const auto& c) { return c.empty(); });

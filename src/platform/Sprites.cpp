@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "data/Bytes.h"
-#include "platform/Errors.h"
+#include "base/Bytes.h"
+#include "base/Errors.h"
 #include "platform/Sprites.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "data/Files.h"
+#include "base/Files.h"
 #include "platform/InputDevices.h"
 #include "platform/KeyMap.h"
 #include "platform/SystemKeys.h"

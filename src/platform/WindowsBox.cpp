@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "data/WideText.h"
+#include "base/WideText.h"
 
 bool ShowWindowsErrorBox(void* owner, const std::string& caption, const std::string& text) {
   return MessageBoxW(static_cast<HWND>(owner), Wide(text).c_str(), Wide(caption).c_str(),

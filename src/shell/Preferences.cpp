@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "data/Files.h"
+#include "base/Files.h"
 #include "data/Strings.h"
 
 namespace {

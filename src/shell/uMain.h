@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Files.h"
 #include "data/Archive.h"
-#include "data/Files.h"
 #include "data/Palette.h"
 #include "data/Settings.h"
 #include "field/Balls.h"

@@ -16,7 +16,7 @@
 #include "CaseName.h"
 #include "Fixture.h"
 #include "GlyphCell.h"
-#include "data/Files.h"
+#include "base/Files.h"
 #include "editor/Editor.h"
 #include "levelcheck/LevelCheck.h"
 #include "platform/Offscreen.h"

@@ -10,7 +10,7 @@
 #include "Art.h"
 #include "Formats.h"
 #include "Sfx.h"
-#include "data/Bytes.h"
+#include "base/Bytes.h"
 #include "platform/Sound.h"
 
 using namespace mkwad;

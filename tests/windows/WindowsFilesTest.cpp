@@ -9,7 +9,7 @@
 
 #include "CaseName.h"
 #include "Fixture.h"
-#include "data/Files.h"
+#include "base/Files.h"
 
 namespace zxtest {
 namespace {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "data/FilesPrivate.h"
+#include "base/FilesPrivate.h"
 
 void TTextReader::Reset(const std::string& name) { Open(ReadWholeFile(name)); }
 

@@ -1,7 +1,7 @@
-// The system calls of data/Files on Windows, on the system's own wide-character calls: names go to
+// The system calls of base/Files on Windows, on the system's own wide-character calls: names go to
 // the system as UTF-16, its errors come back as the errno values the game's codes are made from.
-#include "data/FileSystem.h"
-#include "data/WideText.h"
+#include "base/FileSystem.h"
+#include "base/WideText.h"
 
 #include <windows.h>
 

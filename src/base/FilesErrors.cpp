@@ -1,7 +1,7 @@
 // The run-time file error, its codes and messages, and the check of a file name.
 #include <cerrno>
 
-#include "data/FilesPrivate.h"
+#include "base/FilesPrivate.h"
 
 EInOutError::EInOutError(int code, const std::string& file, const std::string& failure)
     : Exception(InOutErrorMessage(code), file, failure), Code(code) {}

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <map>
 
-#include "data/FilesPrivate.h"
+#include "base/FilesPrivate.h"
 
 namespace fileparts {
 

@@ -1,5 +1,5 @@
-// The system calls of data/Files on POSIX systems (Linux).
-#include "data/FileSystem.h"
+// The system calls of base/Files on POSIX systems (Linux).
+#include "base/FileSystem.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>

@@ -1,5 +1,5 @@
 // Files of the working directory, with the game's run-time file error. Every file the program
-// opens goes through here; the system calls behind it are in data/FileSystem.h. The parts: the
+// opens goes through here; the system calls behind it are in base/FileSystem.h. The parts: the
 // errors (FilesErrors.cpp), the temporaries and the signal cleanup (FilesTemporary.cpp), whole
 // files (FilesWhole.cpp), the binary file and the file written as it goes (FilesBinary.cpp), the
 // text files (FilesText.cpp).
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Errors.h"
+#include "base/Errors.h"
 
 // The codes of the run-time file error.
 constexpr int IoFileNotFound = 2;           // "File not found"

@@ -1,5 +1,5 @@
-// The operating system's side of data/Files: every system call the files of the game make, and
-// nothing else. Only src/data/Files*.cpp include this header; each system has one source file
+// The operating system's side of base/Files: every system call the files of the game make, and
+// nothing else. Only src/base/Files*.cpp include this header; each system has one source file
 // implementing it (FileSystemPosix.cpp). Every call that can fail gives 0 or the system's error
 // number (errno values), and never raises.
 #pragma once

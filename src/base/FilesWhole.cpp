@@ -5,7 +5,7 @@
 #include <cstring>
 #include <map>
 
-#include "data/FilesPrivate.h"
+#include "base/FilesPrivate.h"
 
 namespace fileparts {
 

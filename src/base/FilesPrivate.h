@@ -1,12 +1,12 @@
-// What the parts of data/Files share: the injected faults, the temporaries and the read of a
-// regular file. Only src/data/Files*.cpp include it.
+// What the parts of base/Files share: the injected faults, the temporaries and the read of a
+// regular file. Only src/base/Files*.cpp include it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "data/FileSystem.h"
-#include "data/Files.h"
+#include "base/FileSystem.h"
+#include "base/Files.h"
 
 namespace fileparts {
 

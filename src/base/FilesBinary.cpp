@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "data/FilesPrivate.h"
+#include "base/FilesPrivate.h"
 
 using namespace fileparts;
 
