@@ -35,10 +35,10 @@ set(ZX_WINDOW_WIN32_SOURCES ${ZX_SOURCE_ROOT}/src/platform/WindowsBox.cpp ${ZX_S
 set(ZX_NOWINDOW_SOURCES ${ZX_SOURCE_ROOT}/src/platform/NoWindow.cpp)
 # The game: shell, data, field and screen share the window object.
 file(GLOB ZX_GAME_SOURCES CONFIGURE_DEPENDS
-  ${ZX_SOURCE_ROOT}/src/shell/*.cpp ${ZX_SOURCE_ROOT}/src/data/*.cpp
+  ${ZX_SOURCE_ROOT}/src/formats/*.cpp ${ZX_SOURCE_ROOT}/src/shell/*.cpp ${ZX_SOURCE_ROOT}/src/data/*.cpp
   ${ZX_SOURCE_ROOT}/src/field/*.cpp ${ZX_SOURCE_ROOT}/src/screen/*.cpp)
 # The game's string helpers stand alone: the level checker uses them too.
-set(ZX_STRINGS_SOURCES ${ZX_SOURCE_ROOT}/src/data/Strings.cpp)
+set(ZX_STRINGS_SOURCES ${ZX_SOURCE_ROOT}/src/formats/Strings.cpp)
 list(REMOVE_ITEM ZX_GAME_SOURCES ${ZX_STRINGS_SOURCES})
 file(GLOB ZX_EDITOR_SOURCES CONFIGURE_DEPENDS ${ZX_SOURCE_ROOT}/src/editor/*.cpp)
 set(ZX_LEVELCHECK_SOURCES ${ZX_SOURCE_ROOT}/src/levelcheck/LevelCheck.cpp)

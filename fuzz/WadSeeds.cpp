@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "Wad.h"
-#include "data/Archive.h"
+#include "formats/Archive.h"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,5 @@
 // The level file: 17 lines per level, a header "x,NAME,ENEMY" and 16 rows of cell codes.
-#include "data/Strings.h"
+#include "formats/Strings.h"
 #include "shell/uMain.h"
 
 const char* TForm1::CellSprite(char code, int row) {

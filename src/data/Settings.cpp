@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "data/Strings.h"
+#include "formats/Strings.h"
 #include "shell/uMain.h"
 
 bool StrToInt32(const std::string& s, int32_t& value) {

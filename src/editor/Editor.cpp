@@ -6,7 +6,7 @@
 
 #include "base/Files.h"
 #include "data/Settings.h"
-#include "data/Strings.h"
+#include "formats/Strings.h"
 
 namespace {
 // A failed file operation as the editor tells it: what it did, the file that failed, and why.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "data/Strings.h"
+#include "formats/Strings.h"
 
 namespace {
 // Virtual-key codes of the editor's keys (the arrows left and right are the game's).

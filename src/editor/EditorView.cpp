@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "data/Strings.h"
+#include "formats/Strings.h"
 
 namespace {
 constexpr TPixel CursorColour = 0xFFFFFF, WalledOffColour = 0xFF3030;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "data/Strings.h"
+#include "formats/Strings.h"
 #include "platform/Platform.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/Font.h"
+#include "formats/Font.h"
 
 constexpr int DocLevels = 32, DocLinesPerLevel = 17, DocColumns = 14, DocRows = 16;
 constexpr int DocMaxName = 5;

@@ -1,6 +1,6 @@
 #include "levelcheck/LevelCheck.h"
 
-#include "data/Strings.h"
+#include "formats/Strings.h"
 
 #include <algorithm>
 #include <array>

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/Font.h"
+#include "formats/Font.h"
 
 namespace levelcheck {
 
-inline constexpr std::string_view kFontAlphabet = FontAlphabet;  // the game's own (screen/Font.h)
+inline constexpr std::string_view kFontAlphabet = FontAlphabet;  // the game's own (formats/Font.h)
 inline constexpr int kLevels = 32;         // the game plays 32 levels, then starts again at 1
 inline constexpr int kLinesPerLevel = 17;  // header + 16 rows
 inline constexpr int kColumns = 14;

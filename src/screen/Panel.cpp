@@ -1,5 +1,5 @@
 // The status panel: score, level, lives, bonus and the high-score table with rotating colours.
-#include "data/Strings.h"
+#include "formats/Strings.h"
 #include "shell/uMain.h"
 
 void TForm1::DrawPanel() {

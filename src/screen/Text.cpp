@@ -1,7 +1,7 @@
 // Text in the bitmap font: 16 x 16 glyphs on filled boxes, in text cells of 16 x 16 pixels.
 #include <array>
 
-#include "screen/Font.h"
+#include "formats/Font.h"
 #include "shell/uMain.h"
 
 namespace {

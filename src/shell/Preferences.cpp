@@ -4,7 +4,7 @@
 #include <map>
 
 #include "base/Files.h"
-#include "data/Strings.h"
+#include "formats/Strings.h"
 
 namespace {
 

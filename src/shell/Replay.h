@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "data/Replay.h"
+#include "formats/Replay.h"
 #include "platform/Platform.h"
 #include "shell/Journal.h"
 

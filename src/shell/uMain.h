@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "base/Files.h"
-#include "data/Archive.h"
 #include "data/Palette.h"
 #include "data/Settings.h"
 #include "field/Balls.h"
@@ -23,6 +22,7 @@
 #include "field/Enemy.h"
 #include "field/Geometry.h"
 #include "field/Paddle.h"
+#include "formats/Archive.h"
 #include "platform/Platform.h"
 #include "screen/Panel.h"
 #include "shell/Journal.h"

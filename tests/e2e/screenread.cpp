@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "GlyphCell.h"
-#include "data/Archive.h"
+#include "formats/Archive.h"
+#include "formats/Font.h"
 #include "platform/Platform.h"
-#include "screen/Font.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "GlyphCell.h"
 #include "base/Files.h"
 #include "editor/Editor.h"
+#include "formats/Font.h"
 #include "levelcheck/LevelCheck.h"
 #include "platform/Offscreen.h"
-#include "screen/Font.h"
 #include "shell/Options.h"
 
 namespace zxtest {

@@ -4,7 +4,7 @@
 
 #include "CaseName.h"
 #include "Fixture.h"
-#include "data/Strings.h"
+#include "formats/Strings.h"
 
 namespace zxtest {
 namespace {

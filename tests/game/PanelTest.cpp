@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "Fixture.h"
-#include "screen/Font.h"
+#include "formats/Font.h"
 
 namespace zxtest {
 namespace {

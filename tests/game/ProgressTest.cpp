@@ -1,7 +1,7 @@
 // The rules of a game: a level start, lost balls and lives, the game over and the level advance.
 #include "CaseName.h"
 #include "Fixture.h"
-#include "data/Strings.h"
+#include "formats/Strings.h"
 
 namespace zxtest {
 namespace {

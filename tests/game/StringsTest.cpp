@@ -5,7 +5,7 @@
 #include <string>
 
 #include "CaseName.h"
-#include "data/Strings.h"
+#include "formats/Strings.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The picture hash and the archive's digest.
-#include "data/Digests.h"
+#include "formats/Digests.h"
 
 #include <cstring>
 
-#include "data/Archive.h"
+#include "formats/Archive.h"
 
 namespace replay {
 

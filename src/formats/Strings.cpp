@@ -1,4 +1,4 @@
-#include "data/Strings.h"
+#include "formats/Strings.h"
 
 std::string TrimBlanks(const std::string& s) { return std::string(TrimBlanksView(s)); }
 

@@ -1,5 +1,5 @@
 // The replay file's writer and reader.
-#include "data/Replay.h"
+#include "formats/Replay.h"
 
 #include <cinttypes>
 #include <cstring>

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/Files.h"
-#include "data/Digests.h"
+#include "formats/Digests.h"
 
 namespace replay {
 
