@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "Harness.h"
+#include "game/uMain.h"
 #include "platform/Offscreen.h"
 #include "platform/Platform.h"
 #include "platform/Presenter.h"
 #include "platform/Screen.h"
-#include "shell/uMain.h"
 
 namespace fs = std::filesystem;
 

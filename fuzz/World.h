@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "Harness.h"
+#include "game/uMain.h"
 #include "platform/Offscreen.h"
 #include "platform/Platform.h"
-#include "shell/uMain.h"
 
 namespace zxfuzz {
 

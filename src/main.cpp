@@ -11,12 +11,12 @@
 
 #include "base/Files.h"
 #include "editor/Editor.h"
+#include "game/uMain.h"
 #include "platform/Offscreen.h"
 #include "platform/Platform.h"
 #include "shell/Options.h"
 #include "shell/Preferences.h"
 #include "shell/Replay.h"
-#include "shell/uMain.h"
 
 namespace {
 

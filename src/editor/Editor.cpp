@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "base/Files.h"
-#include "data/Settings.h"
 #include "formats/Strings.h"
+#include "game/Settings.h"
 
 namespace {
 // A failed file operation as the editor tells it: what it did, the file that failed, and why.

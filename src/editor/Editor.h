@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "editor/LevelDoc.h"
+#include "game/Journal.h"
+#include "game/uMain.h"
 #include "levelcheck/LevelCheck.h"
-#include "shell/Journal.h"
-#include "shell/uMain.h"
 
 // The game reads its level file through this: the editor serves the text it holds, so the game
 // loads and plays the level as it stands. The editor reads no settings file.

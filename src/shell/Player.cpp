@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "shell/uMain.h"
+#include "game/uMain.h"
 
 namespace replay {
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "shell/uMain.h"
+#include "game/uMain.h"
 
 namespace replay {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "formats/Replay.h"
+#include "game/Journal.h"
 #include "platform/Platform.h"
-#include "shell/Journal.h"
 
 class TForm1;
 

@@ -5,7 +5,7 @@
 
 #include "CaseName.h"
 #include "Fixture.h"
-#include "field/Heading.h"
+#include "game/field/Heading.h"
 
 namespace zxtest {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "field/Paddle.h"
+#include "game/field/Paddle.h"
 
 namespace zxtest {
 

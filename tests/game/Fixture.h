@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "Harness.h"
+#include "game/uMain.h"
 #include "platform/Platform.h"
-#include "shell/uMain.h"
 
 namespace zxtest {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "field/Heading.h"
+#include "game/field/Heading.h"
 
 namespace zxtest {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "Folder.h"
 #include "Wad.h"
+#include "game/uMain.h"
 #include "platform/Offscreen.h"
 #include "platform/Platform.h"
-#include "shell/uMain.h"
 
 namespace zxharness {
 

@@ -23,9 +23,9 @@
 #include <string>
 
 #include "Harness.h"
+#include "game/uMain.h"
 #include "platform/Offscreen.h"
 #include "platform/Platform.h"
-#include "shell/uMain.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZX_SOAK_ASAN 1

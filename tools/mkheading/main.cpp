@@ -1,8 +1,8 @@
-// mkheading: writes the balls' heading table (src/field/HeadingTable.cpp) from the C library's
+// mkheading: writes the balls' heading table (src/game/field/HeadingTable.cpp) from the C library's
 // cosine and sine of each whole tenth of a degree, as the game computed them before it kept its
 // own table. Run once on x86-64 with glibc; the table is kept as source and never rebuilt:
 //
-//     build/tools/mkheading > src/field/HeadingTable.cpp
+//     build/tools/mkheading > src/game/field/HeadingTable.cpp
 //     build/tools/mkheading --pins STEP     every STEP-th entry as test lines {angle, cos, sin}
 //
 // Every value is written as an exact hexadecimal floating-point literal.
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "field/Heading.h"
+#include "game/field/Heading.h"
 
 namespace {
 constexpr double TenthDegree = std::numbers::pi / 1800.0;
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   std::printf(
       "// The balls' heading table: the cosine and the sine of every whole tenth of a degree from %d to\n"
       "// %d, exact to the bit. Written once by tools/mkheading (x86-64, glibc); keep it as it is.\n"
-      "#include \"field/Heading.h\"\n\n"
+      "#include \"game/field/Heading.h\"\n\n"
       "const THeading HeadingTable[HeadingLast - HeadingFirst + 1] = {\n",
       HeadingFirst, HeadingLast);
   for (int a = HeadingFirst; a <= HeadingLast; ++a) {

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "Harness.h"
+#include "game/uMain.h"
 #include "platform/Platform.h"
 #include "shell/Replay.h"
-#include "shell/uMain.h"
 
 namespace fs = std::filesystem;
 

@@ -15,10 +15,10 @@
 
 #include "Harness.h"
 #include "editor/Editor.h"
+#include "game/uMain.h"
 #include "platform/Offscreen.h"
 #include "platform/Platform.h"
 #include "platform/Png.h"
-#include "shell/uMain.h"
 
 namespace fs = std::filesystem;
 

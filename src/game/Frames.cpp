@@ -1,7 +1,7 @@
 // The frame handler, the three game modes and the input polls of play.
 #include <string>
 
-#include "shell/uMain.h"
+#include "game/uMain.h"
 
 namespace {
 // A command key acts once per press: when a reading finds it down and its latch clear. Acting

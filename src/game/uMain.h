@@ -1,7 +1,7 @@
 // The main window TForm1 and the game state that every subsystem shares.
 //
 // The routines are members of TForm1, each defined in the source file of the subsystem that
-// owns it: field/Balls.cpp holds MoveBalls, ServeBall and SplitBall, and so on. The values stand
+// owns it: game/field/Balls.cpp holds MoveBalls, ServeBall and SplitBall, and so on. The values stand
 // in groups by owner. Every subsystem may read any value; a group's values are written by its
 // owner's routines and by those named in the group's comment, nobody else (docs/architecture.md).
 #pragma once
@@ -14,19 +14,19 @@
 #include <vector>
 
 #include "base/Files.h"
-#include "data/Palette.h"
-#include "data/Settings.h"
-#include "field/Balls.h"
-#include "field/Bricks.h"
-#include "field/Capsule.h"
-#include "field/Enemy.h"
-#include "field/Geometry.h"
-#include "field/Paddle.h"
 #include "formats/Archive.h"
+#include "game/Journal.h"
+#include "game/Palette.h"
+#include "game/Settings.h"
+#include "game/Sounds.h"
+#include "game/field/Balls.h"
+#include "game/field/Bricks.h"
+#include "game/field/Capsule.h"
+#include "game/field/Enemy.h"
+#include "game/field/Geometry.h"
+#include "game/field/Paddle.h"
+#include "game/screen/Panel.h"
 #include "platform/Platform.h"
-#include "screen/Panel.h"
-#include "shell/Journal.h"
-#include "shell/Sounds.h"
 
 // A fixed array indexed First..First+N-1, so Balls[1] means ball 1 everywhere.
 template <class T, size_t N, int First = 1>
@@ -81,9 +81,9 @@ class TForm1 {
 
   TApplication& App;
 
-  // Components, in the order the window creates them. Set up by shell/Form.cpp. DXScreen's surface
+  // Components, in the order the window creates them. Set up by game/Form.cpp. DXScreen's surface
   // and canvas are drawn on by every subsystem within a frame; DxCharSet is loaded by
-  // screen/Text.cpp; DXInput1 takes its snapshots in shell/Frames.cpp; shell/Recorder.cpp and
+  // game/screen/Text.cpp; DXInput1 takes its snapshots in game/Frames.cpp; shell/Recorder.cpp and
   // shell/Player.cpp wrap the handlers of DXTimer1 and Timer1 and DXInput1's snapshot.
   TDXDraw DXScreen;
   TDXDraw DxCharSet;
@@ -92,8 +92,8 @@ class TForm1 {
   TDXInput DXInput1;
   TTimer Timer1;
 
-  // --- Window handlers and start-up (shell/Form.cpp) ---
-  // Written by shell/Form.cpp only.
+  // --- Window handlers and start-up (game/Form.cpp) ---
+  // Written by game/Form.cpp only.
   void FormCreate();
   void FormDestroy();
   void DXScreenInitialize();
@@ -145,8 +145,8 @@ class TForm1 {
       TitleSprite{"nyitokep"}, LivesSprite{"eletekszama"};
   TFrameNames CapsuleFrames, EnemyFrames;
 
-  // --- Frames, modes and input (shell/Frames.cpp) ---
-  // Written by shell/Frames.cpp; NewGame also sets GameMode and clears KeyLatch.
+  // --- Frames, modes and input (game/Frames.cpp) ---
+  // Written by game/Frames.cpp; NewGame also sets GameMode and clears KeyLatch.
   void DXTimer1Timer(int32_t lagCount);
   void TitleFrame();
   void PlayFrame();
@@ -159,8 +159,8 @@ class TForm1 {
   uint8_t ModeBeforePause = ModeTitle;
   TIndexed<bool, 128> KeyLatch;  // by virtual-key code 1..128
 
-  // --- Game progress (shell/Progress.cpp) ---
-  // Written by shell/Progress.cpp; PollInput steps LevelNumber (the keypad keys) and
+  // --- Game progress (game/Progress.cpp) ---
+  // Written by game/Progress.cpp; PollInput steps LevelNumber (the keypad keys) and
   // ApplyCommand sets Lives and UnlimitedLives ("StartUp.Ini").
   void NewGame();
   void StartLevel();
@@ -172,8 +172,8 @@ class TForm1 {
   // Rises at every level start (a replay checkpoints there).
   uint32_t LevelStarts = 0;
 
-  // --- Sound effects (shell/Sounds.cpp) ---
-  // Written by shell/Sounds.cpp; field/Balls.cpp keeps BallOnPaddle. The rules read none of it.
+  // --- Sound effects (game/Sounds.cpp) ---
+  // Written by game/Sounds.cpp; game/field/Balls.cpp keeps BallOnPaddle. The rules read none of it.
   // Reads the effects out of the archive and opens the sound, when the player asked for it.
   void LoadSounds();
   // Queues an effect for this frame's present; nothing when the sound is off.
@@ -182,8 +182,8 @@ class TForm1 {
   // few frames sounds once. Only the sound reads it.
   TIndexed<bool, 3> BallOnPaddle;
 
-  // --- Resource archive (data/Archive.cpp) ---
-  // Written by data/Archive.cpp only.
+  // --- Resource archive (game/Archive.cpp) ---
+  // Written by game/Archive.cpp only.
   void OpenArchive();
   // The same on an archive held in memory (the fuzz targets).
   void OpenArchiveBytes(std::vector<uint8_t> bytes);
@@ -210,8 +210,8 @@ class TForm1 {
   static constexpr size_t ArchiveBufferKept = 64 * 1024;
   void ForgetLargeEntry();
 
-  // --- Start-up settings (data/Settings.cpp) ---
-  // Written by data/Settings.cpp only.
+  // --- Start-up settings (game/Settings.cpp) ---
+  // Written by game/Settings.cpp only.
   void InitCommands();
   void ReadStartupFile();
   // The settings from the text of a settings file.
@@ -223,8 +223,8 @@ class TForm1 {
   TIndexed<std::string, 10> Tokens;
   uint8_t TokenCount = 0;
 
-  // --- Level file (data/Level.cpp) ---
-  // Written by data/Level.cpp; NewGame and ApplyCommand set LevelFileName.
+  // --- Level file (game/Level.cpp) ---
+  // Written by game/Level.cpp; NewGame and ApplyCommand set LevelFileName.
   void LoadLevel(uint8_t n);
   // Level n from the text of a level file.
   void ReadLevel(uint8_t n, std::vector<uint8_t> text);
@@ -235,15 +235,15 @@ class TForm1 {
   std::string LevelName;
   uint8_t EnemyKind = 0;
 
-  // --- Colour table (data/Palette.cpp) ---
-  // Written by data/Palette.cpp only, once at start-up.
+  // --- Colour table (game/Palette.cpp) ---
+  // Written by game/Palette.cpp only, once at start-up.
   void LoadPalette();
   // The colours from the bytes of a colour table.
   void LoadPaletteBytes(const uint8_t* data, size_t size);
   TIndexed<TColor, 256, 0> Palette;
 
-  // --- Brick wall (field/Bricks.cpp) ---
-  // Written by field/Bricks.cpp; LoadLevel lays the wall and HitsLeft, NewGame clears
+  // --- Brick wall (game/field/Bricks.cpp) ---
+  // Written by game/field/Bricks.cpp; LoadLevel lays the wall and HitsLeft, NewGame clears
   // LevelCleared and Score, the level-cleared rule clears LevelCleared.
   void HitBrick(int column, int row);
   void DrawBricks();
@@ -252,8 +252,8 @@ class TForm1 {
   bool LevelCleared = false;
   uint16_t Score = 0;
 
-  // --- Balls (field/Balls.cpp) ---
-  // Written by field/Balls.cpp; StartLevel and the lost-ball rule free slots and count
+  // --- Balls (game/field/Balls.cpp) ---
+  // Written by game/field/Balls.cpp; StartLevel and the lost-ball rule free slots and count
   // BallsInPlay and LostBall, MoveEnemy turns a ball it touches.
   void MoveBalls();
   void ServeBall(uint8_t count);
@@ -262,8 +262,8 @@ class TForm1 {
   uint8_t BallsInPlay = 0;
   uint8_t LostBall = 0;
 
-  // --- Paddle and bullets (field/Paddle.cpp) ---
-  // Written by field/Paddle.cpp; PollInput moves Paddle.X, StartLevel frees the bullet slots.
+  // --- Paddle and bullets (game/field/Paddle.cpp) ---
+  // Written by game/field/Paddle.cpp; PollInput moves Paddle.X, StartLevel frees the bullet slots.
   void SetPaddle(uint8_t kind, int32_t x, int32_t y);
   // One step of the paddle to the left (direction < 0) or to the right.
   void StepPaddle(int32_t direction);
@@ -274,29 +274,29 @@ class TForm1 {
   TIndexed<TBullet, 6> Bullets;
   uint8_t BulletsInFlight = 0;
 
-  // --- Falling capsule (field/Capsule.cpp) ---
-  // Written by field/Capsule.cpp only.
+  // --- Falling capsule (game/field/Capsule.cpp) ---
+  // Written by game/field/Capsule.cpp only.
   void SpawnCapsule(uint8_t kind, int32_t x, int32_t y);
   void RemoveCapsule();
   void MoveCapsule();
   THordo Capsule;
 
-  // --- Roaming enemy (field/Enemy.cpp) ---
-  // Written by field/Enemy.cpp only.
+  // --- Roaming enemy (game/field/Enemy.cpp) ---
+  // Written by game/field/Enemy.cpp only.
   void SpawnEnemy();
   void MoveEnemy();
   TTuzKerek Enemy;
 
-  // --- Bitmap text (screen/Text.cpp) ---
-  // Written by screen/Text.cpp only.
+  // --- Bitmap text (game/screen/Text.cpp) ---
+  // Written by game/screen/Text.cpp only.
   void LoadCharset();
   // The font from the bytes of its bitmap, into DxCharSet.
   void LoadCharsetBytes(const uint8_t* data, size_t size);
   void DrawText(uint8_t column, uint8_t row, const std::string& text, TColor colour);
   bool CharsetLoaded = false;
 
-  // --- Status panel (screen/Panel.cpp) ---
-  // Written by screen/Panel.cpp; NewGame resets the table, its slot and the colour cycle.
+  // --- Status panel (game/screen/Panel.cpp) ---
+  // Written by game/screen/Panel.cpp; NewGame resets the table, its slot and the colour cycle.
   void DrawPanel();
   TIndexed<THighScore, 8> HighScores;
   uint8_t NewScoreSlot = 8;

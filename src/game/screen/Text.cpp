@@ -2,7 +2,7 @@
 #include <array>
 
 #include "formats/Font.h"
-#include "shell/uMain.h"
+#include "game/uMain.h"
 
 namespace {
 constexpr int32_t FontWidth = 16, FontHeight = 608;

@@ -1,5 +1,5 @@
 // The brick wall: hits on cells, the frame walls and the shine of grey bricks.
-#include "shell/uMain.h"
+#include "game/uMain.h"
 
 void TForm1::HitBrick(int column, int row) {
   TTegla& cell = Bricks[column][row];

@@ -1,5 +1,5 @@
 // The roaming enemy: crosses the field at a random height and knocks balls off course.
-#include "shell/uMain.h"
+#include "game/uMain.h"
 
 void TForm1::SpawnEnemy() {
   Enemy.Active = EnemyKind;

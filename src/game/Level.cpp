@@ -1,6 +1,6 @@
 // The level file: 17 lines per level, a header "x,NAME,ENEMY" and 16 rows of cell codes.
 #include "formats/Strings.h"
-#include "shell/uMain.h"
+#include "game/uMain.h"
 
 const char* TForm1::CellSprite(char code, int row) {
   static const char* const RowBandSprites[4] = {"t_sarga", "t_zold", "t_piros", "t_kek"};

@@ -1,5 +1,5 @@
 // A ball's heading: the cosine and the sine of an angle in tenths of a degree, from a table of the
-// game's own (field/HeadingTable.cpp, written by tools/mkheading), so that every machine and every
+// game's own (game/field/HeadingTable.cpp, written by tools/mkheading), so that every machine and every
 // C library moves the balls by the very same bits.
 //
 // The rules only make whole angles. A served ball heads at 2900, a split or knocked ball at 0 to

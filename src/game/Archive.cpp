@@ -2,7 +2,7 @@
 // read into ArchiveBuffer, or written out to a file.
 #include <cstring>
 
-#include "shell/uMain.h"
+#include "game/uMain.h"
 
 void TForm1::OpenArchive() {
   // The archive is only read: a read-only file or medium will do.

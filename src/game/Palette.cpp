@@ -1,6 +1,6 @@
 // The colour table: 256 colours of 4 bytes each, red in the lowest byte.
 #include "base/Bytes.h"
-#include "shell/uMain.h"
+#include "game/uMain.h"
 
 void TForm1::LoadPalette() {
   // The copy is private to this run and goes away on every path, a short table included.

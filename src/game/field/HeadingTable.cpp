@@ -1,6 +1,6 @@
 // The balls' heading table: the cosine and the sine of every whole tenth of a degree from -400 to
 // 4000, exact to the bit. Written once by tools/mkheading (x86-64, glibc); keep it as it is.
-#include "field/Heading.h"
+#include "game/field/Heading.h"
 
 const THeading HeadingTable[HeadingLast - HeadingFirst + 1] = {
     {0x1.8836fa2cf5039p-1, -0x1.491b7523c161cp-1},    // -400

@@ -1,5 +1,5 @@
 // The paddle and its bullets.
-#include "shell/uMain.h"
+#include "game/uMain.h"
 
 void TForm1::SetPaddle(uint8_t kind, int32_t x, int32_t y) {
   Paddle.Kind = kind;

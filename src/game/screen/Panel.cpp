@@ -1,6 +1,6 @@
 // The status panel: score, level, lives, bonus and the high-score table with rotating colours.
 #include "formats/Strings.h"
-#include "shell/uMain.h"
+#include "game/uMain.h"
 
 void TForm1::DrawPanel() {
   DrawSprite(LivesSprite, 528, 96);

@@ -1,9 +1,9 @@
 // Loading the sound effects out of the archive, only when the player asked for sound.
-#include "shell/Sounds.h"
+#include "game/Sounds.h"
 
 #include <cstdio>
 
-#include "shell/uMain.h"
+#include "game/uMain.h"
 
 void TForm1::LoadSounds() {
   if (!App.SoundRequested()) return;

@@ -1,6 +1,6 @@
 // The balls: movement, bounces off walls, paddle and bricks, serving and splitting.
-#include "field/Heading.h"
-#include "shell/uMain.h"
+#include "game/field/Heading.h"
+#include "game/uMain.h"
 
 void TForm1::MoveBalls() {
   for (int i = 1; i <= 3; ++i) {

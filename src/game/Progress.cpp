@@ -1,5 +1,5 @@
 // The rules of a game: new game, level start, lost balls and lives, level advance.
-#include "shell/uMain.h"
+#include "game/uMain.h"
 
 void TForm1::NewGame() {
   // A game over in the same frame as the last brick hit must not move the new game on to

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "shell/uMain.h"
+#include "game/uMain.h"
 
 TForm1::TForm1(TApplication& app, TJournal* journal)
     : App(app),

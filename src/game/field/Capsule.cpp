@@ -1,5 +1,5 @@
 // The falling capsule: fire paddle, extra balls or wide paddle when caught.
-#include "shell/uMain.h"
+#include "game/uMain.h"
 
 void TForm1::SpawnCapsule(uint8_t kind, int32_t x, int32_t y) {
   Capsule.Kind = kind;

@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "formats/Strings.h"
-#include "shell/uMain.h"
+#include "game/uMain.h"
 
 bool StrToInt32(const std::string& s, int32_t& value) {
   size_t i = 0;
