@@ -20,10 +20,10 @@
 
 #include "Harness.h"
 #include "game/uMain.h"
+#include "platform/ClientArea.h"
 #include "platform/Offscreen.h"
 #include "platform/Platform.h"
 #include "platform/Presenter.h"
-#include "platform/Screen.h"
 
 namespace fs = std::filesystem;
 

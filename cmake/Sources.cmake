@@ -5,7 +5,8 @@ set(ZX_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 # The platform layer without a display: surfaces, pictures, timers, input, the application
 # loop, the screenshots' PNG writer, the sound clips and their mixer.
 set(ZX_PLATFORM_SOURCES)
-foreach(name Surface Bitmap Sprites Display Timers Input InputDevices Application Screen TilePresenter ShownTiles StagedPresenter Png Sound)
+foreach(name Surface Bitmap PictureCollection Display Timers Input InputDevices Application ClientArea TilePresenter ShownTiles
+             StagedPresenter Png SoundMixer)
   list(APPEND ZX_PLATFORM_SOURCES ${ZX_SOURCE_ROOT}/src/platform/${name}.cpp)
 endforeach()
 # The one door for files (base/Files.h) stands under the platform layer, which writes the
@@ -26,7 +27,7 @@ set(ZX_OFFSCREEN_SOURCES ${ZX_SOURCE_ROOT}/src/platform/Offscreen.cpp)
 # The window: SDL2 (the window and its events, its presenters, its input) and SDL's audio; on X11
 # the shared-memory presenter, on Windows the system's message box and no X11 at all.
 set(ZX_WINDOW_SOURCES)
-foreach(name WindowBackend Presenters WindowInput KeyMap Audio)
+foreach(name WindowBackend Presenters WindowInput KeyMap WindowAudio)
   list(APPEND ZX_WINDOW_SOURCES ${ZX_SOURCE_ROOT}/src/platform/${name}.cpp)
 endforeach()
 set(ZX_WINDOW_X11_SOURCES ${ZX_SOURCE_ROOT}/src/platform/X11Present.cpp)

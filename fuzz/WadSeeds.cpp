@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "Wad.h"
-#include "formats/Archive.h"
+#include "formats/ArchiveFormat.h"
 
 namespace fs = std::filesystem;
 

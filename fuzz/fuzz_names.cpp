@@ -8,7 +8,7 @@
 #include <string>
 
 #include "World.h"
-#include "shell/Replay.h"
+#include "shell/RecorderPlayer.h"
 
 namespace {
 size_t EntriesHere() {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "World.h"
-#include "formats/Replay.h"
+#include "formats/ReplayFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);

@@ -16,7 +16,7 @@
 #include "platform/Platform.h"
 #include "shell/Options.h"
 #include "shell/Preferences.h"
-#include "shell/Replay.h"
+#include "shell/RecorderPlayer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "formats/Archive.h"
+#include "formats/ArchiveFormat.h"
 
 namespace replay {
 

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "base/Files.h"
-#include "formats/Archive.h"
+#include "formats/ArchiveFormat.h"
 #include "game/Journal.h"
 #include "game/Palette.h"
 #include "game/Settings.h"
-#include "game/Sounds.h"
+#include "game/SoundEffects.h"
 #include "game/field/Balls.h"
 #include "game/field/Bricks.h"
 #include "game/field/Capsule.h"
@@ -172,8 +172,8 @@ class TForm1 {
   // Rises at every level start (a replay checkpoints there).
   uint32_t LevelStarts = 0;
 
-  // --- Sound effects (game/Sounds.cpp) ---
-  // Written by game/Sounds.cpp; game/field/Balls.cpp keeps BallOnPaddle. The rules read none of it.
+  // --- Sound effects (game/SoundEffects.cpp) ---
+  // Written by game/SoundEffects.cpp; game/field/Balls.cpp keeps BallOnPaddle. The rules read none of it.
   // Reads the effects out of the archive and opens the sound, when the player asked for it.
   void LoadSounds();
   // Queues an effect for this frame's present; nothing when the sound is off.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
-#include "platform/Sound.h"
+#include "platform/SoundMixer.h"
 #include "platform/Surface.h"
 
 class TDXDraw;

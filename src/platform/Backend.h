@@ -8,7 +8,7 @@
 
 #include "platform/Input.h"
 #include "platform/KeyMap.h"
-#include "platform/Sound.h"
+#include "platform/SoundMixer.h"
 #include "platform/Surface.h"
 
 // What the application needs from the machine. The window mode implements it on SDL2

@@ -12,6 +12,6 @@
 #include "platform/Backend.h"
 #include "platform/Display.h"
 #include "platform/Input.h"
-#include "platform/Sprites.h"
+#include "platform/PictureCollection.h"
 #include "platform/Surface.h"
 #include "platform/Timers.h"

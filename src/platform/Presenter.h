@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Screen.h"
+#include "platform/ClientArea.h"
 #include "platform/ShownTiles.h"
 #include "platform/Surface.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Screen.h"
+#include "platform/ClientArea.h"
 #include "platform/Surface.h"
 
 constexpr int32_t DisplayTilesX = DisplayWidth / TSurface::TileSize;   // 40

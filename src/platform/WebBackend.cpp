@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/ClientArea.h"
 #include "platform/Platform.h"
-#include "platform/Screen.h"
 
 // clang-format off
 EM_JS(int, ZxPageThere, (), {

@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "platform/Backend.h"
+#include "platform/ClientArea.h"
 #include "platform/Presenter.h"
-#include "platform/Screen.h"
 #include "platform/Timers.h"
 #include "platform/WindowInput.h"
 #include "platform/X11Present.h"
@@ -262,7 +262,7 @@ class TWindowBackend final : public TBackend {
   bool TakeScreenshotRequest() override { return Input.TakeScreenshotRequest(); }
   bool TakeQuitRequest() override { return Input.TakeQuitRequest(); }
 
-  // The sound has its own audio subsystem and device (Audio.cpp).
+  // The sound has its own audio subsystem and device (WindowAudio.cpp).
   std::unique_ptr<TAudio> OpenAudio(const TSoundBank& bank, int32_t volume) override {
     return CreateSdlAudio(bank, volume);
   }

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/ClientArea.h"
 #include "platform/Input.h"
 #include "platform/KeyMap.h"
-#include "platform/Screen.h"
 
 class TWindowInput {
  public:

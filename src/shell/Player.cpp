@@ -1,5 +1,5 @@
 // Playing a recorded run back.
-#include "shell/Replay.h"
+#include "shell/RecorderPlayer.h"
 
 #include <algorithm>
 

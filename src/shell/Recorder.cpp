@@ -1,6 +1,6 @@
 // Recording a run: the recorder, and the checkpoints and the archive's digest that playback
 // compares against.
-#include "shell/Replay.h"
+#include "shell/RecorderPlayer.h"
 
 #include <cstdio>
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "GlyphCell.h"
-#include "formats/Archive.h"
+#include "formats/ArchiveFormat.h"
 #include "formats/Font.h"
 #include "platform/Platform.h"
 

@@ -7,7 +7,7 @@
 
 #include "CaseName.h"
 #include "Fixture.h"
-#include "shell/Replay.h"
+#include "shell/RecorderPlayer.h"
 
 using namespace zxtest;
 using replay::TCheckpoint;

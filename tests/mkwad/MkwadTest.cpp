@@ -11,7 +11,7 @@
 #include "Formats.h"
 #include "Sfx.h"
 #include "base/Bytes.h"
-#include "platform/Sound.h"
+#include "platform/SoundMixer.h"
 
 using namespace mkwad;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Sound.h"
+#include "platform/SoundMixer.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "Harness.h"
 #include "game/uMain.h"
 #include "platform/Platform.h"
-#include "shell/Replay.h"
+#include "shell/RecorderPlayer.h"
 
 namespace fs = std::filesystem;
 

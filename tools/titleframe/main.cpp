@@ -13,7 +13,7 @@
 #include <string>
 
 #include "Harness.h"
-#include "platform/Screen.h"
+#include "platform/ClientArea.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Sprites.h"
+#include "platform/PictureCollection.h"
 
 struct TTegla {
   uint8_t State = 2;  // 0 unbreakable, 1 breakable, 2 empty

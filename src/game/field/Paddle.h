@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Sprites.h"
+#include "platform/PictureCollection.h"
 
 struct TUto {
   uint8_t Kind = 0;  // 0 normal, 1 wide, 3 fire

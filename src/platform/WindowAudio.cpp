@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "platform/Sound.h"
+#include "platform/SoundMixer.h"
 
 namespace {
 

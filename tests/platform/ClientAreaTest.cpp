@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/Screen.h"
+#include "platform/ClientArea.h"
 
 namespace {
 

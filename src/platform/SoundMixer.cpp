@@ -1,5 +1,5 @@
 // The sound clips' reader and the mixer.
-#include "platform/Sound.h"
+#include "platform/SoundMixer.h"
 
 #include <algorithm>
 #include <limits>

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/Replay.h"
+#include "formats/ReplayFile.h"
 #include "game/Journal.h"
 #include "platform/Platform.h"
 

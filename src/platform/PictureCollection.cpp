@@ -12,7 +12,7 @@
 
 #include "base/Bytes.h"
 #include "base/Errors.h"
-#include "platform/Sprites.h"
+#include "platform/PictureCollection.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The window's face at any whole scale.
-#include "platform/Screen.h"
+#include "platform/ClientArea.h"
 
 #include <algorithm>
 #include <cstring>

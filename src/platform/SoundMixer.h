@@ -2,7 +2,7 @@
 //
 // Nothing here knows SDL. The clips come out of the archive as small WAVE files; the mixer sums
 // whatever plays at the moment into one stream; a TAudio takes the effects a frame queued. The
-// SDL audio device behind it lives in Audio.cpp, the off-screen one records what it is given.
+// SDL audio device behind it lives in WindowAudio.cpp, the off-screen one records what it is given.
 #pragma once
 
 #include <array>
@@ -69,7 +69,7 @@ class TAudio {
   virtual std::string Describe() const { return {}; }
 };
 
-// The SDL audio device (Audio.cpp): its own audio subsystem, opened with SoundBufferSamples per
+// The SDL audio device (WindowAudio.cpp): its own audio subsystem, opened with SoundBufferSamples per
 // callback. nullptr, with a line on standard error, when no device can be opened.
 constexpr int32_t SoundBufferSamples = 256;
 std::unique_ptr<TAudio> CreateSdlAudio(const TSoundBank& bank, int32_t volume);

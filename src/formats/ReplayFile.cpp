@@ -1,5 +1,5 @@
 // The replay file's writer and reader.
-#include "formats/Replay.h"
+#include "formats/ReplayFile.h"
 
 #include <cinttypes>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Loading the sound effects out of the archive, only when the player asked for sound.
-#include "game/Sounds.h"
+#include "game/SoundEffects.h"
 
 #include <cstdio>
 
