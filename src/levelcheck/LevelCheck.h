@@ -21,26 +21,26 @@ inline constexpr int kMaxNameLength = 5;  // the panel shows five cells
 inline constexpr std::size_t kMaxLineLength = 255;
 
 struct ReadOptions {
-    // The game ends a line only at CR (CR LF counts as one end). Our own
-    // sources keep LF line ends in the repository; with this set a lone LF
-    // also ends a line.
-    bool lfEndsLine = false;
+  // The game ends a line only at CR (CR LF counts as one end). Our own
+  // sources keep LF line ends in the repository; with this set a lone LF
+  // also ends a line.
+  bool lfEndsLine = false;
 };
 
 // One line as the game's text reader returns it. Only the first
 // kStoredLineLength characters are kept; `length` is the real length.
 struct Line {
-    std::string text;
-    std::size_t length = 0;
-    bool loneLineFeed = false;  // holds an LF that does not follow a CR
+  std::string text;
+  std::size_t length = 0;
+  bool loneLineFeed = false;  // holds an LF that does not follow a CR
 };
 inline constexpr std::size_t kStoredLineLength = 1024;
 
 struct TextLines {
-    std::vector<Line> lines;      // at most the lines the game ever reads
-    std::size_t linesInFile = 0;  // lines that are really there before the end of the text
-    bool moreAfter = false;       // text goes on past the last line the game reads
-    bool endMarker = false;       // the text was ended by a byte 26 with bytes after it
+  std::vector<Line> lines;      // at most the lines the game ever reads
+  std::size_t linesInFile = 0;  // lines that are really there before the end of the text
+  bool moreAfter = false;       // text goes on past the last line the game reads
+  bool endMarker = false;       // the text was ended by a byte 26 with bytes after it
 };
 
 // Splits the stream into lines with the game's rules, reading no further
@@ -54,39 +54,39 @@ std::string TrimBlanks(std::string_view s);
 std::string FieldOf(std::string_view s, char delimiter, int n);
 
 enum class ProblemKind {
-    MissingLevel,    // the file ends before this level
-    MissingHeader,   // header line empty
-    BadEnemy,        // field 3 is not D, C, T or N
-    BadName,         // name has characters the font cannot show
-    LongName,        // name longer than five characters
-    LoneLineFeed,    // LF without CR: the line does not end where it seems to
-    LongLine,        // longer than 255 characters
-    BadCell,         // a character that is no cell code
-    LongRow,         // more than 14 cells after trimming
-    ShortRow,        // fewer than 14 cells after trimming
-    NothingToBreak,  // no breakable brick
-    WalledOff,       // breakable bricks the ball can never reach
+  MissingLevel,    // the file ends before this level
+  MissingHeader,   // header line empty
+  BadEnemy,        // field 3 is not D, C, T or N
+  BadName,         // name has characters the font cannot show
+  LongName,        // name longer than five characters
+  LoneLineFeed,    // LF without CR: the line does not end where it seems to
+  LongLine,        // longer than 255 characters
+  BadCell,         // a character that is no cell code
+  LongRow,         // more than 14 cells after trimming
+  ShortRow,        // fewer than 14 cells after trimming
+  NothingToBreak,  // no breakable brick
+  WalledOff,       // breakable bricks the ball can never reach
 };
 
 struct Problem {
-    ProblemKind kind;
-    int line = 0;  // line number in the file, from 1; 0 for the whole level
-    std::string message;
+  ProblemKind kind;
+  int line = 0;  // line number in the file, from 1; 0 for the whole level
+  std::string message;
 };
 
 struct LevelReport {
-    int number = 0;
-    std::string name;
-    std::string enemy;
-    int bricks = 0;  // breakable bricks
-    int hits = 0;    // hits needed to clear the level
-    std::vector<Problem> problems;
+  int number = 0;
+  std::string name;
+  std::string enemy;
+  int bricks = 0;  // breakable bricks
+  int hits = 0;    // hits needed to clear the level
+  std::vector<Problem> problems;
 };
 
 struct FileReport {
-    std::vector<LevelReport> levels;
-    std::vector<std::string> notes;  // worth knowing, but not wrong
-    std::size_t ProblemCount() const;
+  std::vector<LevelReport> levels;
+  std::vector<std::string> notes;  // worth knowing, but not wrong
+  std::size_t ProblemCount() const;
 };
 
 FileReport CheckLevels(std::istream& in, ReadOptions options = {});
