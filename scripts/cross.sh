@@ -12,10 +12,10 @@
 #                the window (build-arm64/), run under qemu-aarch64
 # The replays: the golden ones (tests/replay/), an hour of scripted play recorded on x86-64 and
 # the same hour recorded on ARM64 (tools/replays: goldenreplays --hour), and a game recorded in
-# the window under Xvfb (tests/e2e/e2e.sh record). Every player verifies every replay (`--verify`:
-# every checkpoint's frame, score, level, lives and picture hash) with the main build's archive,
-# the hour recorded on ARM64 by the x86-64 players, and every player's end line must be the same
-# as every other's. Each build must also pack the
+# the window under Xvfb (the end-to-end case record of tests/e2e/cases/replay.sh). Every player
+# verifies every replay (`--verify`: every checkpoint's frame, score, level, lives and picture
+# hash) with the main build's archive, the hour recorded on ARM64 by the x86-64 players, and
+# every player's end line must be the same as every other's. Each build must also pack the
 # very same archive, and the hour recorded on ARM64 must be the same file, byte for byte, as the
 # one recorded on x86-64. The game's suites of the rules and of the replay file run on ARM64 too.
 #
@@ -148,7 +148,7 @@ arm64_suites() {
 say "recording the hour on x86-64 and on ARM64 and a game in the window; verifying with ${PLAYERS[*]}"
 spawn record hour-x86-64 "$MAIN/tools/goldenreplays" --hour "$WAD" "$OUT/replays/hour-x86-64.zxr"
 spawn record hour-arm64 "${QEMU[@]}" "$ROOT/build-arm64/tools/goldenreplays" --hour "$WAD" "$OUT/replays/hour-arm64.zxr"
-spawn record window env ZOLBARIX_E2E_RECORDING="$OUT/replays/window.zxr" bash "$ROOT/tests/e2e/e2e.sh" record \
+spawn record window env ZOLBARIX_E2E_RECORDING="$OUT/replays/window.zxr" bash "$ROOT/tests/e2e/cases/replay.sh" record \
   "$MAIN/run/zolbarix" "$WAD" "$MAIN/run/StartUp.Ini" "$MAIN/tests/e2e/screenread"
 spawn arm64_suites
 REPLAYS=()

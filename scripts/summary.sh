@@ -31,7 +31,7 @@ ctest_line() {  # label, build folder
     return
   fi
   # One test per <testcase>; its suite is the name without a case prefix ("Table/"), up to the
-  # first '.' (GoogleTest) or '_' (e2e_, replay_, soak_).
+  # first '.' (GoogleTest, e2e.) or '_' (replay_, soak_).
   counts=$(awk -v label="$label" '
     /<testcase / {
       match($0, /name="[^"]*"/); name = substr($0, RSTART + 6, RLENGTH - 7)

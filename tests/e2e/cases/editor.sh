@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The level editor in the window (--edit).
+# shellcheck source=../lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh" "$@"
+
+# The level editor in the window: a mouse stroke paints four grey bricks into row 1 of level 1 and
+# a right click empties a cell of row 4; a walled-in brick shows in the checker's findings and
+# Ctrl+Z takes it back; T plays the level and Escape returns; Ctrl+S saves the file whole, the previous one kept as
+# PALYAK.DAT.bak and every other level byte for byte; levelcheck passes it, and the game then
+# shows exactly the painted bricks.
+case_editor() {
+  need_reader
+  local levelcheck=${LEVELCHECK:-$(dirname "$GAME")/../tools/levelcheck}
+  [[ -x $levelcheck ]] || fail "the level checker $levelcheck is missing: build it first"
+  start_xvfb
+  make_workdir
+  sed 's/$/\r/' "$HERE/../../assets/levels.txt" >"$WORK/PALYAK.DAT"
+  cp "$WORK/PALYAK.DAT" "$TMP/original.dat"
+  GAME_ARGS=(--edit)
+  start_game
+  WIN=$(find_window "$EDITOR_CAPTION")
+  focus "$WIN"
+  wait_text 34 1 5 LEVEL 5
+  wait_text 33 14 7 "SAVED  " 2
+  press 5
+  # Cell (column c, row r) has its middle at (32 c + 16, 16 (r + 2) + 8).
+  xdotool mousemove --window "$WIN" 112 56 mousedown 1
+  sleep 0.2
+  xdotool mousemove --window "$WIN" 170 56
+  sleep 0.2
+  xdotool mousemove --window "$WIN" 208 56
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.2
+  xdotool mousemove --window "$WIN" 48 104 click 3
+  wait_text 33 14 7 CHANGED 2
+  wait_text 2 21 8 "CHECK OK" 1
+  # A grey brick at the side wall, walled in by a stroke of unbreakable ones around it, shows in
+  # the findings; Ctrl+Z twice takes the stroke and the brick back again.
+  press 9
+  xdotool mousemove --window "$WIN" 464 232 click 1
+  press f
+  xdotool mousemove --window "$WIN" 464 216 mousedown 1
+  sleep 0.2
+  for at in "432 216" "432 248" "464 248"; do
+    xdotool mousemove --window "$WIN" $at
+    sleep 0.2
+  done
+  xdotool mouseup 1
+  wait_text 2 22 18 "1 BRICK WALLED OFF" 2
+  for _ in 1 2; do
+    xdotool keydown Control_L
+    sleep 0.1
+    xdotool key z
+    sleep 0.1
+    xdotool keyup Control_L
+    sleep 0.2
+  done
+  wait_text 2 21 8 "CHECK OK" 2
+  # Test play in the window and back.
+  press t
+  wait_text 34 1 5 SCORE 2
+  press Escape
+  wait_text 34 1 5 LEVEL 2
+  running || fail "Escape in test play ended the editor"
+  xdotool keydown Control_L
+  sleep 0.1
+  xdotool key s
+  sleep 0.1
+  xdotool keyup Control_L
+  wait_text 33 14 7 "SAVED  " 3
+
+  cmp -s "$TMP/original.dat" "$WORK/PALYAK.DAT.bak" || fail "PALYAK.DAT.bak is not the previous file"
+  cmp -s <(sed -n '18,$p' "$TMP/original.dat") <(sed -n '18,$p' "$WORK/PALYAK.DAT") ||
+    fail "levels 2 to 32 changed: $(diff <(sed -n '18,$p' "$TMP/original.dat" | cat -A) <(sed -n '18,$p' "$WORK/PALYAK.DAT" | cat -A) | head -5)"
+  # Row 1 holds the painted bricks; the right click emptied the first cell of row 4, which must
+  # have held a brick for the click to show anything.
+  [[ $(sed -n 5p "$TMP/original.dat") != .* ]] || fail "level 1 has no brick at column 1 of row 4 to empty"
+  local expected
+  expected=$(sed -n '1,17p' "$TMP/original.dat" | sed '2s/.*/..5555........\r/; 5s/^./\./')
+  [[ $(sed -n '1,17p' "$WORK/PALYAK.DAT") == "$expected" ]] ||
+    fail "level 1 reads $(sed -n '1,17p' "$WORK/PALYAK.DAT" | cat -A | head -6)"
+  "$levelcheck" "$WORK/PALYAK.DAT" >"$TMP/check.txt" || fail "levelcheck refuses the saved file: $(tail -3 "$TMP/check.txt")"
+  press Escape
+  wait_exit 10
+  ((GAME_RC == 0)) || fail "the editor ended with status $GAME_RC"
+
+  # The game plays the saved level: grey bricks at columns 3 to 6 of row 1 and nowhere else.
+  GAME_ARGS=()
+  play_level_one
+  shot
+  local x
+  for want in 96 128 160 192 none; do
+    x=$("$READ" "$WAD" "$TMP/shot.ppm" find t_szurke 48) || true
+    [[ $x == "$want" ]] || fail "a grey brick of row 1 shows at X '$x', expected $want"
+    [[ $want == none ]] || convert "$TMP/shot.ppm" -fill black -draw "rectangle $x,48 $((x + 31)),63" "$TMP/shot.ppm"
+  done
+  press Escape
+  wait_exit 15
+}
+
+run_case

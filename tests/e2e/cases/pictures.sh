@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# What the window shows against the game's own picture: the F12 screenshot, and the window's
+# display pixel for pixel at scales 1 and 2.
+# shellcheck source=../lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh" "$@"
+
+# The pixels in which the pictures $1 and $2 of the display differ, the high-score table left out:
+# its colours cycle from frame to frame, also in the pause.
+differing_but_scores() {
+  local table=(-fill black -draw "rectangle 512,176 639,399")
+  convert "$1" "${table[@]}" "$TMP/a.png"
+  convert "$2" "${table[@]}" "$TMP/b.png"
+  differing "$TMP/a.png" "$TMP/b.png"
+}
+
+# F12 saves the display as a PNG in the working directory and names it on standard error: on
+# the title screen and in the pause the file equals the window's 640 x 400 display pixel for
+# pixel, but for the high-score table, whose colours cycle from frame to frame (the off-screen
+# tests compare every pixel); in play it is taken too and the game goes on; the pause stays.
+case_screenshot() {
+  need_reader
+  start_xvfb
+  make_workdir
+  printf 'unlim_lives ON\r\n' >"$WORK/StartUp.Ini"
+  start_game
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_text 34 1 5 SCORE 5
+  sleep 0.5
+  f12_matches() {  # $1: what the screen is
+    local count before
+    before=$(ls "$WORK" | grep -c '^zolbarix-.*\.png$' || true)
+    press F12
+    local file
+    for _ in $(seq 30); do
+      file=$(sed -n 's/^zolbarix: screenshot saved as //p' "$TMP/stderr" | tail -1)
+      count=$(ls "$WORK" | grep -c '^zolbarix-.*\.png$' || true)
+      ((count > before)) && break
+      sleep 0.1
+    done
+    ((count == before + 1)) || fail "F12 $1 made $((count - before)) file(s)"
+    # The line names the whole path.
+    [[ $file == "$WORK"/* ]] || fail "F12 $1: standard error names '$file', not the whole path"
+    file=${file#"$WORK"/}
+    [[ $file =~ ^zolbarix-[0-9]{8}-[0-9]{6}(-[0-9]+)?\.png$ && -f $WORK/$file ]] ||
+      fail "F12 $1: standard error names '$file'"
+    [[ $(convert "$WORK/$file" -format "%wx%h" info:) == 640x400 ]] || fail "the picture $1 is not 640 x 400"
+    shot
+    convert "$TMP/shot.ppm" -crop 640x400+0+0 +repage "$TMP/display.png"
+    SHOT=$WORK/$file
+  }
+  f12_matches "on the title screen"
+  local diff
+  diff=$(differing_but_scores "$SHOT" "$TMP/display.png")
+  [[ $diff == 0 ]] || fail "the picture of the title screen differs from the display in $diff pixels"
+
+  press space
+  wait_text 34 5 5 START 3
+  f12_matches "in play"
+  running || fail "the program ended after F12 in play"
+
+  press p
+  wait_text 14 22 5 PAUSE 2
+  f12_matches "in the pause"
+  diff=$(differing_but_scores "$SHOT" "$TMP/display.png")
+  [[ $diff == 0 ]] || fail "the picture of the pause differs from the display in $diff pixels"
+  [[ $(read_text 14 22 5) == PAUSE ]] || fail "F12 ended the pause"
+  press p
+  press Escape
+  wait_exit 15
+  ((GAME_RC == 0)) || fail "the exit status after Escape in play is $GAME_RC"
+}
+
+# The window's display, shown at scale $1, taken down to 640 x 400 into $TMP/shot.ppm; fails when
+# a pixel of it is not in a block of $1 x $1.
+shot_display() {
+  local s=$1 d
+  import -window "$WIN" "$TMP/window.png" 2>/dev/null || fail "no screenshot of window $WIN"
+  convert "$TMP/window.png" -crop "$((640 * s))x$((400 * s))+0+0" +repage "$TMP/display-big.png"
+  convert "$TMP/display-big.png" -sample "$((100 / s))%" -depth 8 "ppm:$TMP/shot.ppm"
+  if ((s > 1)); then
+    convert "$TMP/shot.ppm" -scale "$((100 * s))%" "$TMP/up.png"
+    d=$(differing "$TMP/display-big.png" "$TMP/up.png")
+    [[ $d == 0 ]] || fail "$d pixels of the display at scale $s are not in blocks of $s x $s"
+  fi
+}
+
+# Waits up to $6 seconds for cells of the display at scale $1 to read "$5" (as wait_text).
+wait_display_text() {
+  local s=$1 got=
+  for _ in $(seq $(($6 * 5))); do
+    shot_display "$s"
+    got=$("$READ" "$WAD" "$TMP/shot.ppm" text "$2" "$3" "$4")
+    [[ $got == "$5" ]] && return 0
+    running || fail "the program ended while waiting for '$5'"
+    sleep 0.2
+  done
+  fail "cells ($2, $3) + $4 read '$got', expected '$5'"
+}
+
+# What the window shows is exactly the game's own picture (the F12 screenshot), pixel for pixel
+# but for the high-score table, whose colours cycle from frame to frame also in the pause: after
+# frames of play with the paddle on the move, after the window was unmapped and mapped (its pixels
+# lost and drawn again before any new frame), and with frames again, at scale 1 and at scale 2.
+case_window_pixels() {
+  need_reader
+  start_xvfb 1920x1080
+  make_workdir
+  printf 'unlim_lives ON\r\n' >"$WORK/StartUp.Ini"
+  local s diff file
+  for s in 1 2; do
+    start_game --scale "$s"
+    WIN=$(find_window)
+    focus "$WIN"
+    wait_display_text "$s" 34 1 5 SCORE 5
+    press space
+    wait_display_text "$s" 34 5 5 START 3
+    xdotool keydown Right
+    sleep 0.6
+    xdotool keyup Right
+    xdotool keydown Left
+    sleep 0.4
+    xdotool keyup Left
+    press p
+    wait_display_text "$s" 14 22 5 PAUSE 2
+    rm -f "$WORK"/zolbarix-*.png
+    press F12
+    for _ in $(seq 30); do
+      file=$(ls "$WORK"/zolbarix-*.png 2>/dev/null | head -1)
+      [[ -n $file ]] && break
+      sleep 0.1
+    done
+    [[ -n $file ]] || fail "F12 saved no picture at scale $s"
+    sleep 0.3  # the file is written whole before its name is said
+    shot_display "$s"
+    diff=$(differing_but_scores "$file" "$TMP/shot.ppm")
+    [[ $diff == 0 ]] || fail "at scale $s the window's display differs from the game's picture in $diff pixels"
+    # Unmapped, the window loses the focus and the frames stop: what it shows when mapped
+    # again is what the window drew again of the picture it showed last.
+    xdotool windowunmap --sync "$WIN"
+    sleep 0.3
+    xdotool windowmap --sync "$WIN"
+    sleep 0.5
+    shot_display "$s"
+    diff=$(differing_but_scores "$file" "$TMP/shot.ppm")
+    [[ $diff == 0 ]] ||
+      fail "at scale $s after an unmap and map the window's display differs from the game's picture in $diff pixels"
+    focus "$WIN"
+    sleep 0.5
+    shot_display "$s"
+    diff=$(differing_but_scores "$file" "$TMP/shot.ppm")
+    [[ $diff == 0 ]] ||
+      fail "at scale $s with frames again after the map the window's display differs from the game's picture in $diff pixels"
+    press p
+    press Escape
+    wait_exit 15
+    ((GAME_RC == 0)) || fail "the exit status after Escape in play is $GAME_RC"
+  done
+}
+
+run_case
