@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Recording in the window and playing back: headless, verified, in the window, and a recording
-# on a disk that fills up.
+# on a disk that fills up. The case record, a game kept for other builds to verify, is run by
+# make test-cross (scripts/cross.sh), not by CTest.
 # shellcheck source=../lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh" "$@"
 
