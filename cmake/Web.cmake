@@ -28,7 +28,7 @@ add_library(zx_strings STATIC ${ZX_STRINGS_SOURCES})
 target_include_directories(zx_strings PUBLIC ${ZX_SOURCE_ROOT}/src)
 add_library(zx_game STATIC ${ZX_GAME_SOURCES})
 target_link_libraries(zx_game PUBLIC zx_platform zx_strings)
-set_property(SOURCE ${ZX_SOURCE_ROOT}/src/shell/Options.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+set_property(SOURCE ${ZX_SOURCE_ROOT}/src/shell/Options.cpp ${ZX_SOURCE_ROOT}/src/formats/ReplayFile.cpp APPEND PROPERTY COMPILE_DEFINITIONS
              ZOLBARIX_VERSION="${PROJECT_VERSION}")
 add_library(zx_levelcheck STATIC ${ZX_LEVELCHECK_SOURCES})
 target_include_directories(zx_levelcheck PUBLIC ${ZX_SOURCE_ROOT}/src)

@@ -17,7 +17,7 @@
 # hash) with the main build's archive, the hour recorded on ARM64 by the x86-64 players, and
 # every player's end line must be the same as every other's. Each build must also pack the
 # very same archive, and the hour recorded on ARM64 must be the same file, byte for byte, as the
-# one recorded on x86-64. The game's suites of the rules and of the replay file run on ARM64 too.
+# one recorded on x86-64, but for the platform its header names. The game's suites of the rules and of the replay file run on ARM64 too.
 #
 # Then, when scripts/web-node.sh exists, it runs too (the WebAssembly build under node; it finds
 # the replays made here in $ZOLBARIX_CROSS_REPLAYS).
@@ -164,10 +164,22 @@ if recorded window; then
   REPLAYS+=("$OUT/replays/window.zxr")
   for player in "${PLAYERS[@]}"; do spawn verify "$player" "$OUT/replays/window.zxr"; done
 fi
-# The hour recorded on ARM64 must be the very file recorded on x86-64; the x86-64 players verify it.
+# A version 2 replay without the platform its header names (the last field of the header: the
+# digest, a one-byte rules id, the program's version and the platform, each name a length byte and
+# its bytes), on standard output.
+without_platform() {
+  local version platform
+  version=$(od -An -tu1 -j18 -N1 "$1" | tr -d ' ')
+  platform=$(od -An -tu1 -j$((19 + version)) -N1 "$1" | tr -d ' ')
+  head -c $((19 + version)) "$1"
+  tail -c +$((21 + version + platform)) "$1"
+}
+# The hour recorded on ARM64 must be the very file recorded on x86-64 (the platform it names
+# aside); the x86-64 players verify it.
 if recorded hour-arm64; then
   REPLAYS+=("$OUT/replays/hour-arm64.zxr")
-  [[ -f $OUT/replays/hour-x86-64.zxr ]] && ! cmp -s "$OUT/replays/hour-x86-64.zxr" "$OUT/replays/hour-arm64.zxr" &&
+  [[ -f $OUT/replays/hour-x86-64.zxr ]] &&
+    ! cmp -s <(without_platform "$OUT/replays/hour-x86-64.zxr") <(without_platform "$OUT/replays/hour-arm64.zxr") &&
     fail "the hour recorded on ARM64 is not the same file as the one recorded on x86-64"
   for player in g++ clang; do spawn verify "$player" "$OUT/replays/hour-arm64.zxr"; done
 fi

@@ -14,6 +14,7 @@
 #include "game/uMain.h"
 #include "platform/Offscreen.h"
 #include "platform/Platform.h"
+#include "shell/Inspect.h"
 #include "shell/Options.h"
 #include "shell/Preferences.h"
 #include "shell/RecorderPlayer.h"
@@ -39,6 +40,26 @@ std::unique_ptr<TBackend> WindowBackend(const TOptions& options) {
   if (unavailable.empty()) return backend;
   Complain(unavailable);
   return nullptr;
+}
+
+// The off-screen platform of headless playback: no pictures kept beyond the display.
+std::unique_ptr<TBackend> HeadlessBackend() {
+  auto off = std::make_unique<TOffscreenBackend>();
+  off->KeepPictures = false;
+  return off;
+}
+
+// --inspect FILE: the run played headless, what it proves on standard output as one JSON object,
+// the exit status that --verify gives the file.
+int RunInspect(const TOptions& options, const char* programPath) {
+  std::unique_ptr<TApplication> app;
+  const replay::TInspection facts = replay::InspectFile(options.InspectFile, [&]() -> TApplication& {
+    app = std::make_unique<TApplication>(HeadlessBackend(), programPath);
+    return *app;
+  });
+  std::fputs(replay::InspectionJson(facts).c_str(), stdout);
+  if (!facts.Verified) Complain(options.InspectFile + ": " + facts.Reason);
+  return facts.ExitStatus;
 }
 
 int RunGame(const TOptions& options, const char* programPath) {
@@ -101,17 +122,10 @@ int RunReplay(const TOptions& options, const char* programPath) {
     return ExitFailed;
   }
   replay::TReader header;
-  if (!header.Open(bytes)) {
-    Complain(file + ": " + header.Error());
-    return ExitFailed;
-  }
-  uint64_t digest = 0;
-  if (!replay::WorkingArchiveDigest(digest, error)) {
-    Complain(error + " (a replay plays with the archive it was recorded with)");
-    return ExitFailed;
-  }
-  if (digest != header.ArchiveDigest()) {
-    Complain(file + ": recorded with another archive than the " + ArchiveFileName + " here");
+  std::string status;
+  if (!replay::CheckReplayHeader(bytes, header, error, status)) {
+    // The working archive's own fault names that file; every other names the replay.
+    Complain(status == "unreadable" ? error : file + ": " + error);
     return ExitFailed;
   }
 
@@ -134,9 +148,7 @@ int RunReplay(const TOptions& options, const char* programPath) {
   };
   std::unique_ptr<TBackend> made;
   if (headless) {
-    auto off = std::make_unique<TOffscreenBackend>();
-    off->KeepPictures = false;
-    made = std::move(off);
+    made = HeadlessBackend();
   } else {
     made = WindowBackend(options);
     if (!made) return ExitFailed;
@@ -239,6 +251,7 @@ int main(int argc, char** argv) {
   // window could show. Set once, for the whole program, before any part of it starts.
   setenv("LC_ALL", "C", 1);
   if (!options.PlayFile.empty() || !options.VerifyFile.empty()) return RunReplay(options, programPath);
+  if (!options.InspectFile.empty()) return RunInspect(options, programPath);
   if (options.Edit) return RunEditor(options, programPath);
   return RunGame(options, programPath);
 }

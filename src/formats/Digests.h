@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace replay {
@@ -22,5 +23,9 @@ uint64_t PictureHash(const uint32_t* pixels, size_t count);
 // differ only in what the game never reads have the same digest. A damaged archive gets the
 // digest of what can be read of it.
 uint64_t ArchiveDigest(const std::vector<uint8_t>& wad);
+
+// SHA-256 of the bytes, as 64 lower-case hex digits: how a player's level file is named where a
+// run is inspected (a digest others can recompute from the file with any tool).
+std::string Sha256Hex(const uint8_t* data, size_t size);
 
 }  // namespace replay

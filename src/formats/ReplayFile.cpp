@@ -4,7 +4,39 @@
 #include <cinttypes>
 #include <cstring>
 
+#ifndef ZOLBARIX_VERSION
+#define ZOLBARIX_VERSION "0"
+#endif
+
 namespace replay {
+
+const std::string& ProgramVersion() {
+  static const std::string version = ZOLBARIX_VERSION;
+  return version;
+}
+
+const std::string& RecordingPlatform() {
+#if defined(__x86_64__) || defined(_M_X64)
+#define ZX_MACHINE "x86_64"
+#elif defined(__aarch64__)
+#define ZX_MACHINE "aarch64"
+#elif defined(__wasm32__)
+#define ZX_MACHINE "wasm32"
+#else
+#define ZX_MACHINE "other"
+#endif
+#if defined(__EMSCRIPTEN__)
+  static const std::string platform = "web-" ZX_MACHINE;
+#elif defined(_WIN32)
+  static const std::string platform = "windows-" ZX_MACHINE;
+#elif defined(__linux__)
+  static const std::string platform = "linux-" ZX_MACHINE;
+#else
+  static const std::string platform = "other-" ZX_MACHINE;
+#endif
+#undef ZX_MACHINE
+  return platform;
+}
 
 std::string Hex64(uint64_t v) {
   char text[17];
@@ -60,6 +92,9 @@ void TWriter::OpenInMemory(uint64_t archiveDigest) {
   Buffer.assign(Magic, Magic + 8);
   U8(Version);
   for (int i = 0; i < 8; ++i) U8(static_cast<uint8_t>(archiveDigest >> (8 * i)));
+  Var(RulesId);
+  Str(ProgramVersion());
+  Str(RecordingPlatform());
 }
 
 void TWriter::Var(uint64_t v) {
@@ -193,19 +228,31 @@ bool TReader::Open(const std::vector<uint8_t>& bytes) {
   Truncated = false;
   Texts.clear();
   TextTotal = 0;
+  FormatVersion_ = 0;
   if (Size < HeaderSize || std::memcmp(Data, Magic, 8) != 0) {
     Error_ = "not a replay file";
     return false;
   }
-  if (Data[8] != Version) {
-    Error_ =
-        "replay version " + std::to_string(Data[8]) + ", this game reads version " + std::to_string(Version);
+  FormatVersion_ = Data[8];
+  if (FormatVersion_ != 1 && FormatVersion_ != Version) {
+    Error_ = "replay version " + std::to_string(Data[8]) + ", this game reads versions 1 and " +
+             std::to_string(Version);
     return false;
   }
   Digest = 0;
   for (int i = 0; i < 8; ++i) Digest |= static_cast<uint64_t>(Data[9 + static_cast<size_t>(i)]) << (8 * i);
   Pos = HeaderSize;
-  return true;
+  Rules_ = 1;
+  Program_.clear();
+  Platform_.clear();
+  if (FormatVersion_ == 1) return true;
+  uint64_t rules = 0;
+  if (Var(rules, 0xFFFFFFFFu) && Str(Program_) && Str(Platform_)) {
+    Rules_ = static_cast<uint32_t>(rules);
+    return true;
+  }
+  if (Error_.empty()) Error_ = "cut short inside its header (" + std::to_string(Size) + " bytes)";
+  return false;
 }
 
 bool TReader::U8(uint8_t& v) {

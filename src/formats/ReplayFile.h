@@ -1,11 +1,11 @@
 // The replay file: a recorded run, written as it goes and read back record by record.
 //
 // Layout (docs/data-formats.md has it in full): the magic "ZXREPLAY", a version byte, the
-// digest of the archive the run used, then records, each a tag byte and its fields. Runs of
-// frames that bring nothing new cost one byte for up to 64 frames. The reader accepts a file cut
-// off in its last record (a recording that was killed) and refuses anything else it does not
-// understand, with the byte offset of the fault; it never reads past the bytes it was given and
-// bounds every length.
+// digest of the archive the run used; from version 2 on the rules id the run was played under,
+// the program's version and the platform that recorded it; then records, each a tag byte and its fields. Runs
+// of frames that bring nothing new cost one byte for up to 64 frames. The reader accepts a file cut off in
+// its last record (a recording that was killed) and refuses anything else it does not understand, with the
+// byte offset of the fault; it never reads past the bytes it was given and bounds every length.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,19 @@
 namespace replay {
 
 constexpr char Magic[8] = {'Z', 'X', 'R', 'E', 'P', 'L', 'A', 'Y'};
-constexpr uint8_t Version = 1;
+// Recordings are written as version 2; version 1 (no rules id, played as rules 1) is still read.
+constexpr uint8_t Version = 2;
+// The fixed part of the header: the magic, the version and the archive's digest.
 constexpr size_t HeaderSize = 8 + 1 + 8;
+// The rules this program plays. It changes whenever a rule or a picture of play changes, so that
+// a run is only ever checked against the rules it was played under; version 1 files are rules 1.
+constexpr uint32_t RulesId = 1;
+// The digest of the archive this program ships (the archive the golden replays verify with).
+constexpr uint64_t ReleasedArchiveDigest = 0x142ef338113d1b48ull;
+// The program's version and the platform a recording is made on, as version 2 headers hold them
+// (for information only: nothing is checked against them).
+const std::string& ProgramVersion();
+const std::string& RecordingPlatform();
 
 // Limits that keep a hostile file from costing unbounded memory.
 constexpr size_t MaxName = 255;
@@ -138,6 +149,12 @@ class TReader {
   // Checks the header. False with the reason in Error ("not a replay file", ...).
   bool Open(const std::vector<uint8_t>& bytes);
   uint64_t ArchiveDigest() const { return Digest; }
+  // What the header says: its version (1 or 2), the rules id (1 for version 1), and for version
+  // 2 the program's version and the platform that recorded it (empty for version 1).
+  uint8_t FormatVersion() const { return FormatVersion_; }
+  uint32_t Rules() const { return Rules_; }
+  const std::string& Program() const { return Program_; }
+  const std::string& Platform() const { return Platform_; }
 
   // The next record into r. False at the end of the records (also when the last one is cut
   // short) or at a fault; Error() is non-empty only for a fault, naming its byte offset.
@@ -157,6 +174,9 @@ class TReader {
   size_t Size = 0;
   size_t Pos = 0;
   uint64_t Digest = 0;
+  uint8_t FormatVersion_ = 0;
+  uint32_t Rules_ = 0;
+  std::string Program_, Platform_;
   bool Truncated = false;
   std::string Error_;
   std::deque<std::vector<uint8_t>> Texts;  // stays put as it grows: records point into it

@@ -85,11 +85,13 @@ void TForm1::PollInput() {
   if (DXInput1.Left()) StepPaddle(-1);
   if (DXInput1.Right()) StepPaddle(1);
   if (Edge(*this, VkAdd)) {
+    ++LevelSkips;
     ++LevelNumber;
     if (LevelNumber == 33) LevelNumber = 32;
     StartLevel();
   }
   if (Edge(*this, VkSubtract)) {
+    ++LevelSkips;
     --LevelNumber;
     if (LevelNumber == 0) LevelNumber = 1;
     StartLevel();

@@ -51,7 +51,12 @@ void TForm1::LostBallRule() {
   Sound(gameOver ? SndGameOver : SndBallLost);
   if (!UnlimitedLives && BallsInPlay == 0) {
     --Lives;
-    if (Lives == 0) NewGame();
+    if (Lives == 0) {
+      ++GameOvers;
+      GameOverScore = Score;
+      GameOverLevel = LevelNumber;
+      NewGame();
+    }
   }
   if (BallsInPlay == 0) ServeBall(1);
 }

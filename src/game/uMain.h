@@ -171,6 +171,13 @@ class TForm1 {
   uint8_t LevelNumber = 1;
   // Rises at every level start (a replay checkpoints there).
   uint32_t LevelStarts = 0;
+  // What a replay's inspection reads of the games played; the rules read none of it. GameOvers
+  // rises at every game over, which leaves the game's final score and level in GameOverScore and
+  // GameOverLevel (the new game clears Score); LevelSkips at every press of keypad + or -.
+  uint32_t GameOvers = 0;
+  uint16_t GameOverScore = 0;
+  uint8_t GameOverLevel = 0;
+  uint32_t LevelSkips = 0;
 
   // --- Sound effects (game/SoundEffects.cpp) ---
   // Written by game/SoundEffects.cpp; game/field/Balls.cpp keeps BallOnPaddle. The rules read none of it.

@@ -66,6 +66,13 @@ const std::vector<TOptionRule>& Rules() {
          o.VerifyFile = v;
          return true;
        }},
+      {"--inspect", "FILE",
+       "play a recorded run headless and print what it\nproves as one JSON object: verified or why not,\n"
+       "the rules, the archive, the level file, the lives,\nand each game's end, score, level and category",
+       [](TOptions& o, const std::string& v, std::string&) {
+         o.InspectFile = v;
+         return true;
+       }},
       {"--scale", "N",
        "show the window N times larger (1 to 8, default 1),\nor 'auto' for the largest that fits the "
        "desktop;\n"
@@ -153,10 +160,10 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
     }
     if (!rule->Apply(options, value, error)) return false;
   }
-  const int replayModes =
-      !options.RecordFile.empty() + !options.PlayFile.empty() + !options.VerifyFile.empty();
+  const int replayModes = !options.RecordFile.empty() + !options.PlayFile.empty() +
+                          !options.VerifyFile.empty() + !options.InspectFile.empty();
   if (replayModes > 1) {
-    error = "--record, --play and --verify exclude each other";
+    error = "--record, --play, --verify and --inspect exclude each other";
     return false;
   }
   if (options.Edit && (replayModes > 0 || options.Headless)) {

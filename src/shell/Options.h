@@ -21,6 +21,8 @@ struct TOptions {
   std::string PlayFile;
   std::string VerifyFile;
   bool Headless = false;
+  // Play a recorded run headless and print what it proves, as one JSON object.
+  std::string InspectFile;
 
   // The window: the client area Scale times larger (0: as large as fits the desktop), or
   // fullscreen. The pictures of the game are the same either way.
@@ -41,7 +43,9 @@ struct TOptions {
 
   // Whether this run reads the player's preferences: every run in a window does; help, version,
   // headless playback and --verify do not.
-  bool ReadsPreferences() const { return !Help && !Version && VerifyFile.empty() && !Headless; }
+  bool ReadsPreferences() const {
+    return !Help && !Version && VerifyFile.empty() && InspectFile.empty() && !Headless;
+  }
 };
 
 // Reads argv[1..]. False for a command line the game does not understand, with the reason in

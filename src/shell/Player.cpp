@@ -60,6 +60,7 @@ class TPlayer : public TJournal {
     if (r->Tag == TTag::Text) {
       std::vector<uint8_t> text = *r->Text;
       Take();
+      if (Options.OnText) Options.OnText(name, text);
       return text;
     }
     const int32_t code = r->Code;
@@ -99,6 +100,7 @@ class TPlayer : public TJournal {
         LevelStarts = form.LevelStarts;
         LevelStartLine();
         Checkpoint(true);
+        if (Options.OnFrame) Options.OnFrame(form, 0);
         // After a failed start-up the recording holds no frames, only its end.
         if (!form.StartupFailed && !app.ShowMainForm(WindowCaption)) failed = true;
         if (!failed) {
@@ -125,10 +127,13 @@ class TPlayer : public TJournal {
     } catch (const EDiverged& d) {
       result.ExitCode = 3;
       result.Message = d.Message;
+      result.DivergedAt = Frames;
     } catch (const ECutShort& c) {
       result.ExitCode = 1;
       result.Message = c.Message;
+      result.CutShort = true;
     }
+    result.Frames = Frames;
     if (result.ExitCode == 0 && !Reader.Error().empty()) {
       result.ExitCode = 1;
       result.Message = Reader.Error();
@@ -247,6 +252,7 @@ class TPlayer : public TJournal {
       LevelStartLine();
     }
     Checkpoint(levelStart || Frames % CheckpointEvery == 0);
+    if (Options.OnFrame) Options.OnFrame(*Form, Frames);
   }
 
   void LevelStartLine() {

@@ -105,6 +105,10 @@ struct TPlayOptions {
   // Sees each checkpoint of the recording, and its end, beside the state the playback reached
   // there, in the recording's order (verified or not).
   std::function<void(const TCheckpoint& recorded, const TCheckpoint& reached)> OnCheckpoint;
+  // Sees the form once its start-up is done (frame 0) and after every frame played.
+  std::function<void(const TForm1& form, uint64_t frame)> OnFrame;
+  // Sees every text of a player's file the run read from the recording.
+  std::function<void(const std::string& name, const std::vector<uint8_t>& text)> OnText;
 };
 
 // What came of a playback.
@@ -113,6 +117,9 @@ struct TPlayResult {
   std::string Message;  // for stderr, when not played cleanly
   std::string EndLine;  // "end frame F score S lives L level N picture HASH"
   bool RecordedEnd = false;
+  uint64_t Frames = 0;      // frames played
+  uint64_t DivergedAt = 0;  // the frame where it went another way (ExitCode 3)
+  bool CutShort = false;    // ExitCode 1: the recording ends before its first frame
 };
 
 // Plays a replay held in memory. Reads the whole file first: a damaged file is refused before

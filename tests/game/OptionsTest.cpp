@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TParseCase{{"--record="}, false, "option '--record' needs FILE"},
                       TParseCase{{"--record", "a", "--play", "b"},
                                  false,
-                                 "--record, --play and --verify exclude each other"},
+                                 "--record, --play, --verify and --inspect exclude each other"},
                       TParseCase{{"--headless"}, false, "--headless goes with --play"}));
 
 TEST(Options, ValuesLandWhereTheyBelong) {

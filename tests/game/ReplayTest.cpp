@@ -34,6 +34,14 @@ std::vector<TRecord> ReadAll(const std::vector<uint8_t>& bytes, std::string* err
   return out;
 }
 
+// The bytes of the header a recording starts with: version 2, with its rules id, program and
+// platform after the digest.
+size_t WrittenHeaderSize() {
+  TWriter w;
+  w.OpenInMemory(0);
+  return w.Bytes().size();
+}
+
 // One of every record, as the writer puts them down.
 std::vector<uint8_t> EveryRecord() {
   TWriter w;
@@ -104,7 +112,7 @@ TEST(ReplayFile, QuietFramesCostAByteForSixtyFour) {
 TEST(ReplayFile, ACutRecordingReadsUpToItsLastWholeRecord) {
   const std::vector<uint8_t> bytes = EveryRecord();
   size_t lastCount = 0;
-  for (size_t cut = replay::HeaderSize; cut <= bytes.size(); ++cut) {
+  for (size_t cut = WrittenHeaderSize(); cut <= bytes.size(); ++cut) {
     std::string error;
     const auto rs = ReadAll(
         std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)), &error);
@@ -118,7 +126,7 @@ TEST(ReplayFile, ACutRecordingReadsUpToItsLastWholeRecord) {
 struct DamageCase {
   const char* What;
   std::vector<uint8_t> Records;  // after a valid header
-  const char* Expect;            // part of the error
+  const char* Expect;            // part of the error ("{header}": the first record's offset)
 };
 
 class ReplayDamage : public ::testing::TestWithParam<DamageCase> {};
@@ -130,14 +138,18 @@ TEST_P(ReplayDamage, IsRefusedWithTheOffset) {
   bytes.insert(bytes.end(), GetParam().Records.begin(), GetParam().Records.end());
   std::string error;
   ReadAll(bytes, &error);
-  EXPECT_NE(error.find(GetParam().Expect), std::string::npos) << error;
+  // "{header}" stands for the offset of the first record.
+  std::string expect = GetParam().Expect;
+  if (const size_t at = expect.find("{header}"); at != std::string::npos)
+    expect.replace(at, 8, std::to_string(w.Bytes().size()));
+  EXPECT_NE(error.find(expect), std::string::npos) << error;
   EXPECT_EQ(replay::Validate(bytes), error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Records, ReplayDamage,
     ::testing::Values(
-        DamageCase{"unknown tag", {0x30}, "damaged at byte 17: unknown record 0x30"},
+        DamageCase{"unknown tag", {0x30}, "damaged at byte {header}: unknown record 0x30"},
         DamageCase{"text id from nowhere", {0x07, 0x01, 'A', 0x05}, "value 5 above its limit 0"},
         DamageCase{
             "a text too big", {0x07, 0x01, 'A', 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, "above its limit"},
@@ -149,13 +161,37 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"key code 0", {0x09, 0x00, 0x01, 0x00}, "key code 0"}),
     ByWhat());
 
+// A recording says which rules it was played under, and which program on which platform made it;
+// a file of version 1 has none of that and stands for rules 1.
+TEST(ReplayFile, TheHeaderCarriesTheRulesIdProgramAndPlatform) {
+  TReader reader;
+  const std::vector<uint8_t> bytes = EveryRecord();
+  ASSERT_TRUE(reader.Open(bytes)) << reader.Error();
+  EXPECT_EQ(reader.FormatVersion(), 2);
+  EXPECT_EQ(reader.Rules(), replay::RulesId);
+  EXPECT_EQ(reader.Program(), replay::ProgramVersion());
+  EXPECT_EQ(reader.Platform(), replay::RecordingPlatform());
+  EXPECT_EQ(reader.ArchiveDigest(), 0x1122334455667788ull);
+  EXPECT_EQ(reader.Offset(), WrittenHeaderSize());
+
+  const std::string golden = ReadFileBytes(std::filesystem::path(ZX_SOURCE_DIR) / "tests/replay/keys.zxr");
+  const std::vector<uint8_t> old(golden.begin(), golden.end());
+  ASSERT_TRUE(reader.Open(old)) << reader.Error();
+  EXPECT_EQ(reader.FormatVersion(), 1);
+  EXPECT_EQ(reader.Rules(), 1u);
+  EXPECT_EQ(reader.Program(), "");
+  EXPECT_EQ(reader.Offset(), replay::HeaderSize);
+  // The golden replays were recorded with the archive this program ships.
+  EXPECT_EQ(reader.ArchiveDigest(), replay::ReleasedArchiveDigest);
+}
+
 TEST(ReplayFile, ForeignBytesAreNoReplay) {
   EXPECT_EQ(replay::Validate({}), "not a replay file");
   EXPECT_EQ(replay::Validate({'P', 'W', 'A', 'D', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
             "not a replay file");
   std::vector<uint8_t> later = EveryRecord();
-  later[8] = 2;
-  EXPECT_EQ(replay::Validate(later), "replay version 2, this game reads version 1");
+  later[8] = 3;
+  EXPECT_EQ(replay::Validate(later), "replay version 3, this game reads versions 1 and 2");
 }
 
 TEST(ReplayFile, ARecordingNeverReplacesAFile) {
@@ -586,11 +622,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadReplayFile{"ZerosAfterAGoodHeader",
                       [] {
                         std::vector<uint8_t> head = EveryRecord();
-                        std::string bytes(head.begin(), head.begin() + replay::HeaderSize);
+                        std::string bytes(head.begin(), head.begin() + WrittenHeaderSize());
                         WriteFileBytes("x.zxr", bytes);
                         std::filesystem::resize_file("x.zxr", 64u << 20);
                       },
-                      "damaged at byte 17"}),
+                      "damaged at byte "}),
     [](const ::testing::TestParamInfo<BadReplayFile>& info) { return std::string(info.param.What); });
 
 }  // namespace recorded
@@ -607,7 +643,7 @@ TEST_F(ReplayRun, ARecordingCutBeforeItsFirstFrameIsCutShort) {
       break;
     }
   ASSERT_GT(firstFrame, 40u);
-  for (size_t cut : {replay::HeaderSize, size_t{40}, firstFrame / 2, firstFrame - 20}) {
+  for (size_t cut : {WrittenHeaderSize(), size_t{50}, firstFrame / 2, firstFrame - 20}) {
     SCOPED_TRACE("cut at " + std::to_string(cut));
     const std::vector<uint8_t> head(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
     const auto result = Play(head, true);
