@@ -18,6 +18,7 @@
 #include "shell/Options.h"
 #include "shell/Preferences.h"
 #include "shell/RecorderPlayer.h"
+#include "shell/Runs.h"
 
 namespace {
 
@@ -62,6 +63,17 @@ int RunInspect(const TOptions& options, const char* programPath) {
   return facts.ExitStatus;
 }
 
+// Plays a run of runs/ headless and says what it proves.
+replay::TInspector Inspector(const char* programPath) {
+  return [programPath](const std::string& path) {
+    std::unique_ptr<TApplication> app;
+    return replay::InspectFile(path, [&]() -> TApplication& {
+      app = std::make_unique<TApplication>(HeadlessBackend(), programPath);
+      return *app;
+    });
+  };
+}
+
 int RunGame(const TOptions& options, const char* programPath) {
   std::unique_ptr<TBackend> window = WindowBackend(options);
   if (!window) return ExitFailed;
@@ -69,7 +81,9 @@ int RunGame(const TOptions& options, const char* programPath) {
   // Sound only in the window, and only when asked for; a headless run never opens a device.
   if (options.Sound) app.RequestSound(options.Volume);
   std::unique_ptr<replay::TRecorder> recorder;
-  if (!options.RecordFile.empty()) {
+  // A run named with --record is that file; otherwise keep_runs keeps it in runs/.
+  std::unique_ptr<replay::TKeptRun> kept;
+  if (!options.RecordFile.empty() || options.KeepRuns) {
     // Without a readable archive the game says so itself; the replay then holds that start.
     uint64_t digest = replay::ArchiveDigest({});
     std::string error;
@@ -77,18 +91,28 @@ int RunGame(const TOptions& options, const char* programPath) {
     // The start-up is recorded in memory: the file is made once the game's own files are known.
     recorder = std::make_unique<replay::TRecorder>();
     recorder->OpenInMemory(digest);
+    if (options.RecordFile.empty()) {
+      kept = std::make_unique<replay::TKeptRun>();
+      kept->Watch(*recorder, digest);
+    }
   }
   bool failed = false;
   {
     TForm1 form(app, recorder.get());
-    if (recorder) {
+    if (kept && !kept->Start(*recorder, replay::TRecorder::GameFiles(form))) {
+      // Played without being kept: nothing is recorded from here on.
+      form.Journal = nullptr;
+      kept.reset();
+      recorder.reset();
+    }
+    if (recorder && !kept) {
       std::string why;
       if (!recorder->MoveToFile(options.RecordFile, replay::TRecorder::GameFiles(form), why)) {
         Complain(why);
         return ExitFailed;
       }
-      recorder->Attach(app, form);
     }
+    if (recorder) recorder->Attach(app, form);
     if (options.Mouse) form.SteerWithMouse();
     // After a start-up error has been shown the program ends instead of failing every frame.
     if (!form.StartupFailed) {
@@ -108,7 +132,16 @@ int RunGame(const TOptions& options, const char* programPath) {
     }
   }
   app.CloseMainForm();
+  if (kept) kept->Finish(Inspector(programPath));
   return failed ? ExitFailed : ExitOk;
+}
+
+// --hall: the runs of runs/ verified into their index where it is not up to date, then the best
+// games of each category.
+int RunHall(const char* programPath) {
+  const std::vector<replay::TRunEntry> entries = replay::RefreshRuns(Inspector(programPath));
+  std::fputs(replay::HallText(entries).c_str(), stdout);
+  return ExitOk;
 }
 
 // --play FILE [--headless] and --verify FILE.
@@ -252,6 +285,7 @@ int main(int argc, char** argv) {
   setenv("LC_ALL", "C", 1);
   if (!options.PlayFile.empty() || !options.VerifyFile.empty()) return RunReplay(options, programPath);
   if (!options.InspectFile.empty()) return RunInspect(options, programPath);
+  if (options.Hall) return RunHall(programPath);
   if (options.Edit) return RunEditor(options, programPath);
   return RunGame(options, programPath);
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace filesys {
 
@@ -64,6 +65,10 @@ int Rename(const std::string& from, const std::string& to);
 // Gives the file a second name to, only while nothing has that name (EEXIST otherwise).
 int Link(const std::string& from, const std::string& to);
 int Remove(const std::string& name);
+// Makes a folder (EEXIST when the name is taken, by a folder too).
+int MakeFolder(const std::string& name);
+// The names in a folder, "." and ".." left out, in no particular order.
+int ListFolder(const std::string& name, std::vector<std::string>& names);
 
 // Whether the working directory lets files be made but none removed or renamed.
 bool AppendOnlyFolder();

@@ -1,6 +1,7 @@
 // The system calls of base/Files on POSIX systems (Linux).
 #include "base/FileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <pthread.h>
@@ -137,6 +138,20 @@ int Rename(const std::string& from, const std::string& to) {
 int Link(const std::string& from, const std::string& to) { return Result(::link(from.c_str(), to.c_str())); }
 
 int Remove(const std::string& name) { return Result(::unlink(name.c_str())); }
+
+int MakeFolder(const std::string& name) { return Result(::mkdir(name.c_str(), 0755)); }
+
+int ListFolder(const std::string& name, std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = ::opendir(name.c_str());
+  if (!dir) return errno;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  ::closedir(dir);
+  return 0;
+}
 
 bool AppendOnlyFolder() {
   const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -236,6 +236,21 @@ int Link(const std::string& from, const std::string& to) {
 
 int Remove(const std::string& name) { return Result(DeleteFileW(Wide(name).c_str())); }
 
+int MakeFolder(const std::string& name) { return Result(CreateDirectoryW(Wide(name).c_str(), nullptr)); }
+
+int ListFolder(const std::string& name, std::vector<std::string>& names) {
+  names.clear();
+  WIN32_FIND_DATAW found;
+  const HANDLE h = FindFirstFileW(Wide(name + "\\*").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return Result(FALSE);
+  do {
+    const std::string n = Narrow(found.cFileName);
+    if (n != "." && n != "..") names.push_back(n);
+  } while (FindNextFileW(h, &found));
+  FindClose(h);
+  return 0;
+}
+
 // Making files but not removing them is a matter of a folder's access rules on Windows, which the
 // game does not read: a temporary that cannot be removed again is reported when it happens.
 bool AppendOnlyFolder() { return false; }

@@ -67,6 +67,12 @@ bool FileExists(const std::string& name);
 bool NameInUse(const std::string& name);
 // True when the file was deleted.
 bool DeleteFile(const std::string& name);
+// Makes a folder of the game's in the working directory (its runs/) unless a folder of the name
+// is there already. False when the name is something else or the folder cannot be made.
+bool MakeFolder(const std::string& name);
+// The names of the regular files in a folder (links followed), sorted; none when it cannot be
+// read.
+std::vector<std::string> FolderFiles(const std::string& folder);
 // Whether two names stand for one file: the same file when it exists (links followed), else the
 // same name in the same folder.
 bool SameFile(const std::string& a, const std::string& b);

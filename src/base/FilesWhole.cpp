@@ -84,6 +84,23 @@ bool DeleteFile(const std::string& name) {
   return !name.empty() && filesys::Remove(name) == 0;
 }
 
+bool MakeFolder(const std::string& name) {
+  filesys::TInfo info;
+  if (filesys::Info(name, false, info) == 0) return info.Directory;
+  return filesys::MakeFolder(name) == 0;
+}
+
+std::vector<std::string> FolderFiles(const std::string& folder) {
+  std::vector<std::string> names, files;
+  if (filesys::ListFolder(folder, names) != 0) return files;
+  for (const std::string& n : names) {
+    filesys::TInfo info;
+    if (filesys::Info(folder + "/" + n, true, info) == 0 && info.Regular) files.push_back(n);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 std::string FullPath(const std::string& name) { return filesys::FullPath(name); }
 
 bool SameFile(const std::string& a, const std::string& b) {

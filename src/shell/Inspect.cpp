@@ -14,86 +14,74 @@ namespace {
 
 std::string Hex12(uint64_t v) { return Hex64(v).substr(0, 12); }
 
-// Follows the games of a run frame by frame. A game starts in the frame that leaves the title
-// screen and ends at its game over; one still going when the run ends ends there.
-class TGameWatch {
- public:
-  explicit TGameWatch(std::vector<uint8_t> builtInLevels) : BuiltIn(std::move(builtInLevels)) {}
+}  // namespace
 
-  void Text(const std::string& name, const std::vector<uint8_t>& text) {
-    // The new game after a game over reads StartUp.Ini and then its levels: those belong to the
-    // title that follows, not to the game that ended.
-    if (name == StartupFileName) {
-      SettingsRead = true;
-      return;
-    }
-    const std::string file = text == BuiltIn ? "built-in" : "sha256:" + Sha256Hex(text.data(), text.size());
-    if (!SettingsRead) FrameLevelFiles.push_back(file);
-    if (FirstLevelFile.empty()) FirstLevelFile = file;
+void TGameWatch::Text(const std::string& name, const std::vector<uint8_t>& text) {
+  // The new game after a game over reads StartUp.Ini and then its levels: those belong to the
+  // title that follows, not to the game that ended.
+  if (name == StartupFileName) {
+    SettingsRead = true;
+    return;
   }
+  const std::string file = text == BuiltIn ? "built-in" : "sha256:" + Sha256Hex(text.data(), text.size());
+  if (!SettingsRead) FrameLevelFiles.push_back(file);
+  if (FirstLevelFile.empty()) FirstLevelFile = file;
+}
 
-  void Frame(const TForm1& form, uint64_t frame) {
-    if (frame == 0) {
-      StartLives = form.Lives;
-      StartUnlimited = form.UnlimitedLives;
-    } else if (!Open && Mode == ModeTitle && form.GameMode != ModeTitle) {
-      Open = true;
-      TGameFacts g;
-      g.Index = static_cast<uint32_t>(Games.size()) + 1;
-      g.FirstFrame = frame;
-      g.Lives = form.Lives;
-      g.UnlimitedLives = form.UnlimitedLives;
-      g.LevelFile.clear();
-      Games.push_back(g);
-      SkipsAtStart = form.LevelSkips;
-    }
-    if (Open) {
-      TGameFacts& g = Games.back();
-      for (const std::string& file : FrameLevelFiles) {
-        if (g.LevelFile.empty()) g.LevelFile = file;
-        if (file != g.LevelFile) g.MixedLevelFiles = true;
-      }
-      g.LastFrame = frame;
-      g.LevelSkips = form.LevelSkips - SkipsAtStart;
-      if (form.GameOvers != GameOvers) {
-        g.End = "game-over";
-        g.Score = form.GameOverScore;
-        g.Level = form.GameOverLevel;
-        Open = false;
-      } else {
-        g.Score = form.Score;
-        g.Level = form.LevelNumber;
-      }
-    }
-    Mode = form.GameMode;
-    GameOvers = form.GameOvers;
-    FrameLevelFiles.clear();
-    SettingsRead = false;
+// A game starts in the frame that leaves the title screen and ends at its game over.
+void TGameWatch::Frame(const TForm1& form, uint64_t frame) {
+  OverNow = false;
+  if (frame == 0) {
+    StartLives = form.Lives;
+    StartUnlimited = form.UnlimitedLives;
+  } else if (!Open && Mode == ModeTitle && form.GameMode != ModeTitle) {
+    Open = true;
+    TGameFacts g;
+    g.Index = static_cast<uint32_t>(Games.size()) + 1;
+    g.FirstFrame = frame;
+    g.Lives = form.Lives;
+    g.UnlimitedLives = form.UnlimitedLives;
+    g.LevelFile.clear();
+    Games.push_back(g);
+    SkipsAtStart = form.LevelSkips;
   }
-
-  // The run has ended: a game still open ended with the program (the recording's end record)
-  // or with the recording.
-  void Finish(bool programEnded) {
-    if (Open) Games.back().End = programEnded ? "quit" : "end-of-recording";
-    Open = false;
-    for (TGameFacts& g : Games)
+  if (Open) {
+    TGameFacts& g = Games.back();
+    for (const std::string& file : FrameLevelFiles) {
+      if (g.LevelFile.empty()) g.LevelFile = file;
+      if (file != g.LevelFile) g.MixedLevelFiles = true;
+    }
+    g.LastFrame = frame;
+    g.LevelSkips = form.LevelSkips - SkipsAtStart;
+    if (form.GameOvers != GameOvers) {
+      g.End = "game-over";
+      g.Score = form.GameOverScore;
+      g.Level = form.GameOverLevel;
       if (g.LevelFile.empty()) g.LevelFile = "built-in";
+      Open = false;
+      OverNow = true;
+    } else {
+      g.Score = form.Score;
+      g.Level = form.LevelNumber;
+    }
   }
+  Mode = form.GameMode;
+  GameOvers = form.GameOvers;
+  FrameLevelFiles.clear();
+  SettingsRead = false;
+}
 
-  std::vector<TGameFacts> Games;
-  std::string FirstLevelFile;
-  uint8_t StartLives = DefaultLives;
-  bool StartUnlimited = false;
+void TGameWatch::Finish(bool programEnded) {
+  if (Open) Games.back().End = programEnded ? "quit" : "end-of-recording";
+  Open = false;
+  for (TGameFacts& g : Games)
+    if (g.LevelFile.empty()) g.LevelFile = "built-in";
+}
 
- private:
-  std::vector<uint8_t> BuiltIn;
-  std::vector<std::string> FrameLevelFiles;
-  bool SettingsRead = false;
-  bool Open = false;
-  uint8_t Mode = ModeTitle;
-  uint32_t GameOvers = 0;
-  uint32_t SkipsAtStart = 0;
-};
+void NameCategory(TGameFacts& g, bool releasedArchive, uint64_t archiveDigest) {
+  g.Comparable = g.LevelSkips == 0 && !g.UnlimitedLives && !g.MixedLevelFiles;
+  g.Category = CategoryOf(g, releasedArchive, archiveDigest);
+}
 
 // The built-in levels: the archive's PALYAK entry, as the game extracts it.
 std::vector<uint8_t> BuiltInLevels(const std::vector<uint8_t>& wad) {
@@ -103,8 +91,6 @@ std::vector<uint8_t> BuiltInLevels(const std::vector<uint8_t>& wad) {
   if (!e || !ArchiveEntryFits(*e, wad.size())) return {};
   return {wad.begin() + e->Offset, wad.begin() + e->Offset + e->Size};
 }
-
-}  // namespace
 
 std::string CategoryOf(const TGameFacts& g, bool releasedArchive, uint64_t archiveDigest) {
   if (!g.Comparable) return "practice";
@@ -172,7 +158,9 @@ TInspection Inspect(const std::string& file, const std::vector<uint8_t>& bytes,
   play.Verify = true;
   play.WriteNothing = true;
   play.OnFrame = [&watch](const TForm1& form, uint64_t frame) { watch.Frame(form, frame); };
-  play.OnText = [&watch](const std::string& name, const std::vector<uint8_t>& text) { watch.Text(name, text); };
+  play.OnText = [&watch](const std::string& name, const std::vector<uint8_t>& text) {
+    watch.Text(name, text);
+  };
   std::string out;
   const TPlayResult result = Play(bytes, makeApp, play, out);
   facts.ExitStatus = result.ExitCode;
@@ -205,10 +193,7 @@ TInspection Inspect(const std::string& file, const std::vector<uint8_t>& bytes,
   } else if (!watch.FirstLevelFile.empty()) {
     facts.LevelFile = watch.FirstLevelFile;
   }
-  for (TGameFacts& g : facts.Games) {
-    g.Comparable = g.LevelSkips == 0 && !g.UnlimitedLives && !g.MixedLevelFiles;
-    g.Category = CategoryOf(g, facts.ReleasedArchive, facts.ArchiveDigest);
-  }
+  for (TGameFacts& g : facts.Games) NameCategory(g, facts.ReleasedArchive, facts.ArchiveDigest);
   return facts;
 }
 
@@ -301,8 +286,8 @@ std::string InspectionJson(const TInspection& f) {
     const TGameFacts& g = f.Games[k];
     if (k) j += ",";
     j += "{\"index\":" + num(g.Index) + ",\"first_frame\":" + num(g.FirstFrame) +
-         ",\"last_frame\":" + num(g.LastFrame) + ",\"end\":" + JsonString(g.End) + ",\"score\":" + num(g.Score) +
-         ",\"level\":" + num(g.Level) + ",\"lives\":" + num(g.Lives) +
+         ",\"last_frame\":" + num(g.LastFrame) + ",\"end\":" + JsonString(g.End) +
+         ",\"score\":" + num(g.Score) + ",\"level\":" + num(g.Level) + ",\"lives\":" + num(g.Lives) +
          ",\"unlimited_lives\":" + flag(g.UnlimitedLives) + ",\"level_skips\":" + num(g.LevelSkips) +
          ",\"level_file\":" + JsonString(g.LevelFile) + ",\"comparable\":" + flag(g.Comparable) +
          ",\"category\":" + JsonString(g.Category) + "}";

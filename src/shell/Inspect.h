@@ -29,9 +29,9 @@ struct TGameFacts {
   uint8_t Level = 0;
   uint8_t Lives = DefaultLives;  // at its start, from StartUp.Ini
   bool UnlimitedLives = false;
-  uint32_t LevelSkips = 0;            // presses of keypad + or -
+  uint32_t LevelSkips = 0;             // presses of keypad + or -
   std::string LevelFile = "built-in";  // or "sha256:<hex>" of the player's level file
-  bool MixedLevelFiles = false;       // it read more than one player's level file
+  bool MixedLevelFiles = false;        // it read more than one player's level file
   bool Comparable = true;
   std::string Category;
 };
@@ -40,6 +40,42 @@ struct TGameFacts {
 // "-lives-N" when the lives differ too), "archive-<12 hex>" for another archive than the
 // released one, "practice" for a game that skipped a level or had unlimited lives.
 std::string CategoryOf(const TGameFacts& game, bool releasedArchive, uint64_t archiveDigest);
+
+// Follows the games of a run frame by frame, in playback (--inspect) and in the window while a
+// run is kept: Text sees every player's file the run reads, Frame the form after each frame.
+class TGameWatch {
+ public:
+  // builtInLevels: the archive's level entry, which the built-in levels are read from.
+  explicit TGameWatch(std::vector<uint8_t> builtInLevels) : BuiltIn(std::move(builtInLevels)) {}
+  void Text(const std::string& name, const std::vector<uint8_t>& text);
+  void Frame(const TForm1& form, uint64_t frame);
+  // The run has ended: a game still open ended with the program (its end record) or with the
+  // recording.
+  void Finish(bool programEnded);
+  // Whether the last game ended (at a game over) in the frame Frame saw last.
+  bool GameOverNow() const { return OverNow; }
+
+  std::vector<TGameFacts> Games;
+  std::string FirstLevelFile;
+  uint8_t StartLives = DefaultLives;
+  bool StartUnlimited = false;
+
+ private:
+  std::vector<uint8_t> BuiltIn;
+  std::vector<std::string> FrameLevelFiles;
+  bool SettingsRead = false;
+  bool Open = false;
+  bool OverNow = false;
+  uint8_t Mode = 0;
+  uint32_t GameOvers = 0;
+  uint32_t SkipsAtStart = 0;
+};
+
+// Gives a game that has ended its comparability and its category.
+void NameCategory(TGameFacts& game, bool releasedArchive, uint64_t archiveDigest);
+
+// The archive's level entry (the built-in levels), empty when it has none.
+std::vector<uint8_t> BuiltInLevels(const std::vector<uint8_t>& wad);
 
 struct TInspection {
   std::string File;

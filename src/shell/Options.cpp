@@ -73,6 +73,15 @@ const std::vector<TOptionRule>& Rules() {
          o.InspectFile = v;
          return true;
        }},
+      {"--keep-runs", nullptr,
+       "keep every game: each run of the window game is\nrecorded into runs/ under its start time (the best\n"
+       "and the last 50 are kept)",
+       [](TOptions& o, const std::string&, std::string&) { return o.KeepRuns = true; }},
+      {"--hall", nullptr,
+       "print the hall of fame of runs/: the best verified\ngames of each category, and the runs that do "
+       "not\n"
+       "verify",
+       [](TOptions& o, const std::string&, std::string&) { return o.Hall = true; }},
       {"--scale", "N",
        "show the window N times larger (1 to 8, default 1),\nor 'auto' for the largest that fits the "
        "desktop;\n"
@@ -166,7 +175,11 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
     error = "--record, --play, --verify and --inspect exclude each other";
     return false;
   }
-  if (options.Edit && (replayModes > 0 || options.Headless)) {
+  if (options.Hall && (replayModes > 0 || options.Headless)) {
+    error = "--hall goes with no replay option";
+    return false;
+  }
+  if (options.Edit && (replayModes > 0 || options.Headless || options.Hall)) {
     error = "--edit goes with no replay option";
     return false;
   }
@@ -242,12 +255,12 @@ std::string UsageText() {
       "\n"
       "Preferences, in $XDG_CONFIG_HOME/zolbarix/zolbarix.conf (by default\n"
       "~/.config/zolbarix/zolbarix.conf): one \"name = value\" a line, # starts a\n"
-      "comment. sound, fullscreen and mouse take on or off, volume 0 to 100, scale 1\n"
-      "to 8 or auto; left, right, fire, pause, next_level, previous_level, quit and\n"
-      "screenshot take an SDL key name (A, Left, Space, Keypad 4, F5, ...), one a\n"
-      "line, several lines for several keys. An option given wins over the file; a\n"
-      "bad line is named on standard error and left out. Headless playback and\n"
-      "--verify never read it.\n"
+      "comment. sound, fullscreen, mouse and keep_runs take on or off, volume 0 to\n"
+      "100, scale 1 to 8 or auto; left, right, fire, pause, next_level,\n"
+      "previous_level, quit and screenshot take an SDL key name (A, Left, Space,\n"
+      "Keypad 4, F5, ...), one a line, several lines for several keys. An option\n"
+      "given wins over the file; a bad line is named on standard error and left\n"
+      "out. Headless playback, --verify, --inspect and --hall never read it.\n"
       "\n"
       "Editor keys (--edit): the left mouse button paints the chosen code, the right\n"
       "one empties; the arrow keys move the cursor, Space paints, Delete empties; 1 to\n"
@@ -266,6 +279,8 @@ std::string UsageText() {
       "  PALYAK.DAT            a level file of your own, played instead of the\n"
       "                        built-in levels\n"
       "  LOG_FILE.TXT          the log, written at every start\n"
+      "  runs/                 with keep_runs = on or --keep-runs: every game's run\n"
+      "                        (YYYYMMDD-HHMMSS.zxr) and their index, index.txt\n"
       "\n"
       "Errors show in a box; standard error gets a line naming the file and what\n"
       "failed. Without a display the program says so and ends (SDL_VIDEODRIVER picks\n"

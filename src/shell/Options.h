@@ -23,6 +23,10 @@ struct TOptions {
   bool Headless = false;
   // Play a recorded run headless and print what it proves, as one JSON object.
   std::string InspectFile;
+  // Keep every run of the window game in runs/ (one file a run, named by its start time).
+  bool KeepRuns = false;
+  // Print the hall of fame of runs/.
+  bool Hall = false;
 
   // The window: the client area Scale times larger (0: as large as fits the desktop), or
   // fullscreen. The pictures of the game are the same either way.
@@ -44,7 +48,7 @@ struct TOptions {
   // Whether this run reads the player's preferences: every run in a window does; help, version,
   // headless playback and --verify do not.
   bool ReadsPreferences() const {
-    return !Help && !Version && VerifyFile.empty() && InspectFile.empty() && !Headless;
+    return !Help && !Version && VerifyFile.empty() && InspectFile.empty() && !Hall && !Headless;
   }
 };
 

@@ -86,6 +86,7 @@ std::vector<uint8_t> TRecorder::ReadText(const std::string& name, const std::str
   try {
     std::vector<uint8_t> text = ReadWholeFile(path);
     Writer.Text(name, text);
+    if (OnText) OnText(name, text);
     return text;
   } catch (const EInOutError& e) {
     Writer.TextError(name, e.Code, e.what());
@@ -149,6 +150,7 @@ void TRecorder::EndFrame() {
     LevelStarts = Form->LevelStarts;
     Writer.Checkpoint(TTag::Checkpoint, StateOf(*Form, Frames));
   }
+  if (OnFrame) OnFrame(*Form, Frames);
   // About once a second the file gets what the run has made, so a kill loses at most that.
   if (Frames % 60 == 0) {
     Writer.Flush();

@@ -55,6 +55,11 @@ class TRecorder : public TJournal {
   // The file's whole path, once it is made.
   const std::string& Path() const { return Path_; }
 
+  // See every text of a player's file the run reads, and the form after every frame (a kept
+  // run's games are followed through them).
+  std::function<void(const std::string& name, const std::vector<uint8_t>& text)> OnText;
+  std::function<void(const TForm1& form, uint64_t frame)> OnFrame;
+
   // Records this seed instead of the clock's (the scripted players, so that a run comes out
   // the same every time it is recorded).
   void FixSeed(uint32_t seed) { FixedSeed = seed; }

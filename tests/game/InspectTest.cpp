@@ -11,70 +11,18 @@
 
 #include "CaseName.h"
 #include "Fixture.h"
+#include "InspectRun.h"
 #include "formats/Digests.h"
 #include "shell/Inspect.h"
 
 namespace {
 
 using zxtest::CaseName;
+using zxtest::Golden;
+using zxtest::InspectRun;
 using zxtest::ReadFileBytes;
+using zxtest::StartThen;
 using zxtest::WriteFileBytes;
-
-// A fresh folder with the real archive; runs are recorded and inspected in it.
-class InspectRun : public ::testing::Test {
- protected:
-  InspectRun() { std::filesystem::copy_file(ZX_WAD_PATH, Dir.Path() / "ZOLBA_PC.WAD"); }
-
-  // Records a run: script(frame, form, off) sets the keys before each frame; the run ends after
-  // frames or when the game ends the program.
-  std::vector<uint8_t> Record(const std::string& settings, int frames,
-                              const std::function<void(int, TForm1&, TOffscreenBackend&)>& script) {
-    WriteFileBytes(Dir.Path() / "StartUp.Ini", settings);
-    uint64_t digest = 0;
-    std::string error;
-    EXPECT_TRUE(replay::WorkingArchiveDigest(digest, error)) << error;
-    replay::TRecorder recorder;
-    recorder.OpenInMemory(digest);
-    recorder.FixSeed(777);
-    zxharness::TOffscreenGame game;
-    game.Start(&recorder, std::nullopt, false);
-    recorder.Attach(*game.App, *game.Form);
-    EXPECT_TRUE(game.App->ShowMainForm(WindowCaption));
-    for (int n = 0; n < frames && !game.App->Terminated(); ++n) {
-      script(n, *game.Form, *game.Off);
-      game.RunFrame();
-    }
-    recorder.Finish();
-    game.Form.reset();
-    game.App->CloseMainForm();
-    return recorder.Bytes();
-  }
-
-  replay::TInspection Inspect(const std::vector<uint8_t>& bytes) {
-    std::unique_ptr<TApplication> app;
-    return replay::Inspect("run.zxr", bytes, [&]() -> TApplication& {
-      app = std::make_unique<TApplication>(std::make_unique<TOffscreenBackend>(), "zolbarix");
-      return *app;
-    });
-  }
-
-  zxtest::TempDir Dir{"inspect"};
-};
-
-// A golden replay's bytes.
-std::vector<uint8_t> Golden(const std::string& name) {
-  const std::string bytes = ReadFileBytes(std::filesystem::path(ZX_SOURCE_DIR) / "tests/replay" / name);
-  return {bytes.begin(), bytes.end()};
-}
-
-// Space on the title at frame 60 (released at 62); then script's keys, frame by frame.
-std::function<void(int, TForm1&, TOffscreenBackend&)> StartThen(
-    const std::function<void(int, TForm1&, TOffscreenBackend&)>& then = {}) {
-  return [then](int n, TForm1& form, TOffscreenBackend& off) {
-    off.SetKey(VkSpace, n == 60 || n == 61);
-    if (then && n > 62) then(n, form, off);
-  };
-}
 
 // ------------------------------------------------------------------ the golden replays
 
@@ -118,10 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
                       GoldenCase{"capsules.zxr", 5, true, {{"quit", 89, "practice"}}},
                       GoldenCase{"keys.zxr", 5, false, {{"quit", 17, "practice"}}},
                       // One life on the built-in levels, then two on a level file of the player's.
-                      GoldenCase{"levelfile.zxr",
-                                 1,
-                                 false,
-                                 {{"game-over", 9, "lives-1"}, {"game-over", 17, "levels-cdfb1d5eb1a4-lives-2"}}}),
+                      GoldenCase{
+                          "levelfile.zxr",
+                          1,
+                          false,
+                          {{"game-over", 9, "lives-1"}, {"game-over", 17, "levels-cdfb1d5eb1a4-lives-2"}}}),
     [](const auto& info) { return CaseName(info.param.File); });
 
 // ------------------------------------------------------------------ runs recorded here
@@ -177,8 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "game-over", "practice"},
         // The recording ends in play: the program's end ends the game.
         RecordedCase{"unlimited_lives", "unlim_lives ON\r\n", 600, StartThen(), "quit", "practice"},
-        RecordedCase{"escape_in_play", "", 400,
-                     StartThen([](int n, TForm1&, TOffscreenBackend& off) { off.SetKey(VkEscape, n == 300); }),
+        RecordedCase{"escape_in_play", "", 400, StartThen([](int n, TForm1&, TOffscreenBackend& off) {
+                       off.SetKey(VkEscape, n == 300);
+                     }),
                      "quit", "standard"},
         RecordedCase{"a_level_file_of_the_player", "", 8000, StartThen(), "game-over", "levels-"},
         RecordedCase{"title_only", "", 300, [](int, TForm1&, TOffscreenBackend&) {}, "", ""}),
