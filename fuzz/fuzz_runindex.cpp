@@ -7,7 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t dropped = 0;
-  const std::vector<replay::TRunEntry> entries = replay::ParseRunIndex(std::vector<uint8_t>(data, data + size), dropped);
+  const std::vector<replay::TRunEntry> entries =
+      replay::ParseRunIndex(std::vector<uint8_t>(data, data + size), dropped);
   for (const replay::TRunEntry& e : entries) {
     if (e.Name.empty() || e.Name.find('/') != std::string::npos || e.Name.find('\\') != std::string::npos ||
         e.Name == "..")

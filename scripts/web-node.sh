@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser build's node flavour against the native program on every golden replay:
-# `--verify` and `--play --headless`, each in a fresh folder holding only the archive, must print
-# the very same lines and end with the same status, and the verification must pass.
+# `--verify`, `--play --headless` and `--inspect`, each in a fresh folder holding only the
+# archive, must print the very same lines (the JSON of --inspect with its timing fields aside)
+# and end with the same status, and the verification must pass.
 #
 #   scripts/web-node.sh [REPLAY...]     (default: tests/replay/*.zxr, and the *.zxr of the folder
 #                                        ZOLBARIX_CROSS_REPLAYS names, which make test-cross sets)
@@ -44,11 +45,20 @@ failed=0
 for replay in "$@"; do
   replay=$(cd "$(dirname "$replay")" && pwd)/$(basename "$replay")
   base=$(basename "$replay" .zxr)
-  for mode in verify play; do
-    if [[ $mode == verify ]]; then args=(--verify "$replay"); else args=(--play "$replay" --headless); fi
+  for mode in verify play inspect; do
+    case $mode in
+      verify) args=(--verify "$replay") ;;
+      play) args=(--play "$replay" --headless) ;;
+      inspect) args=(--inspect "$replay") ;;
+    esac
     run native "$native" "${args[@]}"
     run node node "$node_program" "${args[@]}"
     end=$(tail -n 1 "$work/node.out")
+    if [[ $mode == inspect ]]; then
+      # Only the timing fields may differ between machines.
+      for side in native node; do sed -i 's/"seconds":[0-9.]*//' "$work/$side.out"; done
+      end="$(grep -o '"status":"[^"]*"' "$work/node.out") $(grep -o '"category":"[^"]*"' "$work/node.out" | tr '\n' ' ')"
+    fi
     if cmp -s "$work/native.out" "$work/node.out" && cmp -s "$work/native.status" "$work/node.status" &&
        [[ $(cat "$work/node.status") == 0 ]]; then
       echo "web-node: $base --$mode: $end"

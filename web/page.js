@@ -573,7 +573,10 @@ async function start(program) {
       instantiateWasm,
       // The program's name, which gives the error box its caption, as natively.
       thisProgram: 'zolbarix',
-      print: (line) => console.log(line),
+      print: (line) => {
+        console.log(line);
+        if (program.output) program.output.push(line);
+      },
       printErr: (line) => {
         console.log(line);
         setStatus(line);
@@ -602,6 +605,7 @@ async function start(program) {
     s.onEnded = (code) => {
       window.zolbarixEnded = Math.max(window.zolbarixEnded || 0, run);
       saveFolder();
+      if (program.ended) return program.ended(code);
       $('ended-text').textContent = 'The program has ended' + (code ? ' (exit status ' + code + ')' : '') + '.';
       $('ended').hidden = false;
       $('again').focus();
@@ -611,7 +615,7 @@ async function start(program) {
     clearCanvas();
     // The mouse steers in the games the page starts, not in the editor or a replay.
     const steer = $('mouse').checked && !['--edit', '--play'].includes(program.args[0]) ? ['--mouse'] : [];
-    const args = ['--sound'].concat(steer, program.args);
+    const args = ['--sound'].concat(steer, keptRunArgs(program), program.args);
     window.zolbarixStarted = performance.now();
     m.callMain(args);
   })();
@@ -708,6 +712,39 @@ $('reset').addEventListener('click', async () => {
   $('files').hidden = true;
   setStatus('The folder is back to the defaults.');
   start({ args: [], label: 'the game' });
+});
+
+// --- The kept games and the hall of fame -----------------------------------------------------------------
+
+// With the switch on, a game started with Play is kept in the folder's runs/.
+function keptRunArgs(program) {
+  return $('keep-runs').checked && program.args.length === 0 ? ['--keep-runs'] : [];
+}
+$('keep-runs').checked = localStorage.getItem('zolbarix-keep-runs') === 'on';
+$('keep-runs').addEventListener('change', (e) => {
+  localStorage.setItem('zolbarix-keep-runs', e.target.checked ? 'on' : 'off');
+  canvas.focus();
+});
+
+// The program verifies what runs/ holds (each run once) and prints the hall, which is shown here.
+function showHall() {
+  const output = [];
+  start({
+    args: ['--hall'],
+    label: 'the hall of fame',
+    output,
+    ended: () => {
+      $('hall-text').textContent = output.join('\n');
+      $('hall-box').hidden = false;
+      $('hall-close').focus();
+      setStatus('The hall of fame of the folder\'s runs/.');
+    },
+  });
+}
+$('hall').addEventListener('click', () => showHall());
+$('hall-close').addEventListener('click', () => {
+  $('hall-box').hidden = true;
+  canvas.focus();
 });
 
 // --- The first start ----------------------------------------------------------------------------------------

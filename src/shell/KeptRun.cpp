@@ -16,7 +16,9 @@ void TKeptRun::Watch(TRecorder& recorder, uint64_t archiveDigest) {
     // The game says so itself as it starts.
   }
   Games = std::make_unique<TGameWatch>(BuiltInLevels(wad));
-  recorder.OnText = [this](const std::string& name, const std::vector<uint8_t>& text) { Games->Text(name, text); };
+  recorder.OnText = [this](const std::string& name, const std::vector<uint8_t>& text) {
+    Games->Text(name, text);
+  };
   recorder.OnFrame = [this](const TForm1& form, uint64_t frame) {
     Games->Frame(form, frame);
     if (Games->GameOverNow()) GameOver(Games->Games.back());

@@ -64,13 +64,15 @@ bool KnownStatus(const std::string& s) {
 
 bool CategoryText(const std::string& c) {
   if (c.empty() || c.size() > 64) return false;
-  return std::all_of(c.begin(), c.end(), [](char x) { return (x >= 'a' && x <= 'z') || (x >= '0' && x <= '9') || x == '-'; });
+  return std::all_of(c.begin(), c.end(),
+                     [](char x) { return (x >= 'a' && x <= 'z') || (x >= '0' && x <= '9') || x == '-'; });
 }
 
 bool ParseGame(const std::string& text, TRunGame& g) {
   const std::vector<std::string> f = Split(text, ':');
   uint64_t score = 0, level = 0;
-  if (f.size() != 4 || !ParseNumber(f[0], 0xFFFF, score) || !ParseNumber(f[1], 255, level) || !CategoryText(f[2]))
+  if (f.size() != 4 || !ParseNumber(f[0], 0xFFFF, score) || !ParseNumber(f[1], 255, level) ||
+      !CategoryText(f[2]))
     return false;
   if (f[3] != "game-over" && f[3] != "quit" && f[3] != "end-of-recording") return false;
   g = {static_cast<uint16_t>(score), static_cast<uint8_t>(level), f[2], f[3]};
@@ -86,8 +88,8 @@ bool ParseEntry(const std::string& line, TRunEntry& e) {
   const std::vector<std::string> f = Split(body, '\t');
   uint64_t size = 0, rules = 0;
   if (f.size() != IndexFields - 1 || !PlainName(f[0]) || (f[1] != "0" && f[1] != "1") ||
-      !ParseNumber(f[2], 1ull << 40, size) || !ParseHex64(f[3], e.Digest) || !ParseNumber(f[4], 0xFFFFFFFFu, rules) ||
-      !KnownStatus(f[5]))
+      !ParseNumber(f[2], 1ull << 40, size) || !ParseHex64(f[3], e.Digest) ||
+      !ParseNumber(f[4], 0xFFFFFFFFu, rules) || !KnownStatus(f[5]))
     return false;
   e.Name = f[0];
   e.Made = f[1] == "1";
@@ -124,7 +126,8 @@ std::pair<int, std::string> CategoryOrder(const std::string& c) {
   return {3, c};
 }
 
-// Every verified game, best first within its category (a tie goes to the earlier run).
+// Every verified game, best first within its category (a tie goes to the earlier run; two games
+// of one run and one score are alike).
 struct TRanked {
   uint16_t Score;
   uint8_t Level;
@@ -134,10 +137,11 @@ std::map<std::pair<int, std::string>, std::vector<TRanked>> Ranking(const std::v
   std::map<std::pair<int, std::string>, std::vector<TRanked>> byCategory;
   for (const TRunEntry& e : entries) {
     if (e.Status != "verified") continue;
-    for (const TRunGame& g : e.Games) byCategory[CategoryOrder(g.Category)].push_back({g.Score, g.Level, e.Name});
+    for (const TRunGame& g : e.Games)
+      byCategory[CategoryOrder(g.Category)].push_back({g.Score, g.Level, e.Name});
   }
   for (auto& [category, games] : byCategory)
-    std::stable_sort(games.begin(), games.end(), [](const TRanked& a, const TRanked& b) {
+    std::sort(games.begin(), games.end(), [](const TRanked& a, const TRanked& b) {
       return a.Score != b.Score ? a.Score > b.Score : a.Run < b.Run;
     });
   return byCategory;
@@ -145,14 +149,15 @@ std::map<std::pair<int, std::string>, std::vector<TRanked>> Ranking(const std::v
 
 std::string DateOf(const std::string& name) {
   if (!IsRunName(name)) return "-";
-  return name.substr(0, 4) + "-" + name.substr(4, 2) + "-" + name.substr(6, 2) + " " + name.substr(9, 2) + ":" +
-         name.substr(11, 2) + ":" + name.substr(13, 2);
+  return name.substr(0, 4) + "-" + name.substr(4, 2) + "-" + name.substr(6, 2) + " " + name.substr(9, 2) +
+         ":" + name.substr(11, 2) + ":" + name.substr(13, 2);
 }
 
 std::string RunPath(const std::string& name) { return std::string(RunsFolder) + "/" + name; }
 
 bool IsReplayName(const std::string& name) {
-  return name.size() > 4 && (name.compare(name.size() - 4, 4, ".zxr") == 0 || name.compare(name.size() - 4, 4, ".ZXR") == 0);
+  return name.size() > 4 &&
+         (name.compare(name.size() - 4, 4, ".zxr") == 0 || name.compare(name.size() - 4, 4, ".ZXR") == 0);
 }
 
 }  // namespace
@@ -202,13 +207,14 @@ bool IsRunName(const std::string& name) {
   const std::string rest = name.substr(15, name.size() - 19);
   if (rest.empty()) return true;
   uint64_t n = 0;
-  return rest[0] == '-' && rest.size() <= 6 && ParseNumber(rest.substr(1), 99999, n) && n >= 2 && rest[1] != '0';
+  return rest[0] == '-' && rest.size() <= 6 && ParseNumber(rest.substr(1), 99999, n) && n >= 2 &&
+         rest[1] != '0';
 }
 
 std::string RunName(const std::tm& t, int n) {
   char text[32];
-  std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
-                t.tm_min, t.tm_sec);
+  std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                t.tm_hour, t.tm_min, t.tm_sec);
   std::string name = text;
   if (n > 1) name += '-', name += std::to_string(n);
   return name + ".zxr";
@@ -218,7 +224,8 @@ std::vector<TRunEntry> LoadRunIndex(size_t* dropped) {
   size_t lost = 0;
   std::vector<TRunEntry> entries;
   try {
-    if (FileExists(RunsIndexName)) entries = ParseRunIndex(ReadWholeFile(RunsIndexName, MaxTextFileSize, true), lost);
+    if (FileExists(RunsIndexName))
+      entries = ParseRunIndex(ReadWholeFile(RunsIndexName, MaxTextFileSize, true), lost);
   } catch (const std::exception&) {
     // Unreadable: rebuilt from the runs themselves.
   }
@@ -318,15 +325,17 @@ size_t PlaceAmong(const std::vector<TRunEntry>& entries, const std::vector<TRunG
 }
 
 std::string HallText(const std::vector<TRunEntry>& entries) {
-  std::string text = "Hall of fame: " + std::string(RunsFolder) + "/ (rules " + std::to_string(RulesId) + ")\n";
+  std::string text =
+      "Hall of fame: " + std::string(RunsFolder) + "/ (rules " + std::to_string(RulesId) + ")\n";
   const auto ranking = Ranking(entries);
-  if (ranking.empty()) text += "\nNo verified games yet: keep_runs = on in the preferences (or --keep-runs) keeps every game.\n";
+  if (ranking.empty())
+    text += "\nNo verified games yet: keep_runs = on in the preferences (or --keep-runs) keeps every game.\n";
   for (const auto& [category, games] : ranking) {
     text += "\n" + category.second + "\n";
     for (size_t k = 0; k < games.size() && k < BestKept; ++k) {
       char line[160];
-      std::snprintf(line, sizeof line, "%4zu. score %5u  level %2u  %s  ", k + 1, games[k].Score, games[k].Level,
-                    DateOf(games[k].Run).c_str());
+      std::snprintf(line, sizeof line, "%4zu. score %5u  level %2u  %s  ", k + 1, games[k].Score,
+                    games[k].Level, DateOf(games[k].Run).c_str());
       text += line + RunPath(games[k].Run) + "\n";
     }
   }

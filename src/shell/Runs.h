@@ -37,7 +37,7 @@ struct TRunGame {
 
 // One run of runs/ as the index keeps it.
 struct TRunEntry {
-  std::string Name;  // the file's name in runs/
+  std::string Name;   // the file's name in runs/
   bool Made = false;  // the game wrote it
   uint64_t Size = 0;
   uint64_t Digest = 0;  // FNV-1a of the file's bytes

@@ -36,10 +36,23 @@ std::string Line(const std::string& body) {
 }
 
 const std::vector<TRunEntry> Three = {
-    {"20270104-210858.zxr", true, 9563, 0x24f4f0f9d0cdf81aull, 1, "verified", "",
+    {"20270104-210858.zxr",
+     true,
+     9563,
+     0x24f4f0f9d0cdf81aull,
+     1,
+     "verified",
+     "",
      {{33, 1, "standard", "game-over"}, {17, 3, "lives-3", "quit"}}},
     {"20270104-210858-2.zxr", true, 100, 7, 1, "diverged", "replay diverges at frame 50", {}},
-    {"mine.zxr", false, 7, 8, 1, "verified", "", {{90, 2, "levels-cdfb1d5eb1a4-lives-2", "end-of-recording"}}},
+    {"mine.zxr",
+     false,
+     7,
+     8,
+     1,
+     "verified",
+     "",
+     {{90, 2, "levels-cdfb1d5eb1a4-lives-2", "end-of-recording"}}},
 };
 
 TEST(RunIndex, ReadsBackWhatItWrites) {
@@ -56,8 +69,8 @@ TEST(RunIndex, ReadsBackWhatItWrites) {
 
 struct DamageCase {
   std::string What;
-  std::string Text;       // the whole index
-  size_t Kept, Dropped;   // entries read, lines left out
+  std::string Text;      // the whole index
+  size_t Kept, Dropped;  // entries read, lines left out
 };
 void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.What; }
 
@@ -69,7 +82,8 @@ TEST_P(RunIndexDamage, LeavesOutWhatIsDamagedAndKeepsTheRest) {
   EXPECT_EQ(entries.size(), GetParam().Kept);
   EXPECT_EQ(dropped, GetParam().Dropped);
   // Whatever was kept is one of the good lines.
-  for (const TRunEntry& e : entries) EXPECT_NE(std::find(Three.begin(), Three.end(), e), Three.end()) << e.Name;
+  for (const TRunEntry& e : entries)
+    EXPECT_NE(std::find(Three.begin(), Three.end(), e), Three.end()) << e.Name;
 }
 
 const std::string Good = replay::FormatRunIndex(Three);
@@ -86,8 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"a score changed", Replaced(Good, "33:1:standard", "9933:1:standard"), 2, 1},
         DamageCase{"cut in its last line", Good.substr(0, Good.size() - 30), 2, 1},
         DamageCase{"another header", Replaced(Good, "zolbarix runs 1", "zolbarix runs 2"), 0, 4},
-        DamageCase{"no header", Good.substr(Good.find('\n') + 1), 0, 3},
-        DamageCase{"empty", "", 0, 0},
+        DamageCase{"no header", Good.substr(Good.find('\n') + 1), 0, 3}, DamageCase{"empty", "", 0, 0},
         DamageCase{"binary", std::string("\0\xff\n\x01\t\t\n", 7), 0, 2},
         // Lines whose check holds but which say what the game never writes.
         DamageCase{"a name with a folder",
@@ -118,7 +131,8 @@ TEST(RunBound, KeepsTheTenBestOfEachCategoryAndTheLastFifty) {
   std::vector<TRunEntry> entries;
   // 80 runs, standard and lives-3 in turn; the scores fall, but for a best lives-3 game among
   // the oldest runs.
-  for (int i = 0; i < 80; ++i) entries.push_back(MadeRun(i, static_cast<uint16_t>(1000 - i), i % 2 ? "lives-3" : "standard"));
+  for (int i = 0; i < 80; ++i)
+    entries.push_back(MadeRun(i, static_cast<uint16_t>(1000 - i), i % 2 ? "lives-3" : "standard"));
   entries[25].Games[0].Score = 5000;
   // Old runs that are not the game's to remove: the player's own under a run's name, and one of
   // the game's under a name it never gives.
@@ -194,11 +208,13 @@ TEST_F(RunsFolder, ADamagedIndexIsRebuiltFromTheRunsNeverTrusted) {
            Claim{"damaged", "zolbarix runs 1\n" + name + "\t1\t" + size + "\t" + replay::Hex64(digest) +
                                 "\t1\tverified\t-\t9999:1:lives-1:game-over\t0000000000000000\n"},
            // Whole, but for another file than the one there now.
-           Claim{"of other bytes", "zolbarix runs 1\n" + Line(name + "\t1\t" + size + "\t0000000000000000\t1\tverified\t-\t"
-                                                                         "9999:1:lives-1:game-over")},
+           Claim{"of other bytes", "zolbarix runs 1\n" + Line(name + "\t1\t" + size +
+                                                              "\t0000000000000000\t1\tverified\t-\t"
+                                                              "9999:1:lives-1:game-over")},
            // Whole, but verified under other rules.
-           Claim{"of other rules", "zolbarix runs 1\n" + Line(name + "\t1\t" + size + "\t" + replay::Hex64(digest) +
-                                                             "\t7\tverified\t-\t9999:1:lives-1:game-over")},
+           Claim{"of other rules",
+                 "zolbarix runs 1\n" + Line(name + "\t1\t" + size + "\t" + replay::Hex64(digest) +
+                                            "\t7\tverified\t-\t9999:1:lives-1:game-over")},
            Claim{"not a text", std::string("\xff\xfe\0", 3)},
        }) {
     SCOPED_TRACE(c.What);
@@ -227,7 +243,8 @@ TEST_F(RunsFolder, ADamagedIndexIsRebuiltFromTheRunsNeverTrusted) {
   const std::string hall = replay::HallText(replay::LoadRunIndex());
   EXPECT_NE(hall.find("lives-1\n   1. score"), std::string::npos) << hall;
   EXPECT_NE(hall.find("runs/" + name), std::string::npos) << hall;
-  EXPECT_NE(hall.find("Not verified, never ranked:\n  runs/scribbled.zxr: damaged: not a replay file"), std::string::npos)
+  EXPECT_NE(hall.find("Not verified, never ranked:\n  runs/scribbled.zxr: damaged: not a replay file"),
+            std::string::npos)
       << hall;
 }
 
