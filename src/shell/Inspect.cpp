@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "formats/ArchiveFormat.h"
-#include "shell/Options.h"
 #include "game/uMain.h"
+#include "shell/Options.h"
 
 namespace replay {
 

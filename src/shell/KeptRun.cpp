@@ -1,8 +1,8 @@
 // A run of the window game kept in runs/ (keep_runs = on, --keep-runs).
 #include <cstdio>
 
-#include "formats/ArchiveFormat.h"
 #include "base/Files.h"
+#include "formats/ArchiveFormat.h"
 #include "shell/Runs.h"
 
 namespace replay {

@@ -6,8 +6,8 @@
 #include <map>
 #include <set>
 
-#include "formats/Digests.h"
 #include "base/Files.h"
+#include "formats/Digests.h"
 
 namespace replay {
 
