@@ -343,6 +343,21 @@ async function main() {
     const end = await page.evaluate(`document.getElementById('ended-text').textContent`);
     check(end.includes('exit status 1'), 'OK closes the box, and the program ends with status 1', end);
 
+    // The hall of fame of the page's own runs/: a run put there is verified once and ranked.
+    const golden = fs.readFileSync(path.join(__dirname, '..', 'replay', 'gameover.zxr'));
+    await page.evaluate(`(() => {
+      if (!module.FS.analyzePath('/player/runs').exists) module.FS.mkdir('/player/runs');
+      module.FS.writeFile('/player/runs/20270101-120000.zxr', Uint8Array.from(atob('${golden.toString('base64')}'), (c) => c.charCodeAt(0)));
+    })()`);
+    await page.evaluate(`document.getElementById('hall').click()`);
+    await page.waitFor(`!document.getElementById('hall-box').hidden`, 'the hall of fame', 60000);
+    const hall = await page.evaluate(`document.getElementById('hall-text').textContent`);
+    check(/^standard\n +1\. score +41 +level +1 .*runs\/20270101-120000\.zxr$/m.test(hall),
+          'the hall of fame ranks the run of the page\'s runs/ after playing it', hall);
+    check(await page.evaluate(`module.FS.analyzePath('/player/runs/index.txt').exists`),
+          'the hall keeps its verdicts in runs/index.txt of the page\'s folder');
+    await page.evaluate(`document.getElementById('hall-close').click()`);
+
     check(problems.length === 0, 'no console error or uncaught exception', problems.join('; '));
   } finally {
     await browser.close();
