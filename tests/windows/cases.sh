@@ -3,7 +3,8 @@
 #
 #   cases.sh replay ZOLBARIX.EXE ZOLBA_PC.WAD REPLAY [LINUX-ZOLBARIX]
 #       --verify of a golden replay in a fresh folder; with the Linux program, its output (every
-#       level start, the end line and its picture hash) must be the Linux program's to the byte
+#       level start, the end line and its picture hash) must be the Linux program's to the byte,
+#       and so must the JSON of --inspect, its timing fields aside
 #   cases.sh window ZOLBARIX.EXE ZOLBA_PC.WAD STARTUP.INI [LINUX-ZOLBARIX]
 #       the window opens under a private Xvfb; its title picture is the Linux program's, pixel
 #       for pixel (both window pictures are kept as window-*.png beside the test's log)
@@ -77,6 +78,13 @@ case_replay() {
     lout=$(cd "$ldir" && "$linux" --verify "$(basename "$replay")")
     [[ $out == "$lout" ]] || fail "the Windows program says"$'\n'"$out"$'\n'"the Linux one"$'\n'"$lout"
     note "the same lines as the Linux program"
+    # What --inspect derives is the same JSON on both, its timing fields aside.
+    local wjson ljson
+    wjson=$(cd "$dir" && timeout 300 "$WINE" "$exe" --inspect "$(basename "$replay")" | tr -d '\r' |
+      sed 's/"seconds":[0-9.]*//') || fail "--inspect failed under wine: $wjson"
+    ljson=$(cd "$ldir" && "$linux" --inspect "$(basename "$replay")" | sed 's/"seconds":[0-9.]*//')
+    [[ $wjson == "$ljson" ]] || fail "--inspect of the Windows program says"$'\n'"$wjson"$'\n'"the Linux one"$'\n'"$ljson"
+    note "the same --inspect as the Linux program"
   fi
 }
 
