@@ -50,20 +50,7 @@ std::unique_ptr<TBackend> HeadlessBackend() {
   return off;
 }
 
-// --inspect FILE: the run played headless, what it proves on standard output as one JSON object,
-// the exit status that --verify gives the file.
-int RunInspect(const TOptions& options, const char* programPath) {
-  std::unique_ptr<TApplication> app;
-  const replay::TInspection facts = replay::InspectFile(options.InspectFile, [&]() -> TApplication& {
-    app = std::make_unique<TApplication>(HeadlessBackend(), programPath);
-    return *app;
-  });
-  std::fputs(replay::InspectionJson(facts).c_str(), stdout);
-  if (!facts.Verified) Complain(options.InspectFile + ": " + facts.Reason);
-  return facts.ExitStatus;
-}
-
-// Plays a run of runs/ headless and says what it proves.
+// Plays a replay file headless and says what it proves.
 replay::TInspector Inspector(const char* programPath) {
   return [programPath](const std::string& path) {
     std::unique_ptr<TApplication> app;
@@ -72,6 +59,15 @@ replay::TInspector Inspector(const char* programPath) {
       return *app;
     });
   };
+}
+
+// --inspect FILE: the run played headless, what it proves on standard output as one JSON object,
+// the exit status that --verify gives the file.
+int RunInspect(const TOptions& options, const char* programPath) {
+  const replay::TInspection facts = Inspector(programPath)(options.InspectFile);
+  std::fputs(replay::InspectionJson(facts).c_str(), stdout);
+  if (!facts.Verified) Complain(options.InspectFile + ": " + facts.Reason);
+  return facts.ExitStatus;
 }
 
 int RunGame(const TOptions& options, const char* programPath) {
