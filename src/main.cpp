@@ -30,6 +30,7 @@ TWindowSettings WindowSettings(const TOptions& options) {
   window.Scale = options.Scale;
   window.Fullscreen = options.Fullscreen;
   window.Keys = TKeyMap(options.Keys);
+  window.Pad = TPadMap(options.Pad);
   return window;
 }
 
@@ -212,6 +213,7 @@ int RunEditor(const TOptions& options, const char* programPath) {
   // The editor keeps its own keys: the player's keys are the game's.
   TOptions editorOptions = options;
   editorOptions.Keys.clear();
+  editorOptions.Pad.clear();
   std::unique_ptr<TBackend> window = WindowBackend(editorOptions);
   if (!window) return ExitFailed;
   TApplication app(std::move(window), programPath);
@@ -268,7 +270,7 @@ int main(int argc, char** argv) {
   if (probe.ReadsPreferences()) {
     std::vector<std::string> warnings;
     ReadPreferences(PreferencesPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")), options,
-                    ScancodeOfKeyName, warnings);
+                    ScancodeOfKeyName, warnings, NearestKeyNames);
     for (const std::string& w : warnings) Complain(w);
   }
   if (!ParseOptions(args, options, error)) return usageError();

@@ -7,6 +7,7 @@
 #include "base/Files.h"
 #include "formats/Strings.h"
 #include "game/Settings.h"
+#include "platform/Pad.h"
 
 namespace {
 // A failed file operation as the editor tells it: what it did, the file that failed, and why.
@@ -70,6 +71,8 @@ TEditor::TEditor(TApplication& app, const std::string& fileName)
   Form.DXTimer1.OnTimer = [this](int32_t) { Frame(); };
   // Ctrl+Q leaves as Escape does, from test play too, asking first when changes are unsaved.
   App.OnQuitRequest = [this] { Quit(); };
+  // The editor reads every press itself: M is a letter in a name.
+  Form.DXInput1.TakesPresses = true;
   Form.DXScreen.OnInitialize = [this] {
     Form.DXTimer1.Interval = 16;
     Form.DXTimer1.SetEnabled(true);
@@ -169,10 +172,13 @@ void TEditor::EditorFrame() {
 
 void TEditor::TestFrame() {
   Form.DXInput1.Update();
-  if (Edge(VkEscape)) {
-    EndTest("");
-    Draw();
-    return;
+  for (const TKeyPress& p : Form.DXInput1.Presses) {
+    if (p.Code == VkEscape || p.PadButton == PadBack) {
+      EndTest("");
+      Draw();
+      return;
+    }
+    if (p.Code == SoundKeyCode && !p.Ctrl) App.ToggleSound();
   }
   const bool levelKeys = Down(VkAdd) || Down(VkSubtract);
   Form.DXTimer1Timer(1);

@@ -105,7 +105,8 @@ class TEditor {
   bool MoveStep(std::vector<TEditStep>& from, std::vector<TEditStep>& to, bool forward);
   void EndNameEdit();
   void Outline(int column, int row, TPixel colour, int inset);
-  bool Edge(int vk);
+  // One press: false when it started test play, which takes the frame's other presses.
+  bool Command(const TKeyPress& p);
   bool Repeat(int vk);
   bool Down(int vk) const { return Form.DXInput1.Keyboard.Keys(vk); }
 
@@ -117,7 +118,6 @@ class TEditor {
   bool Discarded = false;  // the player chose to quit without saving
   int32_t LastMouseX = -1, LastMouseY = -1;
   bool MouseWasDown = false;
-  bool Latch[256] = {};
   int HeldFrames[256] = {};
   // The mouse stroke under way: its code, the level before it and the last cell painted.
   bool Stroking = false;

@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "formats/Strings.h"
+#include "platform/Pad.h"
 
 namespace {
 // Virtual-key codes of the editor's keys (the arrows left and right are the game's).
-constexpr int VkBack = 8, VkReturn = 13, VkShift = 16, VkControl = 17, VkPageUp = 33, VkPageDown = 34,
-              VkUp = 38, VkDown = 40, VkDelete = 46, VkNumpad0 = 96, VkDecimal = 110, VkEquals = 187,
-              VkPeriod = 190;
+constexpr int VkBack = 8, VkReturn = 13, VkPageUp = 33, VkPageDown = 34, VkUp = 38, VkDown = 40,
+              VkDelete = 46, VkNumpad0 = 96, VkDecimal = 110, VkEquals = 187, VkPeriod = 190;
 // An arrow key held moves the cursor again after this many frames, then every few frames.
 constexpr int RepeatDelay = 20, RepeatEvery = 4;
 }  // namespace
@@ -148,20 +148,10 @@ void TEditor::StartTest() {
 void TEditor::EndTest(const std::string& why) {
   Testing = false;
   Form.GameMode = ModeTitle;
-  // Keys held from the play (Escape among them) do not act in the editor until released.
-  for (int vk = 0; vk < 256; ++vk) {
-    Latch[vk] = Down(vk);
-    HeldFrames[vk] = Down(vk) ? 1 : 0;
-  }
+  // Keys held from the play do not repeat in the editor at once.
+  for (int vk = 0; vk < 256; ++vk) HeldFrames[vk] = Down(vk) ? 1 : 0;
   Status = why;
   Refresh();
-}
-
-bool TEditor::Edge(int vk) {
-  const bool down = Down(vk);
-  const bool acts = down && !Latch[vk];
-  Latch[vk] = down;
-  return acts;
 }
 
 bool TEditor::Repeat(int vk) {
@@ -169,69 +159,94 @@ bool TEditor::Repeat(int vk) {
     HeldFrames[vk] = 0;
     return false;
   }
+  // The press moved the cursor once; held, it moves again after a while.
   const int n = ++HeldFrames[vk];
-  return n == 1 || (n > RepeatDelay && (n - RepeatDelay) % RepeatEvery == 0);
+  return n > RepeatDelay && (n - RepeatDelay) % RepeatEvery == 0;
 }
 
-void TEditor::Keys() {
-  if (AskingToQuit) {
-    if (Edge('Y')) {
-      Discarded = true;
-      App.Terminate();
-    } else if (Edge('N') || Edge(VkEscape)) {
-      AskingToQuit = false;
-      Status.clear();
-    }
-    return;
-  }
-  if (EditingName) {
-    if (Edge(VkReturn) || Edge(VkEscape)) {
-      EndNameEdit();
-      return;
-    }
-    if (Edge(VkBack)) TypeName('\b');
-    for (int vk = 'A'; vk <= 'Z'; ++vk)
-      if (Edge(vk)) TypeName(static_cast<char>(vk));
-    for (int d = 0; d <= 9; ++d)
-      if (Edge('0' + d) || Edge(VkNumpad0 + d)) TypeName(static_cast<char>('0' + d));
-    if (Edge(VkEquals)) TypeName('=');
-    if (Edge(VkSpace)) TypeName(' ');
-    return;
-  }
-  if (Down(VkControl)) {
-    if (Edge('Z')) {
-      if (Down(VkShift)) RedoStep();
-      else UndoStep();
-    }
-    if (Edge('Y')) RedoStep();
-    if (Edge('S')) Save();
-    return;
-  }
-  for (int d = 1; d <= 9; ++d)
-    if (Edge('0' + d) || Edge(VkNumpad0 + d)) Code = static_cast<char>('0' + d);
-  if (Edge('F')) Code = 'F';
-  if (Edge(VkPeriod) || Edge(VkDecimal)) Code = '.';
+namespace {
+// The character a key types in a name, or 0.
+char NameCharacter(int vk) {
+  if (vk >= 'A' && vk <= 'Z') return static_cast<char>(vk);
+  if (vk >= '0' && vk <= '9') return static_cast<char>(vk);
+  if (vk >= VkNumpad0 && vk <= VkNumpad0 + 9) return static_cast<char>('0' + vk - VkNumpad0);
+  if (vk == VkEquals) return '=';
+  if (vk == VkSpace) return ' ';
+  return 0;
+}
+}  // namespace
 
+void TEditor::Keys() {
+  // Every press in the order it came, however short; a command that starts test play leaves the
+  // rest of the frame's presses to it.
+  for (const TKeyPress& p : Form.DXInput1.Presses) {
+    if (!Command(p)) break;
+  }
+  if (AskingToQuit || EditingName || Testing) return;
   if (Repeat(VkLeft)) CursorColumn = std::max(1, CursorColumn - 1);
   if (Repeat(VkRight)) CursorColumn = std::min(DocColumns, CursorColumn + 1);
   if (Repeat(VkUp)) CursorRow = std::max(1, CursorRow - 1);
   if (Repeat(VkDown)) CursorRow = std::min(DocRows, CursorRow + 1);
-  if (Edge(VkSpace)) Paint(CursorColumn, CursorRow, Code);
-  if (Edge(VkDelete)) Paint(CursorColumn, CursorRow, '.');
+}
 
-  if (Edge(VkPageUp) || Edge(VkAdd)) GoToLevel(LevelNo + 1);
-  if (Edge(VkPageDown) || Edge(VkSubtract)) GoToLevel(LevelNo - 1);
-  if (Edge('N')) {
+bool TEditor::Command(const TKeyPress& p) {
+  const int vk = p.Code;
+  // Start and Back answer the editor's questions as Y (or Enter) and N (or Escape) do.
+  const bool padYes = p.PadButton == PadStart, padNo = p.PadButton == PadBack;
+  if (EditingName) {
+    // Every key that types is a letter here, M and the commands' keys among them.
+    if (vk == VkReturn || vk == VkEscape || padYes || padNo) EndNameEdit();
+    else if (p.PadButton >= 0) return true;
+    else if (vk == VkBack) TypeName('\b');
+    else if (const char c = NameCharacter(vk)) TypeName(c);
+    return true;
+  }
+  if (vk == SoundKeyCode && !p.Ctrl) {
+    App.ToggleSound();
+    return true;
+  }
+  if (AskingToQuit) {
+    if ((vk == 'Y' && !p.Ctrl) || padYes) {
+      Discarded = true;
+      App.Terminate();
+    } else if (vk == 'N' || vk == VkEscape || padNo) {
+      AskingToQuit = false;
+      Status.clear();
+    }
+    return true;
+  }
+  if (p.Ctrl) {
+    if (vk == 'Z') p.Shift ? RedoStep() : UndoStep();
+    if (vk == 'Y') RedoStep();
+    if (vk == 'S') Save();
+    return true;
+  }
+  if (vk >= '1' && vk <= '9') Code = static_cast<char>(vk);
+  if (vk >= VkNumpad0 + 1 && vk <= VkNumpad0 + 9) Code = static_cast<char>('0' + vk - VkNumpad0);
+  if (vk == 'F') Code = 'F';
+  if (vk == VkPeriod || vk == VkDecimal) Code = '.';
+
+  if (vk == VkLeft) CursorColumn = std::max(1, CursorColumn - 1);
+  if (vk == VkRight) CursorColumn = std::min(DocColumns, CursorColumn + 1);
+  if (vk == VkUp) CursorRow = std::max(1, CursorRow - 1);
+  if (vk == VkDown) CursorRow = std::min(DocRows, CursorRow + 1);
+  if (vk == VkSpace) Paint(CursorColumn, CursorRow, Code);
+  if (vk == VkDelete) Paint(CursorColumn, CursorRow, '.');
+
+  if (vk == VkPageUp || vk == VkAdd) GoToLevel(LevelNo + 1);
+  if (vk == VkPageDown || vk == VkSubtract) GoToLevel(LevelNo - 1);
+  if (vk == 'N') {
     EndStroke();
     EditingName = true;
     Status = "TYPE THE NAME  ENTER ENDS";
   }
-  if (Edge('E')) CycleEnemy();
-  if (Edge('T')) {
+  if (vk == 'E') CycleEnemy();
+  if (vk == 'T') {
     StartTest();
-    return;
+    return false;
   }
-  if (Edge(VkEscape)) Quit();
+  if (vk == VkEscape || padNo) Quit();
+  return true;
 }
 
 void TEditor::Quit() {

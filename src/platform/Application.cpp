@@ -78,12 +78,11 @@ void TApplication::Present(const TSurface& picture) {
   Backend_->Present(picture);
   Shown = &picture;
   ShownVersion = picture.Version();
-  if (ScreenshotWanted) Screenshot(picture);
+  for (; ScreenshotsWanted > 0; --ScreenshotsWanted) Screenshot(picture);
 }
 
 // Outside the game's handlers: a failure is reported on standard error and play goes on.
 void TApplication::Screenshot(const TSurface& picture) {
-  ScreenshotWanted = false;
   try {
     const std::string name = FullPath(SaveScreenshot(picture, WallClock()));
     std::fprintf(stderr, "zolbarix: screenshot saved as %s\n", name.c_str());
@@ -106,7 +105,7 @@ bool TApplication::ProcessOnce() {
     if (Shown && Shown->Version() == ShownVersion) {
       Screenshot(*Shown);
     } else {
-      ScreenshotWanted = true;
+      ++ScreenshotsWanted;
     }
   }
 
@@ -170,10 +169,8 @@ void TApplication::HandOverSounds() {
   PendingSounds_.clear();
 }
 
-void TApplication::SoundKey(bool down) {
-  const bool pressed = down && !SoundKeyDown_;
-  SoundKeyDown_ = down;
-  if (!pressed || !Audio_) return;
+void TApplication::ToggleSound() {
+  if (!Audio_) return;
   SoundMuted_ = !SoundMuted_;
   if (SoundMuted_) {
     PendingSounds_.clear();

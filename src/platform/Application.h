@@ -43,8 +43,8 @@ class TApplication {
     if (Audio_ && !SoundMuted_) PendingSounds_.push_back(sound);
   }
   void HandOverSounds();
-  // The state of the sound key (M) in an input snapshot: each press turns the sound off or on.
-  void SoundKey(bool down);
+  // A press of the sound key (M): the sound goes off, or on again.
+  void ToggleSound();
   bool SoundMuted() const { return SoundMuted_; }
   const std::string& Title() const { return Title_; }
   uint64_t NowMs() { return Backend_->NowMs(); }
@@ -106,7 +106,6 @@ class TApplication {
   bool SoundRequested_ = false;
   int32_t SoundVolume_ = 0;
   bool SoundMuted_ = false;
-  bool SoundKeyDown_ = false;
   std::vector<uint8_t> PendingSounds_;
   std::string Title_;
   bool Terminated_ = false;
@@ -122,5 +121,6 @@ class TApplication {
   void Screenshot(const TSurface& picture);
   const TSurface* Shown = nullptr;
   uint64_t ShownVersion = 0;
-  bool ScreenshotWanted = false;
+  // Presses of the screenshot key waiting for the next picture (each gives a file).
+  int32_t ScreenshotsWanted = 0;
 };

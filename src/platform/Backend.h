@@ -8,6 +8,7 @@
 
 #include "platform/Input.h"
 #include "platform/KeyMap.h"
+#include "platform/Pad.h"
 #include "platform/SoundMixer.h"
 #include "platform/Surface.h"
 
@@ -31,6 +32,9 @@ class TBackend {
   virtual bool Active() = 0;
   // Fills the snapshot with the keys held now (virtual-key codes) and the joystick's X axis.
   virtual void ReadInput(TKeyboard& keys, TJoystick& joy) = 0;
+  // The next key press reported since the last call, in the order they came (each press once,
+  // however short; a key held down gives no more); false when none is left.
+  virtual bool TakeKeyPress(TKeyPress& /*press*/) { return false; }
   // The mouse now; a backend without one reports no pointer and no buttons.
   virtual void ReadMouse(TMouse& mouse) { mouse = TMouse{}; }
   // Shows the 640 x 400 picture at the top-left of the window.
@@ -68,6 +72,7 @@ struct TWindowSettings {
   int32_t Scale = 1;        // 1 to 8; 0: the largest that fits the desktop's usable area
   bool Fullscreen = false;  // desktop fullscreen: the display alone, scaled to fit, centred on black
   TKeyMap Keys;             // what each key gives the game
+  TPadMap Pad;              // what each button of a pad gives it
 };
 
 std::unique_ptr<TBackend> CreateWindowBackend(const TWindowSettings& settings = {});

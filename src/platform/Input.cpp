@@ -8,11 +8,19 @@ void TDXInput::Update() {
     // Without the focus every key and every state reads as released.
     for (bool& k : Keyboard.Snapshot) k = false;
     Joystick.X = 0;
-    App.SoundKey(false);
+    Presses.clear();
+    TKeyPress dropped;
+    while (App.Backend().TakeKeyPress(dropped)) {
+    }
   } else {
     App.Backend().ReadInput(Keyboard, Joystick);
-    // The sound key (SystemKeys.h) switches the sound; the game never sees it.
-    App.SoundKey(Keyboard.Snapshot[SoundKeyCode]);
+    Presses.clear();
+    TKeyPress p;
+    while (App.Backend().TakeKeyPress(p)) {
+      // The sound key (SystemKeys.h) switches the sound at each press; the game never sees it.
+      if (p.Code == SoundKeyCode && !TakesPresses) App.ToggleSound();
+      else Presses.push_back(p);
+    }
     Keyboard.Snapshot[SoundKeyCode] = false;
     if (SteerTarget) Steer();
   }

@@ -35,6 +35,16 @@ struct TMouse {
   bool InWindow = false;
 };
 
+// One press of a key (or of a pad's button) as the window reported it, however short: the
+// virtual-key code it gives, the modifiers held with it, and the pad button that gave it (-1 for
+// a key; PadButton numbers, Pad.h).
+struct TKeyPress {
+  int32_t Code = 0;
+  bool Ctrl = false, Shift = false;
+  int32_t PadButton = -1;
+  bool operator==(const TKeyPress&) const = default;
+};
+
 // The virtual-key codes mouse steering gives the game: the arrows and Space.
 constexpr int32_t SteerLeftCode = 37, SteerRightCode = 39, SteerFireCode = 32;
 
@@ -44,9 +54,14 @@ class TDXInput {
   TKeyboard Keyboard;
   TJoystick Joystick;
   TMouse Mouse;
-  // Takes one snapshot of the keyboard and the joystick. While the application is inactive
-  // every key and state reads as released.
+  // Takes one snapshot of the keyboard and the joystick, and the presses reported since the last
+  // one (Presses). While the application is inactive every key and state reads as released and
+  // the presses are dropped. Each press of the sound key (M) turns the sound off or on, unless
+  // TakesPresses: then it stays in Presses for whoever reads them (the editor, where M may be a
+  // letter). The game's snapshot never holds M.
   void Update();
+  std::vector<TKeyPress> Presses;
+  bool TakesPresses = false;
   // Takes one snapshot of the mouse (only the level editor asks); released while inactive.
   void UpdateMouse();
   // The keys bound to the left and right states, by virtual-key code; the game binds them.

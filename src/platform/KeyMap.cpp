@@ -4,23 +4,112 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <utility>
+
 #include "platform/SystemKeys.h"
 
 namespace {
 
-// The virtual-key code the rules read for each command (the screenshot is the application's).
-constexpr int16_t ActionCodes[KeyActionCount] = {37, 39, 32, 80, 107, 109, 27, 0};
+// A name as players vary it: lower case, without blanks, '_', or '-' between two letters or
+// digits ("Page Up", "page_up", "Page-Up" and "PageUp" are one; "Keypad -" keeps its minus).
+std::string Folded(const std::string& name) {
+  const auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  std::string out;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (c == ' ' || c == '_') continue;
+    if (c == '-' && i > 0 && i + 1 < name.size() && alnum(name[i - 1]) && alnum(name[i + 1])) continue;
+    out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+// Spellings of the keys' names that SDL does not write, folded, with SDL's name.
+struct TSpelling {
+  const char* Folded;
+  const char* Name;
+};
+constexpr TSpelling Spellings[] = {
+    {"esc", "Escape"},
+    {"enter", "Return"},
+    {"pgup", "PageUp"},
+    {"pgdn", "PageDown"},
+    {"pgdown", "PageDown"},
+    {"del", "Delete"},
+    {"ins", "Insert"},
+    {"ctrl", "Left Ctrl"},
+    {"control", "Left Ctrl"},
+    {"shift", "Left Shift"},
+    {"alt", "Left Alt"},
+    {"spacebar", "Space"},
+    {"bksp", "Backspace"},
+    {"caps", "CapsLock"},
+    {"prtsc", "PrintScreen"},
+    {"leftcontrol", "Left Ctrl"},
+    {"rightcontrol", "Right Ctrl"},
+};
+
+// The scancode whose SDL name folds to f; UNKNOWN for none.
+SDL_Scancode ScancodeOfFolded(const std::string& f) {
+  if (f.empty()) return SDL_SCANCODE_UNKNOWN;
+  for (int sc = 1; sc < TKeyMap::Scancodes; ++sc) {
+    const char* n = SDL_GetScancodeName(static_cast<SDL_Scancode>(sc));
+    if (n && *n && Folded(n) == f) return static_cast<SDL_Scancode>(sc);
+  }
+  for (const TSpelling& s : Spellings)
+    if (f == s.Folded) return SDL_GetScancodeFromName(s.Name);
+  // "Numpad 4", "KP 4", "Num 4" are SDL's "Keypad 4"; "Arrow Left" and "Left Arrow" its "Left".
+  for (const char* prefix : {"numpad", "kp", "num"})
+    if (f.size() > std::strlen(prefix) && f.starts_with(prefix))
+      return ScancodeOfFolded("keypad" + f.substr(std::strlen(prefix)));
+  if (f.size() > 5 && f.starts_with("arrow")) return ScancodeOfFolded(f.substr(5));
+  if (f.size() > 5 && f.ends_with("arrow")) return ScancodeOfFolded(f.substr(0, f.size() - 5));
+  return SDL_SCANCODE_UNKNOWN;
+}
+
+// The edit distance of two folded names.
+size_t Distance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
 
 }  // namespace
 
 int ScancodeOfKeyName(const std::string& name) {
   if (name.empty()) return -1;
-  // SDL knows the names of scancodes in any case; it answers UNKNOWN for the rest.
-  const SDL_Scancode sc = SDL_GetScancodeFromName(name.c_str());
+  // SDL knows the names of scancodes in any case; the other spellings are ours.
+  SDL_Scancode sc = SDL_GetScancodeFromName(name.c_str());
+  if (sc == SDL_SCANCODE_UNKNOWN) sc = ScancodeOfFolded(Folded(name));
   if (sc == SDL_SCANCODE_UNKNOWN || sc >= TKeyMap::Scancodes) return -1;
   // Fullscreen and the sound keep their keys whatever the game's keys are.
   if (SystemKeyOf(VirtualKey(sc), false) != TSystemKey::None && sc != SDL_SCANCODE_F12) return ReservedKey;
   return static_cast<int>(sc);
+}
+
+std::string NearestKeyNames(const std::string& name) {
+  const std::string f = Folded(name);
+  std::vector<std::pair<size_t, std::string>> near;
+  for (int sc = 1; sc < TKeyMap::Scancodes; ++sc) {
+    const char* n = SDL_GetScancodeName(static_cast<SDL_Scancode>(sc));
+    if (n && *n && VirtualKey(sc) != 0) near.emplace_back(Distance(f, Folded(n)), n);
+  }
+  std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string out;
+  for (size_t i = 0; i < near.size() && i < 3; ++i) out += (i ? ", " : "") + near[i].second;
+  return out;
 }
 
 std::string KeyNameOfScancode(int scancode) {
@@ -33,8 +122,7 @@ TKeyMap::TKeyMap(const std::vector<TKeyChoice>& choices) {
   Codes[SDL_SCANCODE_F12] = ScreenshotMark;
   for (const TKeyChoice& c : choices) {
     if (!InRange(c.Scancode)) continue;
-    Codes[c.Scancode] =
-        c.Action == TKeyAction::Screenshot ? ScreenshotMark : ActionCodes[static_cast<int>(c.Action)];
+    Codes[c.Scancode] = c.Action == TKeyAction::Screenshot ? ScreenshotMark : ActionCode(c.Action);
   }
 }
 

@@ -11,10 +11,14 @@
 // it). Keypad keys give their digit codes whatever the NumLock state.
 int VirtualKey(int scancode);
 
-// The scancode of a key name, in any case ("a", "Left", "keypad +"); -1 for a name no key has,
-// ReservedKey for a key the window keeps for itself (F11 for fullscreen, M for the sound).
+// The scancode of a key name: SDL's names in any case, with or without blanks, '_' or '-' ("Page
+// Up", "PageUp", "keypad +"), and common spellings (Esc, Enter, PgUp, Numpad 4, Arrow Left, ...);
+// -1 for a name no key has, ReservedKey for a key the window keeps for itself (F11 for
+// fullscreen, M for the sound).
 constexpr int ReservedKey = -2;
 int ScancodeOfKeyName(const std::string& name);
+// The three key names nearest to a wrong one, "Page Up, Page Down, Home", for its warning.
+std::string NearestKeyNames(const std::string& name);
 // The key's own name, as the preferences would write it.
 std::string KeyNameOfScancode(int scancode);
 
@@ -26,6 +30,12 @@ inline const char* KeyActionName(TKeyAction action) {
   static const char* const names[KeyActionCount] = {"left",       "right",          "fire", "pause",
                                                     "next_level", "previous_level", "quit", "screenshot"};
   return names[static_cast<int>(action)];
+}
+
+// The virtual-key code the rules read for the command (0 for the screenshot, the application's).
+inline int16_t ActionCode(TKeyAction action) {
+  static constexpr int16_t codes[KeyActionCount] = {37, 39, 32, 80, 107, 109, 27, 0};
+  return codes[static_cast<int>(action)];
 }
 
 // One key of the player's: this scancode does this command.

@@ -21,4 +21,6 @@ std::unique_ptr<TBackend> CreateWindowBackend(const TWindowSettings& /*settings*
 
 int ScancodeOfKeyName(const std::string& /*name*/) { return -1; }
 
+std::string NearestKeyNames(const std::string& /*name*/) { return ""; }
+
 TKeyMap::TKeyMap(const std::vector<TKeyChoice>& /*choices*/) {}

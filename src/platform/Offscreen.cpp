@@ -3,7 +3,17 @@
 
 void TOffscreenBackend::ReadInput(TKeyboard& keys, TJoystick& joy) {
   for (int vk = 0; vk < 256; ++vk) keys.Snapshot[vk] = Keys[vk];
+  PadReader.Update(
+      Pad, [this](const TKeyPress& p) { Pressed.push_back(p); }, ScreenshotPresses);
+  PadReader.Hold(keys);
   joy.X = JoystickX;
+}
+
+bool TOffscreenBackend::TakeKeyPress(TKeyPress& press) {
+  if (Pressed.empty()) return false;
+  press = Pressed.front();
+  Pressed.erase(Pressed.begin());
+  return true;
 }
 
 namespace {

@@ -24,6 +24,7 @@ class TOffscreenBackend : public TBackend {
   bool PumpEvents() override { return !CloseBoxPressed; }
   bool Active() override { return Focused; }
   void ReadInput(TKeyboard& keys, TJoystick& joy) override;
+  bool TakeKeyPress(TKeyPress& press) override;
   void ReadMouse(TMouse& mouse) override { mouse = Mouse; }
   void Present(const TSurface& picture) override {
     if (KeepPictures) LastPicture = picture;
@@ -52,10 +53,14 @@ class TOffscreenBackend : public TBackend {
   // A sound device that writes down what it is given instead of playing it.
   std::unique_ptr<TAudio> OpenAudio(const TSoundBank& bank, int32_t volume) override;
 
-  // Script.
+  // Script. A key that goes down is a press too, with Ctrl and Shift as they are held.
   void SetKey(int32_t vk, bool down) {
-    if (vk >= 1 && vk <= 255) Keys[vk] = down;
+    if (vk < 1 || vk > 255) return;
+    if (down && !Keys[vk]) PressKey(vk);
+    Keys[vk] = down;
   }
+  // A press too short for any snapshot to see the key down: only the press is reported.
+  void PressKey(int32_t vk) { Pressed.push_back({vk, Keys[17], Keys[16], -1}); }
   void ReleaseAllKeys() {
     for (bool& k : Keys) k = false;
   }
@@ -65,6 +70,10 @@ class TOffscreenBackend : public TBackend {
   }
   uint64_t Clock = 0;
   bool Keys[256] = {};
+  // A pad: plugged in while Pad.Attached; what its buttons give (the player's pad choices).
+  TPadState Pad;
+  void SetPadMap(const TPadMap& map) { PadReader.SetMap(map); }
+  std::vector<TKeyPress> Pressed;  // presses not yet taken, oldest first
   TMouse Mouse;
   int32_t JoystickX = 0;
   bool Focused = true;
@@ -73,6 +82,8 @@ class TOffscreenBackend : public TBackend {
   int32_t QuitPresses = 0;        // Ctrl+Q presses not yet taken
   // Whether Present keeps a copy of every picture (headless playback needs none).
   bool KeepPictures = true;
+
+  TPadReader PadReader;
 
   // What was seen.
   std::string Caption;

@@ -6,6 +6,8 @@
 
 int ScancodeOfKeyName(const std::string& /*name*/) { return -1; }
 
+std::string NearestKeyNames(const std::string& /*name*/) { return ""; }
+
 std::string KeyNameOfScancode(int /*scancode*/) { return ""; }
 
 TKeyMap::TKeyMap(const std::vector<TKeyChoice>& /*choices*/) {}

@@ -99,6 +99,7 @@ class TWindowBackend final : public TBackend {
  public:
   explicit TWindowBackend(const TWindowSettings& settings) : Settings(settings) {
     Input.SetKeys(settings.Keys);
+    Input.SetPad(settings.Pad);
 #if defined(__linux__)
     // Linux lets a sleeping thread's timer fire up to 50 us late by default, to batch wake-ups;
     // every frame would then begin that much after its deadline, and by the rule the next one
@@ -259,6 +260,7 @@ class TWindowBackend final : public TBackend {
     std::_Exit(exitCode);
   }
 
+  bool TakeKeyPress(TKeyPress& press) override { return Input.TakeKeyPress(press); }
   bool TakeScreenshotRequest() override { return Input.TakeScreenshotRequest(); }
   bool TakeQuitRequest() override { return Input.TakeQuitRequest(); }
 

@@ -37,8 +37,16 @@ int MouseSlot(uint8_t button) { return button == SDL_BUTTON_LEFT ? 0 : button ==
 
 }  // namespace
 
+// The pad's buttons are numbered as SDL numbers a game controller's.
+static_assert(SDL_CONTROLLER_BUTTON_A == PadA && SDL_CONTROLLER_BUTTON_BACK == PadBack &&
+              SDL_CONTROLLER_BUTTON_START == PadStart &&
+              SDL_CONTROLLER_BUTTON_RIGHTSHOULDER == PadRightShoulder &&
+              SDL_CONTROLLER_BUTTON_DPAD_UP == PadDpUp && SDL_CONTROLLER_BUTTON_DPAD_RIGHT == PadDpRight);
+
 void TWindowInput::CloseJoystick() {
+  if (Controller) SDL_GameControllerClose(Controller);
   if (Joystick) SDL_JoystickClose(Joystick);
+  Controller = nullptr;
   Joystick = nullptr;
 }
 
@@ -55,6 +63,8 @@ bool TWindowInput::KeyDown(const SDL_KeyboardEvent& k) {
     return false;
   }
   if (sc < 0 || sc >= SDL_NUM_SCANCODES) return false;
+  if (!k.repeat && Keys.Code(sc) > 0)
+    QueuePress({Keys.Code(sc), (k.keysym.mod & KMOD_CTRL) != 0, (k.keysym.mod & KMOD_SHIFT) != 0, -1});
   // Listed once: a key is listed from its press until a reading finds it up.
   if (!Held[sc] && !PressedSinceRead[sc] && DownCount < std::size(Down))
     Down[DownCount++] = static_cast<uint16_t>(sc);
@@ -110,6 +120,7 @@ void TWindowInput::Read(TKeyboard& keys, TJoystick& joy, bool pictureShown) {
     JoystickRead = true;
     PollJoystick(pictureShown);
   }
+  Pad.Hold(keys);
   joy.X = JoystickX;
 }
 
@@ -128,6 +139,19 @@ void TWindowInput::ReadMouse(TMouse& mouse, const TLayout& layout) {
   MouseClicked[0] = MouseClicked[1] = false;
 }
 
+void TWindowInput::QueuePress(const TKeyPress& press) {
+  if (PressCount == std::size(Presses)) return;
+  Presses[(PressHead + PressCount++) % std::size(Presses)] = press;
+}
+
+bool TWindowInput::TakeKeyPress(TKeyPress& press) {
+  if (PressCount == 0) return false;
+  press = Presses[PressHead];
+  PressHead = (PressHead + 1) % std::size(Presses);
+  --PressCount;
+  return true;
+}
+
 bool TWindowInput::TakeScreenshotRequest() {
   if (ScreenshotRequests == 0) return false;
   --ScreenshotRequests;
@@ -140,37 +164,63 @@ bool TWindowInput::TakeQuitRequest() {
   return true;
 }
 
-// The joystick subsystem starts with the first look after the first picture that finds a
-// joystick may be there (JoystickMayBeThere); an open joystick is read once per frame, a new one
-// looked for once a second.
+// The subsystem starts with the first look after the first picture that finds a joystick may
+// be there (JoystickMayBeThere); an open pad or joystick is read once per frame, a new one looked
+// for once a second. A pad unplugged holds nothing from then on.
 void TWindowInput::PollJoystick(bool pictureShown) {
   JoystickX = 0;
-  if (!pictureShown) return;
-  const uint64_t now = SDL_GetTicks64();
-  if (!Joystick) {
+  TPadState pad;
+  if (pictureShown) ReadDevices(pad);
+  Pad.Update(
+      pad, [this](const TKeyPress& p) { QueuePress(p); }, ScreenshotRequests);
+}
+
+void TWindowInput::ReadDevices(TPadState& pad) {
+  if (!Controller && !Joystick) {
+    const uint64_t now = SDL_GetTicks64();
     if (now < NextJoystickLook) return;
     NextJoystickLook = now + JoystickLookMs;
-    if (!JoystickUp) {
-      // Once the subsystem has failed to start, the device list is not read again.
-      if (JoystickFailed || !JoystickMayBeThere()) return;
-      // A missing joystick subsystem only means: no joystick.
-      if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
-        JoystickFailed = true;
-        return;
-      }
-      JoystickUp = true;
-      // Without events the joystick never wakes the loop.
-      SDL_JoystickEventState(SDL_IGNORE);
-    }
+    if (!JoystickUp && !StartJoysticks()) return;
   }
-  SDL_JoystickUpdate();
-  if (Joystick && !SDL_JoystickGetAttached(Joystick)) {
-    SDL_JoystickClose(Joystick);
-    Joystick = nullptr;
-  }
-  if (!Joystick && SDL_NumJoysticks() > 0) Joystick = SDL_JoystickOpen(0);
-  if (Joystick) {
+  SDL_GameControllerUpdate();
+  if (Controller && !SDL_GameControllerGetAttached(Controller)) CloseJoystick();
+  if (Joystick && !SDL_JoystickGetAttached(Joystick)) CloseJoystick();
+  if (!Controller && !Joystick) OpenFirstDevice();
+  if (Controller) {
+    pad.Attached = true;
+    for (int b = 0; b < PadButtons; ++b)
+      pad.Buttons[b] = SDL_GameControllerGetButton(Controller, static_cast<SDL_GameControllerButton>(b)) != 0;
+    const int32_t raw = SDL_GameControllerGetAxis(Controller, SDL_CONTROLLER_AXIS_LEFTX);
+    pad.StickX = std::clamp(raw * 1000 / 32767, -1000, 1000);
+  } else if (Joystick) {
     const int32_t raw = SDL_JoystickGetAxis(Joystick, 0);
     JoystickX = std::clamp(raw * 1000 / 32767, -1000, 1000);
   }
+}
+
+bool TWindowInput::StartJoysticks() {
+  // Started already (a test's virtual pad does): used as it is.
+  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) {
+    // Once the subsystem has failed to start, the device list is not read again.
+    if (JoystickFailed || !JoystickMayBeThere()) return false;
+    // A missing subsystem only means: no pad, no joystick.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+      JoystickFailed = true;
+      return false;
+    }
+  }
+  JoystickUp = true;
+  // Without events the pads never wake the loop.
+  SDL_JoystickEventState(SDL_IGNORE);
+  SDL_GameControllerEventState(SDL_IGNORE);
+  return true;
+}
+
+// The first game controller SDL knows, else the first joystick: a joystick SDL has no mapping
+// for steers by its axis, as joysticks always did.
+void TWindowInput::OpenFirstDevice() {
+  const int n = SDL_NumJoysticks();
+  for (int i = 0; i < n && !Controller; ++i)
+    if (SDL_IsGameController(i)) Controller = SDL_GameControllerOpen(i);
+  if (!Controller && n > 0) Joystick = SDL_JoystickOpen(0);
 }

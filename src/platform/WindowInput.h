@@ -10,6 +10,7 @@
 #include "platform/ClientArea.h"
 #include "platform/Input.h"
 #include "platform/KeyMap.h"
+#include "platform/Pad.h"
 
 class TWindowInput {
  public:
@@ -22,6 +23,8 @@ class TWindowInput {
 
   // What each key gives the game (the player's keys).
   void SetKeys(const TKeyMap& keys) { Keys = keys; }
+  // What each button of a pad gives the game.
+  void SetPad(const TPadMap& pad) { Pad.SetMap(pad); }
   // A key went down: true when it asks the window to switch fullscreen. The screenshot key and
   // Ctrl+Q are counted here; every other key (the sound key too) goes into the next snapshot.
   bool KeyDown(const SDL_KeyboardEvent& k);
@@ -35,11 +38,15 @@ class TWindowInput {
 
   // A new pass of the loop: the joystick may be read again.
   void NewPass() { JoystickRead = false; }
-  // The keys held or pressed since the last reading, and the joystick's X axis. The joystick is
-  // looked at only once a picture was shown (pictureShown).
+  // The keys held or pressed since the last reading (a pad's buttons as keys too), and a plain
+  // joystick's X axis. Pads and joysticks are looked at only once a picture was shown
+  // (pictureShown): a game controller SDL knows is read as a pad (Pad.h), any other joystick by
+  // its first axis.
   void Read(TKeyboard& keys, TJoystick& joy, bool pictureShown);
   // The mouse in display pixels, for the client area placed as layout has it.
   void ReadMouse(TMouse& mouse, const TLayout& layout);
+  // The presses in the order they came (KeyDown, the pad's buttons); false when none is left.
+  bool TakeKeyPress(TKeyPress& press);
   // True once for each press of the screenshot key since the last call.
   bool TakeScreenshotRequest();
   // True once for each press of Ctrl+Q since the last call.
@@ -47,6 +54,10 @@ class TWindowInput {
 
  private:
   void PollJoystick(bool pictureShown);
+  void ReadDevices(TPadState& pad);
+  bool StartJoysticks();
+  void OpenFirstDevice();
+  void QueuePress(const TKeyPress& press);
 
   bool Held[SDL_NUM_SCANCODES] = {};
   bool PressedSinceRead[SDL_NUM_SCANCODES] = {};
@@ -54,10 +65,16 @@ class TWindowInput {
   uint16_t Down[SDL_NUM_SCANCODES] = {};
   size_t DownCount = 0;
   int ScreenshotRequests = 0, QuitRequests = 0;
+  // The presses not yet taken: a ring, the oldest at PressHead. More than a reader would leave
+  // waiting between two frames; when it is full the newest are dropped.
+  TKeyPress Presses[64];
+  size_t PressHead = 0, PressCount = 0;
   TKeyMap Keys;
   int32_t MouseX = -1, MouseY = -1;
   bool MouseHeld[2] = {}, MouseClicked[2] = {};
+  SDL_GameController* Controller = nullptr;
   SDL_Joystick* Joystick = nullptr;
+  TPadReader Pad;
   bool JoystickUp = false, JoystickFailed = false, JoystickRead = false;
   int32_t JoystickX = 0;
   uint64_t NextJoystickLook = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/KeyMap.h"
+#include "platform/Pad.h"
 
 // The largest scale of the window.
 constexpr int32_t MaxOptionScale = 8;
@@ -44,6 +45,8 @@ struct TOptions {
   bool Mouse = false;
   // The player's own keys, from the preferences (the command line has none), in their order.
   std::vector<TKeyChoice> Keys;
+  // The player's own pad buttons, the same way.
+  std::vector<TPadChoice> Pad;
 
   // Whether this run reads the player's preferences: every run in a window does; help, version,
   // headless playback and --verify do not.

@@ -50,9 +50,33 @@ struct TBound {
   int Line;
 };
 
+// What the lines bound so far: keys by scancode, pad buttons by number.
+struct TBindings {
+  std::map<int, TBound> Keys, Buttons;
+};
+
+int Thing(const TKeyChoice& c) { return c.Scancode; }
+int Thing(const TPadChoice& c) { return c.Button; }
+
+// Binds what (a key or a button, named value) to the action; a second binding of the same thing
+// says so and wins. choices holds the bindings in their order.
+template <typename Choice>
+std::string Bind(std::map<int, TBound>& bound, std::vector<Choice>& choices, int what, TKeyAction action,
+                 int number, const std::string& kind, const std::string& value) {
+  std::string warning;
+  if (auto it = bound.find(what); it != bound.end()) {
+    warning = "the " + kind + " '" + value + "' was given to " + KeyActionName(it->second.Action) +
+              " on line " + std::to_string(it->second.Line) + " already; this line wins";
+    std::erase_if(choices, [what](const Choice& c) { return Thing(c) == what; });
+  }
+  bound[what] = {action, number};
+  choices.push_back({action, what});
+  return warning;
+}
+
 // One line: empty when it was understood and applied, else what was wrong with it.
 std::string ApplyLine(const std::string& line, int number, TOptions& o, const TKeyNameLookup& keyOfName,
-                      std::map<int, TBound>& bound) {
+                      const TKeyNameHint& nearest, TBindings& bound) {
   const size_t eq = line.find('=');
   if (eq == std::string::npos) return "expected 'name = value'";
   const std::string name = LowerCaseAscii(Trim(std::string_view(line).substr(0, eq)));
@@ -86,20 +110,23 @@ std::string ApplyLine(const std::string& line, int number, TOptions& o, const TK
     return "";
   }
   TKeyAction action;
+  if (name.starts_with("pad_") && KeyAction(name.substr(4), action)) {
+    const int button = PadButtonOfName(value);
+    if (button < 0)
+      return "'" + value + "' is no pad button (SDL's names: a, b, x, y, back, guide, start, leftstick, " +
+             "rightstick, leftshoulder, rightshoulder, dpup, dpdown, dpleft, dpright)";
+    return Bind(bound.Buttons, o.Pad, button, action, number, "pad button", value);
+  }
   if (!KeyAction(name, action)) return "unknown setting '" + name + "'";
   const int scancode = keyOfName(value);
   if (scancode == ReservedKey)
     return "'" + value + "' stays the window's own key (F11 fullscreen, M the sound)";
-  if (scancode < 0) return "'" + value + "' is no key name (names such as A, Left, Space, Keypad 4, F5)";
-  std::string warning;
-  if (auto it = bound.find(scancode); it != bound.end()) {
-    warning = "the key '" + value + "' was given to " + KeyActionName(it->second.Action) + " on line " +
-              std::to_string(it->second.Line) + " already; this line wins";
-    for (auto k = o.Keys.begin(); k != o.Keys.end();) k = k->Scancode == scancode ? o.Keys.erase(k) : k + 1;
+  if (scancode < 0) {
+    const std::string near = nearest ? nearest(value) : "";
+    return "'" + value + "' is no key name (" +
+           (near.empty() ? "names such as A, Left, Space, Keypad 4, F5" : "the nearest: " + near) + ")";
   }
-  bound[scancode] = {action, number};
-  o.Keys.push_back({action, scancode});
-  return warning;
+  return Bind(bound.Keys, o.Keys, scancode, action, number, "key", value);
 }
 
 }  // namespace
@@ -117,8 +144,8 @@ std::string PreferencesPath(const char* xdgConfigHome, const char* home) {
 }
 
 void ApplyPreferences(std::string_view text, TOptions& options, const TKeyNameLookup& keyOfName,
-                      std::vector<std::string>& warnings) {
-  std::map<int, TBound> bound;
+                      std::vector<std::string>& warnings, const TKeyNameHint& nearest) {
+  TBindings bound;
   int number = 0;
   while (!text.empty()) {
     const size_t end = text.find('\n');
@@ -126,13 +153,13 @@ void ApplyPreferences(std::string_view text, TOptions& options, const TKeyNameLo
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ++number;
     if (line.empty() || line[0] == '#') continue;
-    const std::string what = ApplyLine(line, number, options, keyOfName, bound);
+    const std::string what = ApplyLine(line, number, options, keyOfName, nearest, bound);
     if (!what.empty()) warnings.push_back("line " + std::to_string(number) + ": " + what);
   }
 }
 
 void ReadPreferences(const std::string& path, TOptions& options, const TKeyNameLookup& keyOfName,
-                     std::vector<std::string>& warnings) {
+                     std::vector<std::string>& warnings, const TKeyNameHint& nearest) {
   if (path.empty()) return;
   std::vector<uint8_t> bytes;
   try {
@@ -147,6 +174,6 @@ void ReadPreferences(const std::string& path, TOptions& options, const TKeyNameL
   }
   std::vector<std::string> lines;
   ApplyPreferences(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), options,
-                   keyOfName, lines);
+                   keyOfName, lines, nearest);
   for (const std::string& w : lines) warnings.push_back(path + ": " + w);
 }

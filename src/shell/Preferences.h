@@ -17,14 +17,16 @@ std::string PreferencesPath(const char* xdgConfigHome, const char* home);
 
 // Gives a key name's scancode, or -1 for a name no key has.
 using TKeyNameLookup = std::function<int(const std::string&)>;
+// The key names nearest to a wrong one, for its warning ("Page Up, Page Down"); empty for none.
+using TKeyNameHint = std::function<std::string(const std::string&)>;
 
 // Sets into options what the text's lines say. A line that is not understood changes nothing
 // and adds one warning, "line N: what was wrong"; a key given to a second command adds one too,
 // and the later line wins.
 void ApplyPreferences(std::string_view text, TOptions& options, const TKeyNameLookup& keyOfName,
-                      std::vector<std::string>& warnings);
+                      std::vector<std::string>& warnings, const TKeyNameHint& nearest = {});
 
 // Reads the file at path into options (nothing when there is none). Each warning names the file:
 // "PATH: line N: what"; a file that cannot be read is one warning and changes nothing.
 void ReadPreferences(const std::string& path, TOptions& options, const TKeyNameLookup& keyOfName,
-                     std::vector<std::string>& warnings);
+                     std::vector<std::string>& warnings, const TKeyNameHint& nearest = {});

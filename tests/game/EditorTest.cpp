@@ -21,6 +21,7 @@
 #include "formats/Font.h"
 #include "levelcheck/LevelCheck.h"
 #include "platform/Offscreen.h"
+#include "platform/Pad.h"
 #include "shell/Options.h"
 
 namespace zxtest {
@@ -59,10 +60,11 @@ class EditorTest : public ::testing::Test {
     }
   }
 
-  void Open(const std::string& file = "PALYAK.DAT") {
+  void Open(const std::string& file = "PALYAK.DAT", bool sound = false) {
     auto backend = std::make_unique<TOffscreenBackend>();
     Off = backend.get();
     App = std::make_unique<TApplication>(std::move(backend), "zolbarix");
+    if (sound) App->RequestSound(60);
     Editor = std::make_unique<TEditor>(*App, file);
     ASSERT_FALSE(Editor->Failed());
     ASSERT_TRUE(App->ShowMainForm(EditorCaption));
@@ -193,6 +195,90 @@ TEST_F(EditorTest, TheKeysChooseTheCodeMoveTheCursorAndPaint) {
   Off->SetKey(VkRight, false);
   Frame();
   EXPECT_EQ(E().CursorColumn, 14);
+}
+
+// Presses too short for any frame to see the key down, several in one frame: each acts, in the
+// order they came, with the Ctrl that was held at its own press.
+TEST_F(EditorTest, EveryPressActsInItsOrderHoweverShortAndManyAFrameHolds) {
+  WriteFileBytes("PALYAK.DAT", Quirky);
+  Open();
+  for (int i = 0; i < 20; ++i) {
+    // A change and Ctrl+S, all between two frames.
+    Off->PressKey(i % 2 ? '2' : '3');
+    Off->PressKey(VkSpace);
+    Off->SetKey(VkCtrl, true);
+    Off->PressKey('S');
+    Off->SetKey(VkCtrl, false);
+    Frame();
+    ASSERT_EQ(E().Status, "SAVED") << "press " << i;
+    EXPECT_EQ(ReadFileBytes("PALYAK.DAT"), E().Doc.Bytes()) << "press " << i;
+    EXPECT_EQ(Row(1, 1)[0], i % 2 ? '2' : '3');
+  }
+  // Three arrows and a digit in one frame.
+  for (int vk : {VkRight, VkRight, VkDown, int{'7'}}) Off->PressKey(vk);
+  Frame();
+  EXPECT_EQ(E().CursorColumn, 3);
+  EXPECT_EQ(E().CursorRow, 2);
+  EXPECT_EQ(E().Code, '7');
+}
+
+// In a name every key that types is a letter: M (the sound's key elsewhere) and the keys of the
+// editor's commands (N, E, T, the digits that choose a code) among them.
+TEST_F(EditorTest, InANameMAndTheCommandsKeysAreLetters) {
+  WriteFileBytes("PALYAK.DAT", Quirky);
+  Open("PALYAK.DAT", true);
+  ASSERT_TRUE(App->SoundOpen());
+  Press('N');
+  ASSERT_TRUE(E().EditingName);
+  for (int i = 0; i < 5; ++i) Press(VkBack);
+  for (int vk : {'M', 'A', 'Z', 'E'}) Off->PressKey(vk);
+  Frame();
+  EXPECT_EQ(E().Doc.Level(1).Name, "MAZE");
+  EXPECT_FALSE(App->SoundMuted());
+  Press(VkReturn);
+  Press('N');
+  for (int i = 0; i < 5; ++i) Press(VkBack);
+  for (int vk : {'T', 'E', 'N', '1'}) Press(vk);
+  EXPECT_EQ(E().Doc.Level(1).Name, "TEN1");
+  EXPECT_EQ(E().Code, '1') << "the digit typed, it chose no code";
+  EXPECT_FALSE(E().Testing);
+  Press(VkReturn);
+  // Outside a name M is the sound's again, and only that.
+  Press('M');
+  EXPECT_TRUE(App->SoundMuted());
+  EXPECT_EQ(E().Doc.Level(1).Name, "TEN1");
+}
+
+// The pad in the editor: the d-pad moves the cursor, A paints, Back asks to quit when changes
+// are unsaved, Back says no and Start says yes.
+TEST_F(EditorTest, ThePadMovesTheCursorPaintsAndAnswers) {
+  WriteFileBytes("PALYAK.DAT", Quirky);
+  Open();
+  Off->Pad.Attached = true;
+  const auto tap = [this](int b) {
+    Off->Pad.Buttons[b] = true;
+    Frame();
+    Off->Pad.Buttons[b] = false;
+    Frame();
+  };
+  Press('5');
+  tap(PadDpRight);
+  tap(PadDpRight);
+  tap(PadDpDown);
+  tap(PadDpDown);
+  tap(PadDpLeft);
+  EXPECT_EQ(E().CursorColumn, 2);
+  EXPECT_EQ(E().CursorRow, 3);
+  tap(PadA);
+  EXPECT_EQ(Row(1, 3), ".5............");
+  tap(PadBack);
+  ASSERT_TRUE(E().AskingToQuit);
+  tap(PadBack);
+  EXPECT_FALSE(E().AskingToQuit);
+  EXPECT_FALSE(App->Terminated());
+  tap(PadBack);
+  tap(PadStart);
+  EXPECT_TRUE(App->Terminated());
 }
 
 TEST_F(EditorTest, UndoAndRedoRetraceEveryStepAcrossLevels) {

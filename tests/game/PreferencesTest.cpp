@@ -28,6 +28,8 @@ std::string Summary(const TOptions& o) {
                   std::to_string(o.Mouse) + (o.KeepRuns ? " keep_runs" : "");
   for (const TKeyChoice& k : o.Keys)
     s += std::string(" ") + KeyActionName(k.Action) + "=" + std::to_string(k.Scancode);
+  for (const TPadChoice& b : o.Pad)
+    s += std::string(" pad_") + KeyActionName(b.Action) + "=" + std::to_string(b.Button);
   return s;
 }
 
@@ -97,8 +99,31 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{"the window's own key", "fire = F11\n", Defaults,
                   "line 1: 'F11' stays the window's own key (F11 fullscreen, M the sound)"},
         TLineCase{"a key given twice: the later line wins", "left = A\nright = A\n", Defaults + " right=4",
-                  "line 2: the key 'A' was given to left on line 1 already; this line wins"}),
+                  "line 2: the key 'A' was given to left on line 1 already; this line wins"},
+        TLineCase{"pad buttons by SDL's names",
+                  "pad_fire = B\nPAD_PAUSE = Left Shoulder\npad_screenshot = back\n",
+                  Defaults + " pad_fire=1 pad_pause=9 pad_screenshot=4", ""},
+        TLineCase{
+            "no such pad button", "pad_fire = trigger\n", Defaults,
+            "line 1: 'trigger' is no pad button (SDL's names: a, b, x, y, back, guide, start, leftstick, "
+            "rightstick, leftshoulder, rightshoulder, dpup, dpdown, dpleft, dpright)"},
+        TLineCase{"a pad button given twice: the later line wins", "pad_fire = x\npad_pause = X\n",
+                  Defaults + " pad_pause=2",
+                  "line 2: the pad button 'X' was given to fire on line 1 already; this line wins"},
+        TLineCase{"a key and a pad button alike", "fire = A\npad_fire = a\n", Defaults + " fire=4 pad_fire=0",
+                  ""},
+        TLineCase{"pad_ of no command", "pad_jump = a\n", Defaults, "line 1: unknown setting 'pad_jump'"}),
     ByWhat{});
+
+TEST(Preferences, AWrongKeyNamesWarningListsTheNearestNames) {
+  TOptions o;
+  std::vector<std::string> warnings;
+  ApplyPreferences("pause = Pagedwn\n", o, FakeKeyOf, warnings,
+                   [](const std::string& name) { return name == "Pagedwn" ? "PageDown, PageUp, End" : ""; });
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "line 1: 'Pagedwn' is no key name (the nearest: PageDown, PageUp, End)");
+  EXPECT_TRUE(o.Keys.empty());
+}
 
 TEST(PreferencesPath, FollowsTheXdgRule) {
   EXPECT_EQ(PreferencesPath("/cfg", "/home/p"), "/cfg/zolbarix/zolbarix.conf");

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "CaseName.h"
 #include "Fixture.h"
+#include "platform/Pad.h"
 #include "shell/RecorderPlayer.h"
 
 using namespace zxtest;
@@ -304,6 +306,15 @@ class ReplayRun : public ::testing::Test {
     return out;
   }
 
+  // The virtual-key codes whose state the recording's key records change.
+  static std::set<int> KeysChanged(const std::vector<uint8_t>& bytes) {
+    std::set<int> out;
+    for (const TPlaced& p : Records(bytes))
+      if (p.Record.Tag == TTag::Keys || p.Record.Tag == TTag::KeysJoystick)
+        out.insert(p.Record.KeysChanged.begin(), p.Record.KeysChanged.end());
+    return out;
+  }
+
   replay::TPlayResult Play(const std::vector<uint8_t>& bytes, bool verify, std::string* out = nullptr) {
     std::unique_ptr<TApplication> app;
     replay::TPlayOptions options;
@@ -381,17 +392,25 @@ TEST_F(ReplayRun, ARunSteeredWithTheMousePlaysBackWithoutOne) {
   const std::string lines = VerifiedToTheSameEnd(bytes);
   EXPECT_NE(lines.find("name START"), std::string::npos) << "the click started a game: " << lines;
   // The recording holds the arrows the pointer gave, and no key of its own.
-  bool left = false, right = false;
-  for (const TPlaced& p : Records(bytes))
-    if (p.Record.Tag == TTag::Keys || p.Record.Tag == TTag::KeysJoystick)
-      for (uint8_t vk : p.Record.KeysChanged) {
-        left = left || vk == SteerLeftCode;
-        right = right || vk == SteerRightCode;
-        EXPECT_TRUE(vk == SteerLeftCode || vk == SteerRightCode || vk == SteerFireCode || vk == VkEscape)
-            << int{vk};
-      }
-  EXPECT_TRUE(left);
-  EXPECT_TRUE(right);
+  EXPECT_EQ(KeysChanged(bytes), (std::set<int>{SteerLeftCode, SteerRightCode, SteerFireCode, VkEscape}));
+}
+
+// A pad reaches the game as keys only: a run played with one, plugged out and in again on the
+// way, plays back to the same end on a platform that has none.
+TEST_F(ReplayRun, ARunPlayedWithAPadPlaysBackWithoutOne) {
+  const auto bytes = Record(1600, [&](int n, TOffscreenBackend& off) {
+    off.Pad.Attached = n < 600 || n >= 900;
+    off.Pad.Buttons[PadA] = n >= 60 && n < 64;
+    off.Pad.Buttons[PadDpLeft] = n > 110 && n < 500 && (n / 90) % 2 == 0;
+    off.Pad.Buttons[PadDpRight] = n > 550 && n < 1000;  // held while the pad is away
+    off.Pad.StickX = n >= 1000 && (n / 120) % 2 ? -900 : 0;
+    off.Pad.Buttons[PadStart] = n == 1300 || n == 1340;
+    off.SetKey(VkEscape, n >= 1500);
+  });
+  const std::string lines = VerifiedToTheSameEnd(bytes);
+  EXPECT_NE(lines.find("name START"), std::string::npos) << "A started a game: " << lines;
+  // The buttons and the stick are in it as the keys they gave.
+  EXPECT_EQ(KeysChanged(bytes), (std::set<int>{SteerLeftCode, SteerRightCode, SteerFireCode, VkP, VkEscape}));
 }
 
 TEST_F(ReplayRun, OneChangedInputIsReportedAsDiverging) {

@@ -1,7 +1,12 @@
 // The player's keys on the window: SDL's key names, and what each physical key gives the game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 #include "platform/KeyMap.h"
+#include "platform/Pad.h"
 
 namespace {
 
@@ -16,8 +21,84 @@ TEST(KeyNames, AreSdlsInAnyCaseAndTheWindowKeepsItsOwn) {
   EXPECT_GT(Sc("F12"), 0) << "the screenshot key may be given to a command";
   EXPECT_EQ(Sc("F11"), ReservedKey);
   EXPECT_EQ(Sc("M"), ReservedKey);
-  for (const char* bad : {"", "Nokey", "Left Arrow", "ctrl+a"}) EXPECT_EQ(Sc(bad), -1) << bad;
+  for (const char* bad : {"", "Nokey", "ctrl+a", "Keypad", "arrow", "Page Upp"})
+    EXPECT_EQ(Sc(bad), -1) << bad;
   EXPECT_EQ(KeyNameOfScancode(Sc("keypad 4")), "Keypad 4");
+}
+
+// The names players write for a key: SDL's in any case and with blanks, '_' or '-' moved or
+// left out, and common spellings; each finds SDL's own key.
+struct TSpellingCase {
+  const char* Written;
+  const char* Sdl;
+};
+
+class KeySpellings : public ::testing::TestWithParam<TSpellingCase> {};
+
+TEST_P(KeySpellings, FindSdlsKey) {
+  EXPECT_GT(Sc(GetParam().Sdl), 0) << GetParam().Sdl;
+  EXPECT_EQ(Sc(GetParam().Written), Sc(GetParam().Sdl)) << GetParam().Written;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeySpellings,
+    ::testing::Values(TSpellingCase{"Page Up", "PageUp"}, TSpellingCase{"pageup", "PageUp"},
+                      TSpellingCase{"page_down", "PageDown"}, TSpellingCase{"PgDn", "PageDown"},
+                      TSpellingCase{"LEFT CTRL", "Left Ctrl"}, TSpellingCase{"Ctrl", "Left Ctrl"},
+                      TSpellingCase{"Esc", "Escape"}, TSpellingCase{"Enter", "Return"},
+                      TSpellingCase{"Numpad 4", "Keypad 4"}, TSpellingCase{"KP_4", "Keypad 4"},
+                      TSpellingCase{"keypad+", "Keypad +"}, TSpellingCase{"Arrow Left", "Left"},
+                      TSpellingCase{"RightArrow", "Right"}, TSpellingCase{"Del", "Delete"},
+                      TSpellingCase{"caps lock", "CapsLock"}, TSpellingCase{"Back-space", "Backspace"}),
+    [](const auto& info) {
+      std::string n;
+      for (char c : std::string(info.param.Written))
+        n += std::isalnum(static_cast<unsigned char>(c)) ? c : c == '+' ? 'P' : '_';
+      return n;
+    });
+
+TEST(KeyNames, AWrongNamesNearestAreSdlsNames) {
+  EXPECT_EQ(NearestKeyNames("Pagedwn").substr(0, 8), "PageDown");
+  EXPECT_EQ(NearestKeyNames("Spaec").substr(0, 5), "Space");
+  EXPECT_EQ(NearestKeyNames("Escpe").substr(0, 6), "Escape");
+  // Three names, each a key the game has a code for.
+  const std::string near = NearestKeyNames("zzzzzzzz");
+  EXPECT_EQ(std::count(near.begin(), near.end(), ','), 2) << near;
+}
+
+// The pad's buttons by SDL's names and the spellings players use.
+struct TButtonCase {
+  const char* Written;
+  int Button;
+};
+
+class PadButtonNames : public ::testing::TestWithParam<TButtonCase> {};
+
+TEST_P(PadButtonNames, FindTheButton) { EXPECT_EQ(PadButtonOfName(GetParam().Written), GetParam().Button); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PadButtonNames,
+    ::testing::Values(TButtonCase{"a", PadA}, TButtonCase{"A", PadA}, TButtonCase{"start", PadStart},
+                      TButtonCase{"Back", PadBack}, TButtonCase{"select", PadBack},
+                      TButtonCase{"dpleft", PadDpLeft}, TButtonCase{"DP Left", PadDpLeft},
+                      TButtonCase{"dpad_up", PadDpUp}, TButtonCase{"leftshoulder", PadLeftShoulder},
+                      TButtonCase{"Left Shoulder", PadLeftShoulder}, TButtonCase{"RB", PadRightShoulder},
+                      TButtonCase{"rightstick", PadRightStick}, TButtonCase{"L3", PadLeftStick},
+                      TButtonCase{"", -1}, TButtonCase{"z", -1}, TButtonCase{"lefttrigger", -1},
+                      TButtonCase{"dpup2", -1}),
+    [](const auto& info) {
+      std::string n = std::string(info.param.Written) + "_" + std::to_string(info.param.Button + 1);
+      for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return n;
+    });
+
+TEST(PadButtonNames, AreSdlsAndEveryNameFindsItsButton) {
+  // Every button's own name gives it back, and the order is SDL's.
+  for (int b = 0; b < PadButtons; ++b) EXPECT_EQ(PadButtonOfName(PadButtonName(b)), b) << b;
+  EXPECT_EQ(PadButtonName(PadA), "a");
+  EXPECT_EQ(PadButtonName(PadDpRight), "dpright");
+  EXPECT_EQ(PadButtonName(PadButtons), "");
 }
 
 TEST(KeyMap, TodaysKeysWithoutChoices) {
