@@ -147,6 +147,36 @@ $('sound').addEventListener('change', (e) => {
 // --- One run of the program -------------------------------------------------------------------
 
 // What the backend asks for. A new one for every run; the old one is left with its program.
+// Game pads ----------------------------------------------------------------------------------------
+// The browser's Gamepad API with its standard mapping, read as the window reads SDL's game
+// controllers: the buttons in the program's order (Pad.h: a, b, x, y, back, guide, start,
+// leftstick, rightstick, leftshoulder, rightshoulder, dpup, dpdown, dpleft, dpright), as the
+// standard mapping numbers them, and the left stick's X axis.
+const PAD_STANDARD_BUTTONS = [0, 1, 2, 3, 8, 16, 9, 10, 11, 4, 5, 12, 13, 14, 15];
+
+// The first pad of the standard mapping that is connected, or null.
+function firstGamepad() {
+  const pads = typeof navigator.getGamepads === 'function' ? navigator.getGamepads() : [];
+  for (const pad of pads || []) {
+    if (pad && pad.connected && pad.mapping === 'standard') return pad;
+  }
+  return null;
+}
+
+// out: attached, the 15 buttons, the stick's X in -1000..1000 (17 numbers).
+function readGamepad(out) {
+  out.fill(0);
+  const pad = firstGamepad();
+  if (!pad) return;
+  out[0] = 1;
+  PAD_STANDARD_BUTTONS.forEach((index, i) => {
+    const button = pad.buttons[index];
+    out[1 + i] = button && (button.pressed || button.value > 0.5) ? 1 : 0;
+  });
+  const x = pad.axes.length > 0 ? Number(pad.axes[0]) : 0;
+  out[16] = Number.isFinite(x) ? Math.round(Math.max(-1, Math.min(1, x)) * 1000) : 0;
+}
+
 class Session {
   constructor(program) {
     this.program = program;
@@ -156,6 +186,7 @@ class Session {
     this.code = null;
     this.held = new Set();      // codes of the keys down now
     this.pressed = new Set();   // codes pressed since the last reading
+    this.keyPresses = [];       // every press not yet taken, in order: [code, ctrl, shift]
     this.mouse = { x: -1, y: -1, held: [false, false], clicked: [false, false] };
     this.screenshots = 0;
     this.quits = 0;             // Ctrl+Q presses not yet taken
@@ -284,6 +315,17 @@ class Session {
     return true;
   }
 
+  takeKeyPress(out) {
+    const press = this.keyPresses.shift();
+    if (!press) return false;
+    out.set(press);
+    return true;
+  }
+
+  readPad(out) {
+    readGamepad(out);
+  }
+
   // Resolves on the first animation frame at or after the time (at most one a frame, so never
   // more than one every 16 ms at 60 Hz), or on a timer while the page makes no frames (hidden or
   // without the focus). A change of focus or visibility ends the wait at once.
@@ -407,6 +449,8 @@ class Session {
     if (down) {
       this.held.add(e.code);
       this.pressed.add(e.code);
+      // Each press counts, however short; more than a frame could leave waiting are dropped.
+      if (!e.repeat && this.keyPresses.length < 64) this.keyPresses.push([vk, e.ctrlKey ? 1 : 0, e.shiftKey ? 1 : 0]);
     } else {
       this.held.delete(e.code);
     }
@@ -430,6 +474,7 @@ class Session {
   releaseAll() {
     this.held.clear();
     this.pressed.clear();
+    this.keyPresses = [];
     this.mouse.held = [false, false];
     this.mouse.clicked = [false, false];
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ClientArea.h"
+#include "platform/Pad.h"
 #include "platform/Platform.h"
 
 // clang-format off
@@ -30,6 +31,12 @@ EM_JS(int, ZxTakeScreenshotRequest, (), { return Module['zx'].takeScreenshotRequ
 EM_JS(int, ZxTakeQuitRequest, (), { return Module['zx'].takeQuitRequest() ? 1 : 0; });
 // The keys held or pressed since the last reading, as 256 bytes by virtual-key code.
 EM_JS(void, ZxReadKeys, (uint8_t* out), { Module['zx'].readKeys(HEAPU8.subarray(out, out + 256)); });
+// The next key press not yet taken: code, Ctrl, Shift; 0 when none is left.
+EM_JS(int, ZxTakeKeyPress, (int32_t* out), {
+  return Module['zx'].takeKeyPress(HEAP32.subarray(out >> 2, (out >> 2) + 3)) ? 1 : 0;
+});
+// The first pad: attached, its 15 buttons in the order of Pad.h, its left stick's X in -1000..1000.
+EM_JS(void, ZxReadPad, (int32_t* out), { Module['zx'].readPad(HEAP32.subarray(out >> 2, (out >> 2) + 17)); });
 // x, y, left, right.
 EM_JS(void, ZxReadMouse, (int32_t* out), { Module['zx'].readMouse(HEAP32.subarray(out >> 2, (out >> 2) + 4)); });
 // RGBA pixels of the display (640 a row) and count rectangles (left, top, right, bottom).
@@ -78,6 +85,8 @@ class TWebAudio final : public TAudio {
 
 class TWebBackend final : public TBackend {
  public:
+  explicit TWebBackend(const TPadMap& pad) { Pad.SetMap(pad); }
+
   std::string Unavailable() override {
     return ZxPageThere() ? "" : "no page to show the game in (start it from index.html)";
   }
@@ -113,7 +122,29 @@ class TWebBackend final : public TBackend {
     uint8_t down[256];
     ZxReadKeys(down);
     for (int vk = 0; vk < 256; ++vk) keys.Snapshot[vk] = down[vk] != 0;
+    // The page's pad, by the browser's Gamepad API, as the window's: its buttons as keys.
+    int32_t p[17] = {};
+    if (Open) ZxReadPad(p);
+    TPadState state;
+    state.Attached = p[0] != 0;
+    for (int b = 0; b < PadButtons; ++b) state.Buttons[b] = p[1 + b] != 0;
+    state.StickX = std::clamp(p[16], -1000, 1000);
+    Pad.Update(
+        state, [this](const TKeyPress& press) { PadPresses.push_back(press); }, PadScreenshots);
+    Pad.Hold(keys);
     joy.X = 0;
+  }
+
+  bool TakeKeyPress(TKeyPress& press) override {
+    int32_t k[3] = {};
+    if (Open && ZxTakeKeyPress(k)) {
+      press = TKeyPress{k[0], k[1] != 0, k[2] != 0, -1};
+      return true;
+    }
+    if (PadPresses.empty()) return false;
+    press = PadPresses.front();
+    PadPresses.erase(PadPresses.begin());
+    return true;
   }
 
   void ReadMouse(TMouse& mouse) override {
@@ -186,7 +217,13 @@ class TWebBackend final : public TBackend {
     std::abort();  // never reached: the program stays suspended
   }
 
-  bool TakeScreenshotRequest() override { return Open && ZxTakeScreenshotRequest(); }
+  bool TakeScreenshotRequest() override {
+    if (PadScreenshots > 0) {
+      --PadScreenshots;
+      return true;
+    }
+    return Open && ZxTakeScreenshotRequest();
+  }
   bool TakeQuitRequest() override { return Open && ZxTakeQuitRequest(); }
 
   std::unique_ptr<TAudio> OpenAudio(const TSoundBank& bank, int32_t volume) override {
@@ -197,6 +234,9 @@ class TWebBackend final : public TBackend {
  private:
   bool Open = false;
   bool ShownValid = false;
+  TPadReader Pad;
+  std::vector<TKeyPress> PadPresses;
+  int32_t PadScreenshots = 0;
   std::vector<TRect> Changed;
   std::vector<uint32_t> Rgba;
   std::vector<int32_t> Rects;
@@ -204,6 +244,6 @@ class TWebBackend final : public TBackend {
 
 }  // namespace
 
-std::unique_ptr<TBackend> CreateWindowBackend(const TWindowSettings&) {
-  return std::make_unique<TWebBackend>();
+std::unique_ptr<TBackend> CreateWindowBackend(const TWindowSettings& settings) {
+  return std::make_unique<TWebBackend>(settings.Pad);
 }

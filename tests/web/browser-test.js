@@ -103,6 +103,55 @@ async function holdAt(page, pictures) {
   await sleep(100);
 }
 
+// A pad through the browser's Gamepad API: navigator.getGamepads stubbed with one pad of the
+// standard mapping. A starts a game, the d-pad and the stick steer, Start pauses and resumes,
+// and a pad gone leaves the paddle still. The program runs on the title screen when it starts.
+async function padGame(page) {
+  await page.evaluate(`window.zolbarixPad = { connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+      buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+    navigator.getGamepads = () => [window.zolbarixPad];`);
+  const button = async (index, down) => {
+    await page.evaluate(`window.zolbarixPad.buttons[${index}] = { pressed: ${down}, value: ${down ? 1 : 0} }`);
+    await sleep(150);
+  };
+  const paddle = async () => paddleCentre(await canvasPicture(page));
+  await button(0, true);  // A, the south button
+  await button(0, false);
+  const start = await paddle();
+  await button(15, true);  // d-pad right
+  await sleep(300);
+  await button(15, false);
+  const right = await paddle();
+  check(start > 0 && right > start + 20, 'the pad: A starts a game and the d-pad steers right',
+        `from ${start.toFixed(1)} to ${right.toFixed(1)}`);
+  await page.evaluate(`window.zolbarixPad.axes[0] = -0.9`);
+  await sleep(400);
+  await page.evaluate(`window.zolbarixPad.axes[0] = 0`);
+  await sleep(100);
+  const left = await paddle();
+  check(left < right - 20, 'the pad\'s left stick steers left', `from ${right.toFixed(1)} to ${left.toFixed(1)}`);
+  await button(9, true);  // Start
+  await button(9, false);
+  const pausedA = await canvasPicture(page);
+  await sleep(400);
+  const still = differing(pausedA, await canvasPicture(page), 32, 16, 479, 400);
+  check(still === 0, 'the pad\'s Start pauses', still + ' pixels changed');
+  await button(9, true);
+  await button(9, false);
+  // Gone while the d-pad is held: the paddle stops.
+  await button(14, true);
+  await page.evaluate(`window.zolbarixPad.connected = false`);
+  await sleep(150);
+  const gone = await paddle();
+  await sleep(400);
+  const after = await paddle();
+  check(Math.abs(after - gone) < 1, 'a pad gone mid-move leaves the paddle still', `from ${gone.toFixed(1)} to ${after.toFixed(1)}`);
+  await page.evaluate(`delete navigator.getGamepads; delete window.zolbarixPad`);
+  await page.press('Escape', 'Escape', 27);
+  await page.waitFor(`!document.getElementById('ended').hidden`, 'the end of the pad game');
+  await startWith(page, 'again', 10);
+}
+
 async function main() {
   const { server, url } = await startServer(webBuild);
   const browser = await Browser.launch({ width: 1400, height: 1100 });
@@ -250,6 +299,8 @@ async function main() {
     await page.press('Escape', 'Escape', 27);
     await page.waitFor(`!document.getElementById('ended').hidden`, 'the end of the mouse game');
     await startWith(page, 'again', 10);
+
+    await padGame(page);
 
     // A changed StartUp.Ini survives a reload and is the one read.
     const ini = path.join(work, 'StartUp.Ini');
