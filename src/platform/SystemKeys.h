@@ -1,8 +1,8 @@
 // The keys the game never sees, in one list: whatever the game binds, these belong to the window
 // and the application. The window answers F11 and Alt+Enter (fullscreen), F12 (a screenshot,
 // unless the player's keys put it elsewhere: KeyMap.h) and Ctrl+Q (quit) as the key goes down;
-// M reaches the input snapshot and the application takes it out there (TDXInput::Update), so
-// that it mutes the sound on every platform, the off-screen one included.
+// M's presses reach TDXInput::Update, which switches the sound at each (or leaves them to the
+// editor, where M may be a letter) and clears it from the snapshot, on every platform.
 #pragma once
 
 #include <cstdint>

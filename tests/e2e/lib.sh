@@ -209,6 +209,17 @@ answer_boxes() {
 }
 
 # Starts the game with unlimited lives and plays level 1 ("START").
+# The game in its window on the title screen, the window focused and the panel drawn.
+start_on_title() {
+  need_reader
+  start_xvfb
+  make_workdir
+  start_game
+  WIN=$(find_window)
+  focus "$WIN"
+  wait_text 34 1 5 SCORE 5
+}
+
 play_level_one() {
   printf 'unlim_lives ON\r\n' >"$WORK/StartUp.Ini"
   start_game

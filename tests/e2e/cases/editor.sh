@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The level editor in the window (--edit).
+# The level editor in the window (--edit), and its keys pressed for a few milliseconds each.
 # shellcheck source=../lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh" "$@"
 
@@ -97,6 +97,60 @@ case_editor() {
   done
   press Escape
   wait_exit 15
+}
+
+# The editor on the built-in levels as PALYAK.DAT, its window focused.
+start_editor_on_levels() {
+  need_reader
+  start_xvfb
+  make_workdir
+  sed 's/$/\r/' "$HERE/../../assets/levels.txt" >"$WORK/PALYAK.DAT"
+  GAME_ARGS=(--edit)
+  start_game
+  WIN=$(find_window "$EDITOR_CAPTION")
+  focus "$WIN"
+  wait_text 34 1 5 LEVEL 5
+}
+
+# Waits up to 3 s for line $1 of PALYAK.DAT to read $2 (CR and all); fails naming $3.
+wait_line() {
+  local got=
+  for _ in $(seq 30); do
+    got=$(sed -n "${1}p" "$WORK/PALYAK.DAT" 2>/dev/null | tr -d '\r')
+    [[ $got == "$2" ]] && return 0
+    running || break
+    sleep 0.1
+  done
+  fail "$3: line $1 of PALYAK.DAT reads '$got', expected '$2'"
+}
+
+# 20 changes each saved with Ctrl+S, every key a press of a few milliseconds: 20 saves.
+case_quick_saves() {
+  start_editor_on_levels
+  local code
+  for i in $(seq 20); do
+    code=$((5 + i % 2))
+    # The code, the paint at the cursor (the top-left cell) and Ctrl+S, with no pause between.
+    xdotool key --delay 0 "$code" space ctrl+s
+    wait_line 2 "${code}............." "save $i"
+  done
+  wait_text 33 14 7 "SAVED  " 2
+  press Escape
+  wait_exit 10
+  ((GAME_RC == 0)) || fail "the editor ended with status $GAME_RC"
+}
+
+# In the name entry M (the sound's key elsewhere) types M: a level named MAZE, saved.
+case_name_m() {
+  start_editor_on_levels
+  press n
+  for _ in $(seq 5); do xdotool key --delay 0 BackSpace; done
+  xdotool key --delay 0 m a z e Return ctrl+s
+  wait_line 1 "1,MAZE,N" "the name typed with M"
+  wait_text 34 5 5 " MAZE" 2
+  press Escape
+  wait_exit 10
+  ((GAME_RC == 0)) || fail "the editor ended with status $GAME_RC"
 }
 
 run_case

@@ -58,13 +58,7 @@ case_play() {
 # Ctrl+Q ends the program on the title screen, in play and in the editor; the editor asks first
 # about unsaved changes, with the whole question on screen.
 case_ctrl_q() {
-  need_reader
-  start_xvfb
-  make_workdir
-  start_game
-  WIN=$(find_window)
-  focus "$WIN"
-  wait_text 34 1 5 SCORE 5
+  start_on_title
   xdotool key ctrl+q
   wait_exit 10
   ((GAME_RC == 0)) || fail "Ctrl+Q on the title ended with status $GAME_RC"

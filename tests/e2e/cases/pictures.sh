@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# What the window shows against the game's own picture: the F12 screenshot, and the window's
-# display pixel for pixel at scales 1 and 2.
+# What the window shows against the game's own picture: the F12 screenshot (each of 20 quick
+# presses a file of its own), and the window's display pixel for pixel at scales 1 and 2.
 # shellcheck source=../lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh" "$@"
 
@@ -156,6 +156,26 @@ case_window_pixels() {
     wait_exit 15
     ((GAME_RC == 0)) || fail "the exit status after Escape in play is $GAME_RC"
   done
+}
+
+# 20 quick F12 presses in play: 20 screenshots, each its own file.
+case_quick_screenshots() {
+  start_on_title
+  sleep 0.5
+  for _ in $(seq 20); do xdotool key --delay 0 F12; done
+  local count=0
+  for _ in $(seq 50); do
+    count=$(ls "$WORK" | grep -c '^zolbarix-.*\.png$' || true)
+    ((count >= 20)) && break
+    sleep 0.1
+  done
+  sleep 0.5
+  count=$(ls "$WORK" | grep -c '^zolbarix-.*\.png$' || true)
+  ((count == 20)) || fail "20 quick F12 presses made $count screenshot(s)"
+  (($(grep -c '^zolbarix: screenshot saved as ' "$TMP/stderr") == 20)) || fail "standard error does not name 20 files"
+  xdotool key ctrl+q
+  wait_exit 10
+  ((GAME_RC == 0)) || fail "the game ended with status $GAME_RC"
 }
 
 run_case
