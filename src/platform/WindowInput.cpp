@@ -13,6 +13,8 @@ namespace {
 
 // How often to look for a joystick while none is open.
 constexpr uint64_t JoystickLookMs = 1000;
+// A repeat of a key this soon after its press is a press of its own (IsPress).
+constexpr uint32_t QuickRepeatMs = 50;
 
 // Whether a joystick may be attached. On Linux the kernel's list of input devices tells, and
 // SDL's joystick support (the device manager's library, the watch for new devices: about a third
@@ -52,18 +54,19 @@ void TWindowInput::CloseJoystick() {
 
 bool TWindowInput::KeyDown(const SDL_KeyboardEvent& k) {
   const int sc = k.keysym.scancode;
+  const bool press = IsPress(k);
   // Ctrl+Q by the letter the layout puts on the key, as the player reads it.
   if (k.keysym.sym == SDLK_q && (k.keysym.mod & KMOD_CTRL) != 0) {
-    if (!k.repeat) ++QuitRequests;
+    if (press) ++QuitRequests;
     return false;
   }
-  if (SystemKeyOf(VirtualKey(sc), (k.keysym.mod & KMOD_ALT) != 0) == TSystemKey::Fullscreen) return !k.repeat;
+  if (SystemKeyOf(VirtualKey(sc), (k.keysym.mod & KMOD_ALT) != 0) == TSystemKey::Fullscreen) return press;
   if (Keys.Screenshot(sc)) {
-    if (!k.repeat) ++ScreenshotRequests;
+    if (press) ++ScreenshotRequests;
     return false;
   }
   if (sc < 0 || sc >= SDL_NUM_SCANCODES) return false;
-  if (!k.repeat && Keys.Code(sc) > 0)
+  if (press && Keys.Code(sc) > 0)
     QueuePress({Keys.Code(sc), (k.keysym.mod & KMOD_CTRL) != 0, (k.keysym.mod & KMOD_SHIFT) != 0, -1});
   // Listed once: a key is listed from its press until a reading finds it up.
   if (!Held[sc] && !PressedSinceRead[sc] && DownCount < std::size(Down))
@@ -71,6 +74,18 @@ bool TWindowInput::KeyDown(const SDL_KeyboardEvent& k) {
   Held[sc] = true;
   PressedSinceRead[sc] = true;
   return false;
+}
+
+// SDL on X11 takes a release and a press of the same key that come within a couple of
+// milliseconds for the key's auto-repeat, and reports the press as a repeat without the release
+// (xdotool's quickest presses come so). A repeat that soon after the key's last press is a press
+// of its own: a keyboard's auto-repeat starts far later.
+bool TWindowInput::IsPress(const SDL_KeyboardEvent& k) {
+  const int sc = k.keysym.scancode;
+  if (sc < 0 || sc >= SDL_NUM_SCANCODES) return !k.repeat;
+  if (k.repeat && k.timestamp - PressedAt[sc] >= QuickRepeatMs) return false;
+  PressedAt[sc] = k.timestamp;
+  return true;
 }
 
 void TWindowInput::KeyUp(const SDL_KeyboardEvent& k) {

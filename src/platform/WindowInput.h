@@ -58,9 +58,12 @@ class TWindowInput {
   bool StartJoysticks();
   void OpenFirstDevice();
   void QueuePress(const TKeyPress& press);
+  // Whether a key that went down is a press (not the key's auto-repeat).
+  bool IsPress(const SDL_KeyboardEvent& k);
 
   bool Held[SDL_NUM_SCANCODES] = {};
   bool PressedSinceRead[SDL_NUM_SCANCODES] = {};
+  uint32_t PressedAt[SDL_NUM_SCANCODES] = {};  // SDL's time of each key's last press
   // The keys held or pressed since the last reading.
   uint16_t Down[SDL_NUM_SCANCODES] = {};
   size_t DownCount = 0;

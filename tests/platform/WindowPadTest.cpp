@@ -50,9 +50,11 @@ class WindowPad : public ::testing::Test {
     for (TKeyPress p; Input.TakeKeyPress(p);) out.push_back(p);
     return out;
   }
+  // A key going down at SDL's time at (ms).
   static SDL_KeyboardEvent Key(SDL_Scancode sc, SDL_Keycode sym, uint16_t mod = KMOD_NONE,
-                               bool repeat = false) {
+                               bool repeat = false, uint32_t at = 1000) {
     SDL_KeyboardEvent k{};
+    k.timestamp = at;
     k.type = SDL_KEYDOWN;
     k.keysym.scancode = sc;
     k.keysym.sym = sym;
@@ -152,7 +154,7 @@ TEST_F(WindowPad, EveryKeyPressIsReportedOnceInOrderWithItsModifiers) {
   Input.KeyUp(Key(SDL_SCANCODE_SPACE, SDLK_SPACE));
   Input.KeyDown(Key(SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL));
   Input.KeyDown(Key(SDL_SCANCODE_S, SDLK_s, KMOD_LCTRL | KMOD_LSHIFT));
-  Input.KeyDown(Key(SDL_SCANCODE_S, SDLK_s, KMOD_LCTRL, true));  // the key's repeat is no press
+  Input.KeyDown(Key(SDL_SCANCODE_S, SDLK_s, KMOD_LCTRL, true, 1500));  // the key's repeat is no press
   Input.KeyUp(Key(SDL_SCANCODE_S, SDLK_s));
   Input.KeyDown(Key(SDL_SCANCODE_Q, SDLK_q, KMOD_LCTRL));  // quits, counted apart
   Input.KeyDown(Key(SDL_SCANCODE_F12, SDLK_F12));          // the screenshot, counted apart
@@ -165,6 +167,17 @@ TEST_F(WindowPad, EveryKeyPressIsReportedOnceInOrderWithItsModifiers) {
   // The snapshot still sees each key once, as the rules read it.
   Input.Read(Keys, Joy, false);
   EXPECT_TRUE(Keys.Keys(32) && Keys.Keys('S') && Keys.Keys(77));
+  // Presses of one key a millisecond apart, which SDL on X11 reports as the key's repeat with no
+  // release between, are presses each; the keyboard's own repeat, half a second on, is none.
+  for (uint32_t at : {2000u, 2001u, 2002u, 2003u, 2600u, 2640u})
+    Input.KeyDown(Key(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_NONE, at != 2000u, at));
+  EXPECT_EQ(Presses(), (std::vector<TKeyPress>(4, TKeyPress{8})));
+  for (uint32_t at : {3000u, 3001u, 3002u})
+    Input.KeyDown(Key(SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE, at != 3000u, at));
+  int shots = 0;
+  while (Input.TakeScreenshotRequest()) ++shots;
+  EXPECT_EQ(shots, 3);
+
   // More presses than a frame could leave waiting: the first ones are kept, in order.
   for (int i = 0; i < 200; ++i)
     Input.KeyDown(Key(i % 2 ? SDL_SCANCODE_A : SDL_SCANCODE_B, i % 2 ? SDLK_a : SDLK_b));

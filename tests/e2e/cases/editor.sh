@@ -143,9 +143,8 @@ case_quick_saves() {
 # In the name entry M (the sound's key elsewhere) types M: a level named MAZE, saved.
 case_name_m() {
   start_editor_on_levels
-  press n
-  for _ in $(seq 5); do xdotool key --delay 0 BackSpace; done
-  xdotool key --delay 0 m a z e Return ctrl+s
+  # The name entry and the name in one stream of presses a few milliseconds long.
+  xdotool key --delay 0 n BackSpace BackSpace BackSpace BackSpace BackSpace m a z e Return ctrl+s
   wait_line 1 "1,MAZE,N" "the name typed with M"
   wait_text 34 5 5 " MAZE" 2
   press Escape

@@ -162,7 +162,9 @@ case_window_pixels() {
 case_quick_screenshots() {
   start_on_title
   sleep 0.5
-  for _ in $(seq 20); do xdotool key --delay 0 F12; done
+  # One stream of 20, each a press of a few milliseconds (SDL sees most of them as the key's
+  # auto-repeat, the releases between them swallowed).
+  xdotool key --delay 0 $(printf 'F12 %.0s' $(seq 20))
   local count=0
   for _ in $(seq 50); do
     count=$(ls "$WORK" | grep -c '^zolbarix-.*\.png$' || true)
