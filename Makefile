@@ -9,9 +9,10 @@
 #               the longer checks
 #   make install [PREFIX=/usr/local] [DESTDIR=]   the game, its data and desktop files
 #   make deb    a Debian package (build/zolbarix_<version>_<arch>.deb), checked with lintian
-#   make web    the browser build in build-web/: the page (index.html), its program, the archive,
+#   make web    the browser build in build-web/: the page's folder build-web/site/ (the page, its
+#               program, the archive, precompressed copies; what is served or copied to a host),
 #               and the node flavour (build-web/zolbarix.js) that plays replays headless
-#   make web-serve  serves build-web/ on 127.0.0.1 and prints the address
+#   make web-serve [PORT=8022]  serves build-web/site/ on 127.0.0.1 and prints the address
 #   make web-bench  the browser build's figures against the native game's
 #   make test-cross   the game built with clang (release and sanitizers) and for ARM64 (run under
 #               qemu-user), each playing every golden replay, an hour of play and a game recorded in
@@ -50,6 +51,8 @@ PREFIX     ?= /usr/local
 DEB_BUILD  ?= $(BUILD)/deb
 
 FUZZ_RUNS  ?= 10000000
+# The port of make web-serve.
+PORT       ?= 8022
 
 .PHONY: web web-node web-native web-serve web-bench
 .PHONY: all setup configure build run install deb test test-release test-asan test-fuzz test-cross windows test-windows fuzz fuzz-long soak bench golden-replays golden-replays-restamp format-check clean
@@ -153,7 +156,7 @@ golden-replays-restamp: build
 # The browser build takes the archive (and the native program the node checks compare with)
 # from the native build.
 web-native: configure
-	cmake --build $(BUILD) -j $(JOBS) --target zolbarix wad titleframe
+	cmake --build $(BUILD) -j $(JOBS) --target zolbarix wad titleframe icons
 
 web: web-native
 	JOBS=$(JOBS) scripts/web-build.sh
@@ -162,7 +165,7 @@ web-node: web-native
 	JOBS=$(JOBS) scripts/web-build.sh --node
 
 web-serve: web
-	python3 scripts/web-serve.py $(WEB_BUILD)
+	python3 scripts/web-serve.py $(WEB_BUILD)/site --port $(PORT)
 
 # The browser build's figures against the native ones (docs/performance.md).
 web-bench: web

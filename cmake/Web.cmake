@@ -58,13 +58,8 @@ target_link_options(zolbarix-page PRIVATE -sENVIRONMENT=web -sMODULARIZE=1 -sEXP
                     -sFORCE_FILESYSTEM=1 -lidbfs.js
                     "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain']")
 
-# The page around it: index.html, its script and style, the floor page of the measurements,
-# the archive and the default settings.
-set(ZX_WEB_PAGE_FILES index.html page.js page.css floor.html)
-foreach(f ${ZX_WEB_PAGE_FILES})
-  configure_file(${ZX_SOURCE_ROOT}/web/${f} ${CMAKE_BINARY_DIR}/${f} COPYONLY)
-endforeach()
-configure_file(${ZX_SOURCE_ROOT}/assets/StartUp.Ini ${CMAKE_BINARY_DIR}/StartUp.Ini COPYONLY)
+# The archive the page's folder takes (scripts/web-site.sh makes build-web/site/ of it, the
+# program and the page's own files of web/).
 if(ZOLBARIX_WEB_WAD)
   configure_file(${ZOLBARIX_WEB_WAD} ${CMAKE_BINARY_DIR}/ZOLBA_PC.WAD COPYONLY)
 endif()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The browser build's figures, each beside the native one it is held against, in one run:
-#   - the page's transfer size, every file of it gzip-compressed (-9);
+#   - the page's transfer size: every file of the page's folder as make web precompresses it
+#     (gzip -9, brotli -q 11; a file without a copy counts whole);
 #   - navigation to the game's first picture in headless chromium from our server on 127.0.0.1
 #     (a fresh profile each time), against the native program's start to its first picture
 #     under Xvfb (build/cost/zolbarix_watch);
@@ -27,15 +28,18 @@ trap cleanup EXIT
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-echo "== the page's transfer size (gzip -9) =="
-total=0 raw=0
+echo "== the page's transfer size (the precompressed copies of build-web/site) =="
+total=0 raw=0 brs=0
+csize() { if [[ -f $1 ]]; then stat -c %s "$1"; else echo "$2"; fi; }
 for f in index.html page.js page.css zolbarix-page.js zolbarix-page.wasm ZOLBA_PC.WAD StartUp.Ini; do
-  size=$(stat -c %s "$web_build/$f")
-  gz=$(gzip -9 -c "$web_build/$f" | wc -c)
-  printf '  %-20s %9d bytes, gzip %9d\n' "$f" "$size" "$gz"
-  total=$((total + gz)) raw=$((raw + size))
+  size=$(stat -c %s "$web_build/site/$f")
+  gz=$(csize "$web_build/site/$f.gz" "$size")
+  br=$(csize "$web_build/site/$f.br" "$size")
+  printf '  %-20s %9d bytes, gzip %9d, brotli %9d\n' "$f" "$size" "$gz" "$br"
+  total=$((total + gz)) raw=$((raw + size)) brs=$((brs + br))
 done
-printf '  %-20s %9d bytes, gzip %9d (%.2f MB of the 1 MB goal)\n' "all" "$raw" "$total" "$(ratio "$total" 1048576)"
+printf '  %-20s %9d bytes, gzip %9d, brotli %9d (%.2f MB as sent to a browser that takes brotli)\n' "all" "$raw" \
+  "$total" "$brs" "$(ratio "$brs" 1048576)"
 
 echo "== start to the first picture =="
 cmake --build "$native_build" --target zolbarix_watch >/dev/null

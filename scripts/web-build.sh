@@ -2,6 +2,8 @@
 # The browser build with Debian's emscripten, in build-web/ (or ZOLBARIX_WEB_BUILD), with the
 # archive of the native build (build/, or ZOLBARIX_BUILD), which must have been built.
 #
+# Then the page's folder, build-web/site/ (scripts/web-site.sh): the page's files alone.
+#
 #   scripts/web-build.sh [--node]     --node: only the node flavour (build-web/zolbarix.js)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,4 +19,5 @@ if [[ ${1:-} == --node ]]; then
   cmake --build "$web_build" -j "$jobs" --target zolbarix
 else
   cmake --build "$web_build" -j "$jobs"
+  "$root/scripts/web-site.sh" "$web_build" "$native_build/icons"
 fi

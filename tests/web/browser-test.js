@@ -20,6 +20,8 @@ if (!webBuild || !titleframe) {
   console.error('usage: browser-test.js <build-web> <titleframe> [<screenshot.png>]');
   process.exit(2);
 }
+// The page's folder that make web makes.
+const site = path.join(webBuild, 'site');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zolbarix-web-test-'));
 const W = 692, H = 482;
 const HOLD = 200;
@@ -32,7 +34,7 @@ function check(ok, what, detail = '') {
 // The native picture after `pictures` pictures, as RGB bytes of the whole client area.
 function nativePicture(name, ini, pictures, spaceAt, levels) {
   const out = path.join(work, name + '.ppm');
-  const args = [path.join(webBuild, 'ZOLBA_PC.WAD'), ini, String(pictures), out];
+  const args = [path.join(site, 'ZOLBA_PC.WAD'), ini, String(pictures), out];
   if (spaceAt !== undefined) args.push(String(spaceAt));
   if (levels) args.push(levels);
   execFileSync(titleframe, args, { stdio: ['ignore', 'ignore', 'inherit'] });
@@ -153,7 +155,7 @@ async function padGame(page) {
 }
 
 async function main() {
-  const { server, url } = await startServer(webBuild);
+  const { server, url } = await startServer(site);
   const browser = await Browser.launch({ width: 1400, height: 1100 });
   const problems = [];
   try {
@@ -174,7 +176,7 @@ async function main() {
     await page.navigate(url);
 
     // The title screen, pixel for pixel the native one after as many pictures.
-    const defaultIni = path.join(webBuild, 'StartUp.Ini');
+    const defaultIni = path.join(site, 'StartUp.Ini');
     await holdAt(page, HOLD);
     const title = await canvasPicture(page);
     const d = differing(title, nativePicture('title', defaultIni, HOLD));

@@ -75,7 +75,8 @@ async function cpuOver(browser, page, framesExpression) {
 }
 
 async function main() {
-  const { server, url } = await startServer(webBuild);
+  const { server, url } = await startServer(path.join(webBuild, 'site'));
+  const floorServer = await startServer(path.join(webBuild, 'floor'));
   try {
     const first = [], again = [];
     for (let i = 0; i < runs; ++i) {
@@ -109,7 +110,7 @@ async function main() {
         return cpuOver(browser, page, 'window.zolbarixPresents');
       }));
       floor.push(await withPage(async (page, browser) => {
-        await page.navigate(url + 'floor.html');
+        await page.navigate(floorServer.url + 'floor.html');
         await sleep(1500);
         return cpuOver(browser, page, 'window.floorFrames');
       }));
@@ -120,6 +121,7 @@ async function main() {
     console.log('floor_fps ' + median(floor.map((r) => r.fps)).toFixed(1));
   } finally {
     server.kill();
+    floorServer.server.kill();
     fs.rmSync(work, { recursive: true, force: true });
   }
 }
