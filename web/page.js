@@ -625,6 +625,7 @@ async function start(program) {
       printErr: (line) => {
         console.log(line);
         setStatus(line);
+        keepErrorLine(s, line);
       },
       preInit: () => {
         const FS = moduleArg.FS;
@@ -641,6 +642,7 @@ async function start(program) {
     if (!exists(m.FS, wad) || !sameBytes(m.FS.readFile(wad), defaults['ZOLBA_PC.WAD'])) m.FS.writeFile(wad, defaults['ZOLBA_PC.WAD']);
     if (!exists(m.FS, FOLDER + '/StartUp.Ini')) m.FS.writeFile(FOLDER + '/StartUp.Ini', defaults['StartUp.Ini']);
     m.FS.chdir(FOLDER);
+    if (program.prepare) program.prepare(m.FS);
     performance.mark('zolbarix-folder');
     module = m;
     session = s;
@@ -652,6 +654,7 @@ async function start(program) {
       saveFolder();
       if (program.ended) return program.ended(code);
       $('ended-text').textContent = 'The program has ended' + (code ? ' (exit status ' + code + ')' : '') + '.';
+      showErrorLines(s, code);
       $('ended').hidden = false;
       $('again').focus();
       setStatus('Ended: ' + program.label + '.');
@@ -682,13 +685,10 @@ window.addEventListener('pagehide', () => saveFolder());
 // --- The buttons ----------------------------------------------------------------------------------------------
 
 $('play').addEventListener('click', () => start({ args: [], label: 'the game' }));
-$('record').addEventListener('click', () => {
-  const name = 'zolbarix-' + stamp() + '.zxr';
-  start({ args: ['--record', name], label: 'the game, recorded into ' + name });
-});
+$('record').addEventListener('click', () => start(recording()));
 $('editor').addEventListener('click', () => start({ args: ['--edit'], label: 'the level editor on PALYAK.DAT' }));
 $('stop').addEventListener('click', () => stopRunning());
-$('again').addEventListener('click', () => start(lastProgram));
+$('again').addEventListener('click', () => start(lastProgram.renew ? lastProgram.renew() : lastProgram));
 
 async function uploaded(input, nameOf, then) {
   const file = input.files && input.files[0];
@@ -700,8 +700,7 @@ async function uploaded(input, nameOf, then) {
   if (then) then(name);
   else canvas.focus();
 }
-$('replay-file').addEventListener('change', (e) =>
-  uploaded(e.target, (f) => folderName(f.name), (name) => start({ args: ['--play', name], label: 'the replay ' + name })));
+$('replay-file').addEventListener('change', (e) => watchReplay(e.target));
 $('level-file').addEventListener('change', (e) => uploaded(e.target, () => 'PALYAK.DAT'));
 $('ini-file').addEventListener('change', (e) => uploaded(e.target, () => 'StartUp.Ini'));
 
@@ -751,6 +750,7 @@ $('ini-save').addEventListener('click', async () => {
   showFiles();
 });
 $('reset').addEventListener('click', async () => {
+  if (!confirmReset()) return;
   await stopRunning();
   for (const f of listFolder(module.FS)) module.FS.unlink(FOLDER + '/' + f.name);
   await saveFolder();
@@ -791,6 +791,68 @@ $('hall-close').addEventListener('click', () => {
   $('hall-box').hidden = true;
   canvas.focus();
 });
+
+// --- Recordings, watched replays, the reset, the error lines -----------------------------------------
+
+// The run's lines on standard error, the last few kept for the page's message at its end.
+const ERROR_LINES = 12;
+function keepErrorLine(s, line) {
+  if (!s.errorLines) s.errorLines = [];
+  s.errorLines.push(line);
+  if (s.errorLines.length > ERROR_LINES) s.errorLines.shift();
+}
+
+// After a run that failed, what it said on standard error, as the window build's terminal shows it.
+function showErrorLines(s, code) {
+  const lines = code && s.errorLines ? s.errorLines : [];
+  $('ended-errors').textContent = lines.join('\n');
+  $('ended-errors').hidden = lines.length === 0;
+}
+
+// A name of the folder no file has: NAME-STAMP.EXT, then NAME-STAMP-2.EXT, and so on.
+function freeName(prefix, extension) {
+  const base = prefix + stamp();
+  for (let n = 1; ; ++n) {
+    const name = base + (n > 1 ? '-' + n : '') + extension;
+    if (!module || !exists(module.FS, FOLDER + '/' + name)) return name;
+  }
+}
+
+// Record: each run, Start again's too, into a new file.
+function recording() {
+  const name = freeName('zolbarix-', '.zxr');
+  return { args: ['--record', name], label: 'the game, recorded into ' + name, renew: recording };
+}
+
+// A watched replay is never put in the player's folder: it lies in a folder of its own in memory
+// (the game takes a replay from any folder), so a file named PALYAK.DAT or StartUp.Ini replaces
+// nothing of the player's, and it is gone at the next reload.
+const WATCHED = '/watched';
+async function watchReplay(input) {
+  const file = input.files && input.files[0];
+  input.value = '';
+  if (!file || !module) return;
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const name = folderName(file.name) || 'replay.zxr';
+  const program = {
+    args: ['--play', WATCHED + '/' + name],
+    label: 'the replay ' + name,
+    // Made again in every new program's file system (Start again).
+    prepare: (FS) => {
+      if (!exists(FS, WATCHED)) FS.mkdir(WATCHED);
+      FS.writeFile(WATCHED + '/' + name, bytes);
+    },
+  };
+  start(program);
+}
+
+// Reset the folder: only after the player has seen what goes.
+function confirmReset() {
+  const names = listFolder(module.FS).map((f) => f.name).sort((a, b) => a.localeCompare(b));
+  if (names.length === 0) return true;
+  return window.confirm('Reset the folder? These ' + names.length + ' files will be deleted from this browser for good:\n\n' +
+                        names.join('\n') + '\n\nThe default StartUp.Ini and the archive come back at the next start.');
+}
 
 // --- The first start ----------------------------------------------------------------------------------------
 

@@ -154,6 +154,80 @@ async function padGame(page) {
   await startWith(page, 'again', 10);
 }
 
+// Ctrl+Q: the program ends on every screen.
+async function quit(page) {
+  await page.key('keyDown', 'ControlLeft', 'Control', 17, 2);
+  await page.press('KeyQ', 'q', 81, 60, 2);
+  await page.key('keyUp', 'ControlLeft', 'Control', 17, 0);
+  await page.waitFor(`!document.getElementById('ended').hidden`, 'the end after Ctrl+Q');
+}
+
+const folderFiles = (page) => page.evaluate(`listFolder(module.FS).map((f) => f.name).sort().join(' ')`);
+
+// Record twice (Start again after Record), watched replays under the names of the player's files
+// and a damaged one, and the reset that asks first.
+async function folderCases(page) {
+  await holdAt(page, 0);
+  await startWith(page, 'record', 10);
+  await quit(page);
+  await startWith(page, 'again', 10);
+  await sleep(300);
+  const again = await page.evaluate(`[session.finished, document.getElementById('status-text').textContent].join(': ')`);
+  await quit(page);
+  const replays = (await folderFiles(page)).split(' ').filter((n) => /\.zxr$/.test(n));
+  check(again.startsWith('false') && replays.length === 2 && replays[0] !== replays[1],
+        'Start again after Record records into a new file', again + '; ' + replays.join(' '));
+
+  // A replay picked under the names of the player's settings and levels leaves both as they were.
+  const { root } = await page.send('DOM.getDocument');
+  const { nodeId } = await page.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#replay-file' });
+  const kept = `[...module.FS.readFile('/player/StartUp.Ini'), 0, ...module.FS.readFile('/player/PALYAK.DAT')].join(',')`;
+  const before = await page.evaluate(kept);
+  for (const name of ['StartUp.Ini', 'PALYAK.DAT']) {
+    const file = path.join(work, 'picked', name);
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    fs.copyFileSync(path.join(__dirname, '../replay/keys.zxr'), file);
+    const runs = await page.evaluate('window.zolbarixRuns');
+    await page.send('DOM.setFileInputFiles', { nodeId, files: [file] });
+    await page.waitFor(`window.zolbarixRuns > ${runs} && window.zolbarixPresents >= 20`, 'the replay ' + name);
+    await page.evaluate('stopRunning()');
+    check(await page.evaluate(kept) === before && !(await folderFiles(page)).includes('keys'),
+          'a watched replay named ' + name + ' plays and replaces nothing of the folder');
+  }
+
+  // A damaged replay: its error line in the page.
+  const bad = path.join(work, 'picked', 'damaged.zxr');
+  fs.writeFileSync(bad, fs.readFileSync(path.join(__dirname, '../replay/keys.zxr')).subarray(0, 40));
+  const runs = await page.evaluate('window.zolbarixRuns');
+  await page.send('DOM.setFileInputFiles', { nodeId, files: [bad] });
+  await page.waitFor(`window.zolbarixRuns > ${runs} && window.zolbarixEnded === window.zolbarixRuns`,
+                     'the end of the damaged replay');
+  const said = await page.evaluate(`document.getElementById('ended-errors').hidden ? '' :
+                                    document.getElementById('ended-errors').textContent`);
+  check(/damaged\.zxr/.test(said), 'a damaged replay: the page shows the program\'s error line', said);
+
+  // Reset the folder asks first and names what goes; No keeps everything.
+  const files = await folderFiles(page);
+  const answer = async (accept) => {
+    const dialog = page.nextEvent('Page.javascriptDialogOpening');
+    const clicked = page.evaluate(`document.getElementById('reset').click(), 1`);
+    const { params } = await Promise.race([dialog, sleep(10000).then(() => {
+      throw new Error('Reset the folder asked nothing');
+    })]);
+    await page.send('Page.handleJavaScriptDialog', { accept });
+    await clicked;
+    return params.message;
+  };
+  const question = await answer(false);
+  const named = files.split(' ').every((n) => question.includes(n));
+  check(named && (await folderFiles(page)) === files, 'Reset the folder asks first, naming every file, and No keeps them',
+        question.split('\n').slice(0, 3).join(' | '));
+  await answer(true);
+  await page.waitFor(`session && !session.finished && window.zolbarixPresents > 5`, 'the game after the reset');
+  const left = await folderFiles(page);
+  check(!/\.zxr/.test(left) && !left.includes('PALYAK.DAT'), 'Yes resets the folder', left);
+}
+
 async function main() {
   const { server, url } = await startServer(site);
   const browser = await Browser.launch({ width: 1400, height: 1100 });
@@ -307,9 +381,9 @@ async function main() {
     // A changed StartUp.Ini survives a reload and is the one read.
     const ini = path.join(work, 'StartUp.Ini');
     fs.writeFileSync(ini, 'lives 3\r\n');
-    const { root } = await page.send('DOM.getDocument');
     const upload = async (selector, file) => {
-      const { nodeId } = await page.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+      const { nodeId } = await page.send('DOM.querySelector', { nodeId: (await page.send('DOM.getDocument')).root.nodeId,
+                                                                selector });
       await page.send('DOM.setFileInputFiles', { nodeId, files: [file] });
       await page.waitFor(`document.getElementById('status-text').textContent.includes('saved as')`, 'the upload');
       await page.evaluate(`saveFolder()`);
@@ -329,8 +403,6 @@ async function main() {
     const rows = [];
     for (let r = 0; r < 16; ++r) rows.push(r === 3 ? 'F.F.F.F.F.F.F.' : r === 5 ? '22222222222222' : '..............');
     fs.writeFileSync(levels, '1,WEB,N\r\n' + rows.join('\r\n') + '\r\n');
-    const rootAgain = await page.send('DOM.getDocument');
-    root.nodeId = rootAgain.root.nodeId;
     await holdAt(page, 0);
     await upload('#level-file', levels);
     await page.evaluate(`window.zolbarixHoldAt = ${HOLD}`);
@@ -376,6 +448,8 @@ async function main() {
     const firstRow = saved.split('\r\n')[1];
     check(firstRow === '.1............', 'the editor painted the cell and saved the level file',
           firstRow === '.1............' ? JSON.stringify(firstRow) : 'the file saved: ' + JSON.stringify(saved));
+
+    await folderCases(page);
 
     // The error box: an overlay with the game's caption and text; the game waits for its OK.
     fs.writeFileSync(ini, 'level_file_name A/B.DAT\r\n');
