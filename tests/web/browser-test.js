@@ -226,6 +226,48 @@ async function folderCases(page) {
   await page.waitFor(`session && !session.finished && window.zolbarixPresents > 5`, 'the game after the reset');
   const left = await folderFiles(page);
   check(!/\.zxr/.test(left) && !left.includes('PALYAK.DAT'), 'Yes resets the folder', left);
+  await screenshotCase(page);
+}
+
+// F12: a compressed PNG in the folder whose zlib stream inflates strictly (node's zlib checks
+// every code and the checksum) and which the browser decodes to the picture shown.
+async function screenshotCase(page) {
+  // In play and paused, the field stands still.
+  await page.evaluate(`document.getElementById('screen').focus()`);
+  await page.press('Space', ' ', 32);
+  await sleep(300);
+  await page.press('KeyP', 'p', 80);
+  await sleep(300);
+  await page.press('F12', 'F12', 123);
+  const name = await page.waitFor(`listFolder(module.FS).map((f) => f.name).find((n) => /^zolbarix-.*\.png$/.test(n))`,
+                                  'the screenshot');
+  const png = Buffer.from(await page.evaluate(`btoa(String.fromCharCode(...module.FS.readFile('/player/${name}')))`),
+                          'base64');
+  const idat = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at);
+    if (png.toString('latin1', at + 4, at + 8) === 'IDAT') idat.push(png.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const raw = require('zlib').inflateSync(Buffer.concat(idat));
+  const differ = await page.evaluate(`(async () => {
+    const bitmap = await createImageBitmap(new Blob([module.FS.readFile('/player/${name}')], { type: 'image/png' }));
+    const c = new OffscreenCanvas(640, 400).getContext('2d');
+    c.drawImage(bitmap, 0, 0);
+    const a = c.getImageData(0, 0, 640, 400).data;
+    const b = document.getElementById('screen').getContext('2d').getImageData(0, 0, ${W}, ${H}).data;
+    let n = 0;
+    for (let y = 16; y < 400; ++y)
+      for (let x = 32; x < 479; ++x) {
+        const i = (y * 640 + x) * 4, j = (y * ${W} + x) * 4;
+        if (a[i] !== b[j] || a[i + 1] !== b[j + 1] || a[i + 2] !== b[j + 2]) ++n;
+      }
+    return bitmap.width + 'x' + bitmap.height + ' ' + n;
+  })()`);
+  const [size, pixels] = differ.split(' ');
+  check(png.length < 40000 && raw.length === 400 * (1 + 640 * 3) && size === '640x400' && pixels === '0',
+        'F12 saves a compressed screenshot that decodes to the picture shown',
+        `${png.length} bytes, ${size}, ${pixels} pixels of the paused field differ from the canvas`);
 }
 
 async function main() {
