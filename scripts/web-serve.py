@@ -321,6 +321,11 @@ async def serve(site, port, cap):
         asyncio.get_running_loop().add_signal_handler(s, lambda: stop.done() or stop.set_result(None))
     async with listener:
         await stop
+        # The connections end with the server, quietly.
+        listener.close()
+        for writer in list(server.connections):
+            writer.transport.abort()
+        await asyncio.sleep(0.2)
 
 
 def main():

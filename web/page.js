@@ -854,6 +854,16 @@ function confirmReset() {
                         names.join('\n') + '\n\nThe default StartUp.Ini and the archive come back at the next start.');
 }
 
+// --- Offline -----------------------------------------------------------------------------------------------
+
+// The service worker (sw.js) keeps this build's files, so that the next visit starts without the
+// network; asked for once the game runs, so that it never slows the first start. Pages opened
+// from a file or a host without it simply go without.
+function keepForOffline() {
+  if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+  navigator.serviceWorker.register('sw.js').catch((e) => console.log('The page is not kept for offline play: ' + e));
+}
+
 // --- The first start ----------------------------------------------------------------------------------------
 
 (async () => {
@@ -866,4 +876,5 @@ function confirmReset() {
     return;
   }
   await start({ args: [], label: 'the game' });
+  keepForOffline();
 })();

@@ -175,10 +175,10 @@ class Page {
   }
 }
 
-// Our server (scripts/web-serve.py) on a free port of 127.0.0.1, serving the folder.
-function startServer(folder) {
+// Our server (scripts/web-serve.py) on 127.0.0.1, serving the folder, on a free port or the one given.
+function startServer(folder, port = 0) {
   return new Promise((resolve, reject) => {
-    const server = spawn('python3', [path.join(__dirname, '../../scripts/web-serve.py'), folder, '--port', '0'],
+    const server = spawn('python3', [path.join(__dirname, '../../scripts/web-serve.py'), folder, '--port', String(port)],
                          { stdio: ['ignore', 'pipe', 'inherit'] });
     server.stdout.on('data', (d) => {
       const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(d.toString());
