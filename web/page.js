@@ -50,13 +50,16 @@ function setStatus(text) {
 // --- The canvas at the largest whole scale that fits, in device pixels -----------------------
 
 // In fullscreen, as in the window's, the display alone (640 x 400) fills the screen, centred on
-// black; the face strips are cut off.
+// black; the face strips are cut off. A page too small for scale 1 gets the picture made smaller
+// to fit, smoothed (pixels cannot stay whole there); from scale 1 up the scales are whole.
 function layout() {
   const ratio = window.devicePixelRatio || 1;
   const full = document.fullscreenElement === stage;
   const w = stage.clientWidth * ratio, h = stage.clientHeight * ratio;
   const shownW = full ? DISPLAY_W : CLIENT_W, shownH = full ? DISPLAY_H : CLIENT_H;
-  const scale = Math.max(1, Math.min(MAX_SCALE, Math.floor(Math.min(w / shownW, h / shownH))));
+  const fits = Math.min(w / shownW, h / shownH);
+  const scale = fits >= 1 ? Math.min(MAX_SCALE, Math.floor(fits)) : Math.max(0.1, fits);
+  canvas.classList.toggle('smooth', scale < 1);
   canvas.style.width = (CLIENT_W * scale) / ratio + 'px';
   canvas.style.height = (CLIENT_H * scale) / ratio + 'px';
   const frame = $('frame');
@@ -79,6 +82,15 @@ $('fullscreen').addEventListener('click', () => {
   toggleFullscreen();
   canvas.focus();
 });
+
+// The rules' "active window": the frames run while the page is seen and the browser's window has
+// the focus, as the native game's run while its window has it; a click on one of the page's own
+// buttons does not make the game's window inactive. Until the first picture the page counts as
+// active while it is seen, so that a page opened without the focus shows the title as a window
+// opened behind another does.
+function pageActive(s) {
+  return document.visibilityState === 'visible' && (document.hasFocus() || !s.shown);
+}
 
 // --- Sound: off until the switch is turned on (a browser starts audio only after a gesture) --
 
@@ -250,10 +262,9 @@ class Session {
     this.releaseAll();
   }
 
-  // The rules' "active window": the page is seen and the canvas has the focus.
+  // The rules' "active window" (see pageActive).
   active() {
-    return this.opened && document.visibilityState === 'visible' && document.hasFocus() &&
-        document.activeElement === canvas;
+    return this.opened && pageActive(this);
   }
 
   // The program's clock. While frames run it reads the time of the animation frame the program

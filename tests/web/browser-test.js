@@ -270,6 +270,46 @@ async function screenshotCase(page) {
         `${png.length} bytes, ${size}, ${pixels} pixels of the paused field differ from the canvas`);
 }
 
+// The player's view: a page opened without the focus shows the title as a window opened behind
+// another does (its first picture, the native one after as many pictures, then it waits as an
+// inactive window); a viewport too low for scale 1 gets the whole picture made smaller.
+async function viewCases(browser, page, url) {
+  const behind = await browser.newPage();
+  await behind.send('Page.enable');
+  await behind.send('Runtime.enable');
+  await behind.send('Page.addScriptToEvaluateOnNewDocument', { source: 'document.hasFocus = () => false;' });
+  await behind.navigate(url);
+  await behind.waitFor('window.zolbarixPresents >= 1', 'a picture without the focus');
+  await sleep(800);
+  const pictures = await behind.evaluate('window.zolbarixPresents');
+  const d = differing(await canvasPicture(behind), nativePicture('behind', path.join(site, 'StartUp.Ini'), pictures));
+  await sleep(500);
+  const still = (await behind.evaluate('window.zolbarixPresents')) === pictures;
+  check(d === 0 && still, 'a page opened without the focus shows the title, then waits as an inactive window',
+        `${pictures} pictures, ${d} pixels differ from the native picture`);
+  await browser.send('Target.closeTarget', { targetId: behind.targetId });
+
+  const view = () => page.evaluate(`(() => {
+    const c = document.getElementById('screen').getBoundingClientRect();
+    const s = document.getElementById('stage').getBoundingClientRect();
+    return { scale: Number(document.getElementById('screen').dataset.scale), inside: c.top >= s.top - 0.5 &&
+             c.bottom <= s.bottom + 0.5 && c.left >= s.left - 0.5 && c.right <= s.right + 0.5,
+             ratio: c.width / c.height, smooth: getComputedStyle(document.getElementById('screen')).imageRendering };
+  })()`);
+  // (viewport height, what the scale must be)
+  for (const [height, wanted] of [[420, 'below 1'], [500, 'below 1'], [700, 1], [1100, 2]]) {
+    await page.send('Emulation.setDeviceMetricsOverride', { width: 1400, height, deviceScaleFactor: 1, mobile: false });
+    await sleep(300);
+    const v = await view();
+    if (height === 420) await page.screenshot(path.join(work, 'small.png'));
+    const scaleOk = wanted === 'below 1' ? v.scale < 1 && v.smooth === 'auto' : v.scale === wanted && v.smooth !== 'auto';
+    check(v.inside && scaleOk && Math.abs(v.ratio - W / H) < 0.01, `a viewport ${height} px high shows the whole picture`,
+          `scale ${v.scale.toFixed(3)}, ${v.smooth}`);
+  }
+  await page.send('Emulation.clearDeviceMetricsOverride');
+  if (process.env.ZOLBARIX_WEB_KEEP_SHOTS) fs.copyFileSync(path.join(work, 'small.png'), process.env.ZOLBARIX_WEB_KEEP_SHOTS);
+}
+
 async function main() {
   const { server, url } = await startServer(site);
   const browser = await Browser.launch({ width: 1400, height: 1100 });
@@ -369,22 +409,30 @@ async function main() {
     const moving = differing(pausedB, await canvasPicture(page), 32, 16, 479, 400);
     check(moving > 0, 'P again resumes: the field changes', moving + ' pixels changed');
 
-    // Without the focus the game makes no frames, as in an inactive window; with it, at most one
-    // an animation frame.
-    await page.evaluate(`document.getElementById('play').focus()`);
+    // Without the browser window's focus the game makes no frames, as in an inactive window (the
+    // window's focus taken away as the browser does: hasFocus false, then blur); a button of the
+    // page with the focus is still the game's window: the frames go on; with the canvas, at most
+    // one an animation frame.
+    await page.evaluate(`document.hasFocus = () => false; window.dispatchEvent(new Event('blur'))`);
     await sleep(100);
     const idle0 = await page.evaluate('window.zolbarixPresents');
     await sleep(500);
     const idle = (await page.evaluate('window.zolbarixPresents')) - idle0;
+    await page.evaluate(`delete document.hasFocus; window.dispatchEvent(new Event('focus'));
+      document.getElementById('play').focus()`);
+    await sleep(100);
+    const button0 = await page.evaluate('window.zolbarixPresents');
+    await sleep(500);
+    const button = (await page.evaluate('window.zolbarixPresents')) - button0;
     await page.evaluate(`document.getElementById('screen').focus(); window.zolbarixFrames = 0;
       (function count() { ++window.zolbarixFrames; requestAnimationFrame(count); })()`);
     const busy0 = await page.evaluate('[window.zolbarixPresents, window.zolbarixFrames]');
     await sleep(1000);
     const busy1 = await page.evaluate('[window.zolbarixPresents, window.zolbarixFrames]');
     const pictures = busy1[0] - busy0[0], frames = busy1[1] - busy0[1];
-    check(idle === 0 && pictures > 0 && pictures <= frames + 1,
-          'no frames while the canvas has lost the focus; at most one an animation frame with it',
-          `${idle} pictures in 0.5 s without the focus, ${pictures} in ${frames} animation frames with it`);
+    check(idle === 0 && button > 10 && pictures > 0 && pictures <= frames + 1,
+          'no frames while the window has lost the focus, frames with a button of the page focused; at most one an animation frame',
+          `${idle} pictures in 0.5 s without the focus, ${button} with a button focused, ${pictures} in ${frames} animation frames with the canvas`);
 
     // Escape ends the program; the page offers to start again, without a reload.
     await page.press('Escape', 'Escape', 27);
@@ -492,6 +540,7 @@ async function main() {
           firstRow === '.1............' ? JSON.stringify(firstRow) : 'the file saved: ' + JSON.stringify(saved));
 
     await folderCases(page);
+    await viewCases(browser, page, url);
 
     // The error box: an overlay with the game's caption and text; the game waits for its OK.
     fs.writeFileSync(ini, 'level_file_name A/B.DAT\r\n');
