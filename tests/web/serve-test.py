@@ -22,6 +22,7 @@ import unittest
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SERVE = os.path.join(ROOT, "scripts", "web-serve.py")
 PAGE_JS = b"'use strict';\n" + b"// the page\n" * 200
+PAGE_JS_GZ = gzip.compress(PAGE_JS, mtime=0)
 
 
 def start(folder, port=0, nofile=None):
@@ -65,7 +66,7 @@ class Fixture(unittest.TestCase):
         cls.site = os.path.join(cls.work, "site")
         os.mkdir(cls.site)
         files = {"index.html": b"<!DOCTYPE html><title>Zolbarix</title>", "page.js": PAGE_JS,
-                 "page.js.gz": gzip.compress(PAGE_JS), "page.js.br": b"(brotli bytes)",
+                 "page.js.gz": PAGE_JS_GZ, "page.js.br": b"(brotli bytes)",
                  "zolbarix-page.wasm": b"\0asm\1\0\0\0", ".hidden": b"secret"}
         for name, data in files.items():
             with open(os.path.join(cls.site, name), "wb") as f:
@@ -122,8 +123,8 @@ class Compressed(Fixture):
     def test_the_copy_the_browser_asks_for(self):
         # (Accept-Encoding, the coding sent or None, the bytes)
         cases = [("br", "br", b"(brotli bytes)"), ("gzip, deflate, br", "br", b"(brotli bytes)"),
-                 ("gzip", "gzip", gzip.compress(PAGE_JS)), ("br;q=0, gzip", "gzip", gzip.compress(PAGE_JS)),
-                 ("*", "br", b"(brotli bytes)"), ("*, br;q=0", "gzip", gzip.compress(PAGE_JS)),
+                 ("gzip", "gzip", PAGE_JS_GZ), ("br;q=0, gzip", "gzip", PAGE_JS_GZ),
+                 ("*", "br", b"(brotli bytes)"), ("*, br;q=0", "gzip", PAGE_JS_GZ),
                  ("", None, PAGE_JS), ("identity", None, PAGE_JS), ("gzip;q=0, br;q=0.0", None, PAGE_JS)]
         for accept, coding, data in cases:
             with self.subTest(accept):
