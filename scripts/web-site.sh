@@ -10,7 +10,8 @@
 #                                                        digest of every other file
 #   FILE.gz, FILE.br                                     each compressible file precompressed
 #                                                        (gzip -9, brotli -q 11), where smaller
-# The floor page of the measurements goes to build-web/floor/ (with page.css), not into the site.
+# The floor page of the measurements goes to build-web/floor/ (as its index.html, with page.css),
+# not into the site.
 #
 #   scripts/web-site.sh [BUILD_WEB] [ICONS]    (default build-web, and build/icons)
 set -euo pipefail
@@ -47,5 +48,7 @@ done
 mv "$new" "$site"
 rm -rf "$site.old"
 # The floor page of scripts/web-bench.sh, beside the site.
-mkdir -p "$web_build/floor"
-cp "$root/web/floor.html" "$root/web/page.css" "$web_build/floor/"
+rm -rf "$web_build/floor"
+mkdir "$web_build/floor"
+cp "$root/web/floor.html" "$web_build/floor/index.html"
+cp "$root/web/page.css" "$web_build/floor/"

@@ -76,8 +76,9 @@ async function cpuOver(browser, page, framesExpression) {
 
 async function main() {
   const { server, url } = await startServer(path.join(webBuild, 'site'));
-  const floorServer = await startServer(path.join(webBuild, 'floor'));
+  let floorServer = null;
   try {
+    floorServer = await startServer(path.join(webBuild, 'floor'));
     const first = [], again = [];
     for (let i = 0; i < runs; ++i) {
       const [fresh, back] = await withPage(async (page) => {
@@ -110,7 +111,7 @@ async function main() {
         return cpuOver(browser, page, 'window.zolbarixPresents');
       }));
       floor.push(await withPage(async (page, browser) => {
-        await page.navigate(floorServer.url + 'floor.html');
+        await page.navigate(floorServer.url);
         await sleep(1500);
         return cpuOver(browser, page, 'window.floorFrames');
       }));
@@ -121,7 +122,7 @@ async function main() {
     console.log('floor_fps ' + median(floor.map((r) => r.fps)).toFixed(1));
   } finally {
     server.kill();
-    floorServer.server.kill();
+    if (floorServer) floorServer.server.kill();
     fs.rmSync(work, { recursive: true, force: true });
   }
 }
