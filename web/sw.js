@@ -26,6 +26,8 @@ self.addEventListener('install', (event) => {
 
 self.addEventListener('activate', (event) => {
   event.waitUntil((async () => {
+    // The page's document asked of the network while the worker starts, not after.
+    if (self.registration.navigationPreload) await self.registration.navigationPreload.enable();
     for (const name of await caches.keys()) {
       if (name.startsWith('zolbarix-') && name !== CACHE) await caches.delete(name);
     }
@@ -55,7 +57,7 @@ self.addEventListener('fetch', (event) => {
     const client = event.resultingClientId;
     event.respondWith((async () => {
       try {
-        const response = await fetch(request);
+        const response = (await event.preloadResponse) || (await fetch(request));
         fromCache.delete(client);
         return response;
       } catch (e) {
