@@ -16,6 +16,9 @@ packages=(
   clang-format
   # bench/cost.sh: the frame intervals from the X server's damage reports (bench/FrameWatch.cpp)
   libxdamage-dev
+  # zolbarix-server (docs/server.md): HTTP, the two databases, the runs' digests; its tests start
+  # a PostgreSQL cluster of their own (Debian's postgresql, run through runuser as nobody).
+  libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev postgresql
 )
 # The browser build (make web) and its tests: emscripten with the parser its optimizer needs,
 # node for the headless replays and the browser test's driver, chromium for the page, python3
