@@ -151,11 +151,11 @@ TStore::TSubmitted TStore::Submit(const std::string& sha256, const std::string& 
 
 std::optional<TRunInfo> TStore::Run(int64_t id) {
   return With([&](TDbConnection& db) -> std::optional<TRunInfo> {
-    const auto rows =
-        db.Query("SELECT id, state, name, submitted, size, reason, facts FROM runs WHERE id = $1", {id});
+    const auto rows = db.Query(
+        "SELECT id, state, name, submitted, size, attempts, reason, facts FROM runs WHERE id = $1", {id});
     if (rows.empty()) return std::nullopt;
     const TRow& r = rows[0];
-    return TRunInfo{Int(r[0]), Str(r[1]), Str(r[2]), Int(r[3]), Int(r[4]), Str(r[5]), Str(r[6])};
+    return TRunInfo{Int(r[0]), Str(r[1]), Str(r[2]), Int(r[3]), Int(r[4]), Int(r[5]), Str(r[6]), Str(r[7])};
   });
 }
 

@@ -19,8 +19,9 @@ struct TRunInfo {
   std::string Name;
   int64_t Submitted = 0;  // seconds since 1970
   int64_t Size = 0;
-  std::string Reason;  // when rejected
-  std::string Facts;   // the verifier's JSON object, when decided
+  int64_t Attempts = 0;  // how many times a worker took it
+  std::string Reason;    // when rejected
+  std::string Facts;     // the verifier's JSON object, when decided
 };
 
 struct TClaim {

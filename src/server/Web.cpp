@@ -194,7 +194,8 @@ struct TWebServer::TImpl {
     if (!run) return Error(res, 404, "no such run");
     std::string body = "{\"id\":" + std::to_string(run->Id) + ",\"state\":" + JsonString(run->State) +
                        ",\"name\":" + JsonString(run->Name) + ",\"submitted\":\"" + DateOf(run->Submitted) +
-                       "\",\"size\":" + std::to_string(run->Size) + ",\"replay\":\"/api/runs/" +
+                       "\",\"size\":" + std::to_string(run->Size) +
+                       ",\"attempts\":" + std::to_string(run->Attempts) + ",\"replay\":\"/api/runs/" +
                        std::to_string(run->Id) + "/replay\"";
     if (run->State != "verified" && !run->Reason.empty()) body += ",\"reason\":" + JsonString(run->Reason);
     // The verifier's own object, as it printed it (the reader checked it is JSON).

@@ -1,7 +1,11 @@
 // Runs checked by the server with the game's own verdicts (zolbarix --inspect), end to end: the
 // server in one process, its worker playing each run in a child process with limits.
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "Fixture.h"
@@ -55,7 +59,7 @@ TEST_P(VerifyTest, AGoldenRunIsVerifiedWithTheGamesOwnScoreAndRankedOnItsBoard) 
   auto s = Start();
   auto c = s->Client();
   const std::string replay = GoldenReplay("capsules");
-  const int64_t id = SubmitOk(c, replay, "<script>alert(1)</script>");
+  const int64_t id = SubmitOk(c, replay, "<script>alert(1)");
   const auto verdict = server::ParseJson(AwaitVerdict(c, id));
   ASSERT_TRUE(verdict);
   ASSERT_EQ((*verdict)["state"].Text(), "verified") << (*verdict)["reason"].Text();
@@ -71,38 +75,121 @@ TEST_P(VerifyTest, AGoldenRunIsVerifiedWithTheGamesOwnScoreAndRankedOnItsBoard) 
   EXPECT_EQ((*board)["games"].Array[0]["run"].Text(), "/api/runs/" + std::to_string(id));
   const std::string page = c.Get("/")->body;
   EXPECT_EQ(page.find("<script>alert"), std::string::npos);
-  EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+  EXPECT_NE(page.find("&lt;script&gt;alert(1)</td>"), std::string::npos);
 }
 
 TEST_P(VerifyTest, ABitFlippedRunIsRejectedWithItsFrame) {
   auto s = Start();
   auto c = s->Client();
   std::string replay = GoldenReplay("gameover");
-  replay[replay.size() * 2 / 3] ^= 0x04;
+  replay[12000] ^= 0x01;  // an input of the first game: from there it plays another way
   const int64_t id = SubmitOk(c, replay, "mallory");
   const auto verdict = server::ParseJson(AwaitVerdict(c, id));
   ASSERT_TRUE(verdict);
   EXPECT_EQ((*verdict)["state"].Text(), "rejected");
   const std::string reason = (*verdict)["reason"].Text();
-  EXPECT_FALSE(reason.empty());
+  EXPECT_NE(reason.find("frame 1800"), std::string::npos) << reason;
   EXPECT_EQ(reason, Inspect(replay)["reason"].Text()) << "the game's own reason";
   EXPECT_EQ(c.Get("/api/boards")->body, "{\"boards\":[]}\n");
 }
 
-TEST_P(VerifyTest, ARunPastItsProcessorTimeIsRejectedForIt) {
-  // No processor time beyond the least a run gets: a long golden run cannot finish in it.
-  auto s = Start({"--cpu-base", "1", "--cpu-per-hour", "0", "--max-cpu", "1", "--lease", "10"});
+TEST_P(VerifyTest, ARunOnAnotherBoardLandsOnItsOwn) {
+  auto s = Start();
   auto c = s->Client();
-  std::string replay = GoldenReplay("capsules");
-  const int64_t id = SubmitOk(c, replay, "ann");
+  const int64_t id = SubmitOk(c, GoldenReplay("levelfile"), "Ann");
   const auto verdict = server::ParseJson(AwaitVerdict(c, id));
   ASSERT_TRUE(verdict);
-  if ((*verdict)["state"].Text() == "verified") GTEST_SKIP() << "this machine plays the run within a second";
+  ASSERT_EQ((*verdict)["state"].Text(), "verified") << (*verdict)["reason"].Text();
+  const auto lives1 = server::ParseJson(c.Get("/api/boards/lives-1")->body);
+  ASSERT_TRUE(lives1);
+  ASSERT_EQ((*lives1)["games"].Array.size(), 1u);
+  EXPECT_EQ((*lives1)["games"].Array[0]["name"].Text(), "Ann");
+  EXPECT_TRUE(server::ParseJson(c.Get("/api/boards/standard")->body).value()["games"].Array.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, VerifyTest, testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
+
+// A golden run with its end record taken off and FRAMES idle frames after it, 64 to a byte: a
+// small file that plays a long time.
+std::string LongRun(int frames) {
+  std::string d = GoldenReplay("keys");
+  auto varEnd = [&](size_t i) {
+    while (i < d.size() && (uint8_t(d[i]) & 0x80)) ++i;
+    return i + 1;
+  };
+  for (size_t p = d.size() - 12; p > d.size() - 40; --p)
+    if (uint8_t(d[p]) == 0x0E && varEnd(varEnd(p + 1)) + 10 == d.size()) {
+      d.resize(p);
+      break;
+    }
+  return d + std::string(size_t(frames / 64), '\x7f');
+}
+
+class LongRunTest : public VerifyTest {};
+
+TEST_P(LongRunTest, SixHundredThousandFramesFromAFewKilobytesPlayWithinTheirLimitOrAreCutThere) {
+  const std::string replay = LongRun(640000);
+  ASSERT_LT(replay.size(), 22000u);
+  {
+    // The limit for its size: 2 s and 10 s an hour of the frames its bytes can hold, about a minute.
+    auto s = Start();
+    auto c = s->Client();
+    const auto verdict = server::ParseJson(AwaitVerdict(c, SubmitOk(c, replay, "ann"), 150));
+    ASSERT_TRUE(verdict);
+    EXPECT_EQ((*verdict)["state"].Text(), "rejected");
+    EXPECT_NE((*verdict)["reason"].Text().find("no end record"), std::string::npos)
+        << (*verdict)["reason"].Text();
+    EXPECT_EQ((*verdict)["facts"]["frames"].Integer().value_or(0) / 1000, 641) << "played to its last frame";
+  }
+  // With a second of processor time at most, the same file is stopped there.
+  TFolder other;
+  Db = other / "scores.db";
+  auto s = Start({"--cpu-base", "1", "--cpu-per-hour", "0", "--max-cpu", "1", "--lease", "10"});
+  auto c = s->Client();
+  const auto verdict = server::ParseJson(AwaitVerdict(c, SubmitOk(c, replay, "ann")));
+  ASSERT_TRUE(verdict);
   EXPECT_EQ((*verdict)["state"].Text(), "rejected");
   EXPECT_EQ((*verdict)["reason"].Text().rfind("time limit", 0), 0u) << (*verdict)["reason"].Text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, VerifyTest, testing::Values("sqlite", "postgres"),
+// The pid of a child of PARENT, or 0.
+int ChildOf(int parent) {
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state;
+    int ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == parent) return std::atoi(e.path().filename().c_str());
+  }
+  return 0;
+}
+
+TEST_P(LongRunTest, AWorkerKilledMidJobHasItsRunVerifiedOnceByAnotherWhenTheLeaseEnds) {
+  auto web = Start({"--role", "web"});
+  auto c = web->Client();
+  const std::vector<std::string> worker{"--role", "worker", "--max-cpu", "5", "--lease", "16"};
+  auto first = Start(worker);
+  const int64_t id = SubmitOk(c, LongRun(320000), "ann");
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!ChildOf(first->Pid()) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_NE(ChildOf(first->Pid()), 0) << "the worker never started the verifier";
+  first->Kill(SIGKILL);
+  auto second = Start(worker);
+  const auto verdict = server::ParseJson(AwaitVerdict(c, id, 60));
+  ASSERT_TRUE(verdict);
+  EXPECT_NE((*verdict)["state"].Text(), "queued");
+  EXPECT_EQ((*verdict)["attempts"].Integer(), 2) << "taken again once, after the lease";
+  EXPECT_EQ(c.Get("/api/stats")->body, "{\"queued\":0,\"verified\":0,\"rejected\":1}\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, LongRunTest, testing::Values("sqlite"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace
