@@ -45,6 +45,15 @@ if(TARGET zx_window)
   install(TARGETS zolbarix RUNTIME DESTINATION ${ZX_GAME_DIR})
 endif()
 install(PROGRAMS ${ZX_DIST}/zolbarix DESTINATION ${ZX_BIN_DIR})
+# The score server goes with the other commands of the system (it is not a game to start from a
+# menu) and finds the installed game and archive from where it lies.
+if(TARGET zolbarix_server)
+  install(TARGETS zolbarix_server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  file(RELATIVE_PATH ZX_SERVER_TO_GAME /${CMAKE_INSTALL_BINDIR} /${ZX_GAME_DIR}/zolbarix)
+  file(RELATIVE_PATH ZX_SERVER_TO_DATA /${CMAKE_INSTALL_BINDIR} /${ZX_DATA_DIR}/ZOLBA_PC.WAD)
+  target_compile_definitions(zolbarix_server PRIVATE ZOLBARIX_INSTALLED_GAME="${ZX_SERVER_TO_GAME}"
+                                                     ZOLBARIX_INSTALLED_ARCHIVE="${ZX_SERVER_TO_DATA}")
+endif()
 install(FILES ${ZOLBARIX_RUN_DIR}/ZOLBA_PC.WAD assets/StartUp.Ini ${CMAKE_BINARY_DIR}/LEVELS.DAT
         DESTINATION ${ZX_DATA_DIR})
 install(FILES ${ZX_DIST}/zolbarix.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

@@ -37,3 +37,6 @@ target_link_libraries(zx_tools_tests PRIVATE zx_mkwad zx_platform GTest::gtest_m
 target_compile_definitions(zx_tools_tests PRIVATE
   ZX_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets" ZX_LEVEL_FIXTURES="${ZX_LEVEL_FIXTURES}")
 gtest_discover_tests(zx_tools_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES)
+
+# The score server's suites.
+add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/server ${CMAKE_CURRENT_BINARY_DIR}/server)

@@ -52,6 +52,13 @@ const char* Usage =
     "Names are 1 to 16 printable ASCII characters (space to ~), not beginning or ending with a space.\n"
     "docs/server.md describes the API, the roles and how to run it on one machine or several.\n";
 
+#ifndef ZOLBARIX_INSTALLED_GAME
+#define ZOLBARIX_INSTALLED_GAME "../libexec/zolbarix/zolbarix"
+#define ZOLBARIX_INSTALLED_ARCHIVE "../share/zolbarix/data/ZOLBA_PC.WAD"
+#endif
+const char* const InstalledGame = ZOLBARIX_INSTALLED_GAME;
+const char* const InstalledArchive = ZOLBARIX_INSTALLED_ARCHIVE;
+
 std::atomic<bool> Stopping{false};
 
 std::string ProgramFolder() {
@@ -140,10 +147,17 @@ int main(int argc, char** argv) {
   if (work.LeaseSeconds <= 2 * maxCpu + 5)
     Fail("--lease must be longer than twice --max-cpu and 5 s (a run's longest wait)");
   work.Verifier.MaxCpuSeconds = double(maxCpu);
-  if (work.Verifier.Program.empty()) work.Verifier.Program = ProgramFolder() + "/zolbarix";
+  // The game beside this program (the build's run folder), else where an install puts it; the
+  // archive beside a game given, else the installed one.
+  const std::string here = ProgramFolder();
+  const bool beside = access((here + "/zolbarix").c_str(), X_OK) == 0;
+  if (work.Verifier.Program.empty())
+    work.Verifier.Program = beside ? here + "/zolbarix" : here + "/" + InstalledGame;
   if (work.Verifier.Archive.empty())
     work.Verifier.Archive =
-        work.Verifier.Program.substr(0, work.Verifier.Program.rfind('/') + 1) + "ZOLBA_PC.WAD";
+        given.count("--game") || beside
+            ? work.Verifier.Program.substr(0, work.Verifier.Program.rfind('/') + 1) + "ZOLBA_PC.WAD"
+            : here + "/" + InstalledArchive;
   const bool serving = role != "worker", verifying = role != "web";
 
   // Signals go to one thread, which stops everything; the rest never see them.
