@@ -28,10 +28,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TNameCase{"utf8", "J\xc3\xb3zsi", false}, TNameCase{"delete", "A\x7f", false}),
     [](const auto& info) { return std::string(info.param.Label); });
 
-TEST(RunIdTest, DigitsOnlyAndNeverZero) {
+TEST(RunIdTest, DigitsOnlyWithoutLeadingZeros) {
   EXPECT_EQ(ParseRunId("42"), 42);
   EXPECT_EQ(ParseRunId("999999999999999999"), 999999999999999999);
-  for (const char* bad : {"", "0", "-1", "1e3", "12a", "0x10", "9999999999999999999", " 1"})
+  for (const char* bad : {"", "0", "-1", "1e3", "12a", "0x10", "9999999999999999999", " 1", "012"})
     EXPECT_FALSE(ParseRunId(bad)) << bad;
 }
 

@@ -16,7 +16,7 @@ std::string NameProblem(const std::string& name) {
 }
 
 std::optional<int64_t> ParseRunId(const std::string& text) {
-  if (text.empty() || text.size() > 18) return std::nullopt;
+  if (text.empty() || text.size() > 18 || text[0] == '0') return std::nullopt;
   int64_t v = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return std::nullopt;

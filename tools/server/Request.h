@@ -14,7 +14,7 @@ constexpr size_t MaxNameLength = 16;
 // printable ASCII character (space to '~'), neither beginning nor ending with a space.
 std::string NameProblem(const std::string& name);
 
-// A run's id as the path gives it: 1 to 18 decimal digits, no sign, not zero.
+// A run's id as the path gives it: 1 to 18 decimal digits, no sign, no leading zero.
 std::optional<int64_t> ParseRunId(const std::string& text);
 
 // A board's category: 1 to 64 of a-z, 0-9 and '-'.
