@@ -148,7 +148,15 @@ TCluster::TCluster() {
     return;
   }
   if (!Start()) Error = "pg_ctl start failed (" + Data + "/log)";
-  std::atexit([] { TCluster::Get().Stop(); });
+}
+
+TCluster::~TCluster() {
+  Stop();
+  std::error_code ignored;
+  if (!Data.empty()) {
+    fs::remove_all(Data, ignored);
+    fs::remove_all(Socket, ignored);
+  }
 }
 
 bool TCluster::Start() {

@@ -57,6 +57,7 @@ class TCluster {
 
  private:
   TCluster();
+  ~TCluster();  // stops the cluster and removes its folders
   std::string Error, Data, Socket;
   int Databases = 0;
   bool Started = false;

@@ -131,8 +131,9 @@ class LongRunTest : public VerifyTest {};
 TEST_P(LongRunTest, SixHundredThousandFramesFromAFewKilobytesPlayWithinTheirLimitOrAreCutThere) {
   const std::string replay = LongRun(640000);
   ASSERT_LT(replay.size(), 22000u);
-  {
-    // The limit for its size: 2 s and 10 s an hour of the frames its bytes can hold, about a minute.
+  // The limit for its size: 2 s and 10 s an hour of the frames its bytes can hold, about a minute.
+  // The sanitizers' game plays several times slower than that: there the cut at a second alone.
+  if (!ZX_SERVER_TEST_SANITIZED) {
     auto s = Start();
     auto c = s->Client();
     const auto verdict = server::ParseJson(AwaitVerdict(c, SubmitOk(c, replay, "ann"), 150));
