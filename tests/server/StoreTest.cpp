@@ -72,6 +72,16 @@ TEST_P(StoreTest, ALeaseKeepsARunFromOthersUntilItEndsAndTheVerdictIsWrittenOnce
   EXPECT_FALSE(Store->Claim("c", 1000, 1010)) << "a decided run is not queued";
 }
 
+TEST_P(StoreTest, AWorkerThatLostTheAnswerToItsClaimTakesTheSameRunAgain) {
+  const int64_t id = Add("ZXREPLAY lost");
+  Add("ZXREPLAY next");
+  ASSERT_TRUE(Store->Claim("a", 100, 400));  // committed, but say the answer never came
+  const auto again = Store->Claim("a", 101, 401);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Id, id);
+  EXPECT_NE(Store->Claim("b", 102, 402)->Id, id);
+}
+
 TEST_P(StoreTest, ARunGivenBackWaitsForItsRetryTime) {
   const int64_t id = Add("ZXREPLAY retried");
   ASSERT_TRUE(Store->Claim("a", 100, 200));
@@ -105,10 +115,10 @@ TEST_P(StoreTest, WorkersClaimingAtOnceTakeEachRunOnce) {
 
 TEST_P(StoreTest, BoardsRankByScoreThenByDate) {
   const int64_t a = Add("ZXREPLAY a"), b = Add("ZXREPLAY b"), c = Add("ZXREPLAY c");
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Store->Claim("w", 100, 200));
-  ASSERT_TRUE(Store->Decide(a, "w", true, "", "{}", 1, {{1, "standard", 10, 1}, {2, "lives-1", 99, 4}}));
-  ASSERT_TRUE(Store->Decide(b, "w", true, "", "{}", 1, {{1, "standard", 30, 2}}));
-  ASSERT_TRUE(Store->Decide(c, "w", false, "diverged", "", 1, {}));
+  for (const char* worker : {"a", "b", "c"}) ASSERT_TRUE(Store->Claim(worker, 100, 200));  // in order of id
+  ASSERT_TRUE(Store->Decide(a, "a", true, "", "{}", 1, {{1, "standard", 10, 1}, {2, "lives-1", 99, 4}}));
+  ASSERT_TRUE(Store->Decide(b, "b", true, "", "{}", 1, {{1, "standard", 30, 2}}));
+  ASSERT_TRUE(Store->Decide(c, "c", false, "diverged", "", 1, {}));
   EXPECT_EQ(Store->Categories(), (std::vector<std::string>{"lives-1", "standard"}));
   const auto standard = Store->Board("standard", 10);
   ASSERT_EQ(standard.size(), 2u);

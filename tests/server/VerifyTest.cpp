@@ -1,10 +1,13 @@
 // Runs checked by the server with the game's own verdicts (zolbarix --inspect), end to end: the
 // server in one process, its worker playing each run in a child process with limits.
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -192,5 +195,69 @@ TEST_P(LongRunTest, AWorkerKilledMidJobHasItsRunVerifiedOnceByAnotherWhenTheLeas
 
 INSTANTIATE_TEST_SUITE_P(Databases, LongRunTest, testing::Values("sqlite"),
                          [](const auto& info) { return info.param; });
+
+}  // namespace
+
+namespace {
+using namespace servertest;
+
+// The database stops as in a crash and starts again while 500 submissions come in from eight
+// clients, each trying again (as a client should) when an answer fails. Every run answered with
+// a 202 ends verified or rejected, once, and none is lost.
+TEST(DatabaseRestart, EveryAcceptedRunOfABurstIsDecidedOnce) {
+  std::string why;
+  if (!GameInspects(why)) GTEST_SKIP() << why;
+  if (!TCluster::Get().Available()) GTEST_SKIP() << TCluster::Get().Skip();
+  TFolder folder;
+  const std::string db = TCluster::Get().FreshDatabase();
+  TServer s({"--db", db, "--work-dir", folder.Path(), "--memory", ZX_SERVER_TEST_MEMORY, "--game",
+             ZX_GAME_PROGRAM, "--archive", ZX_WAD_PATH, "--rate", "0", "--workers", "4"});
+  constexpr int Runs = 500, Clients = 8;
+  // A golden run with frames after its end record (which nothing plays): 500 files, one game.
+  const std::string base = GoldenReplay("keys");
+  std::atomic<int> next{0}, accepted{0}, retries{0};
+  std::mutex lock;
+  std::set<int64_t> ids;
+  std::vector<std::thread> clients;
+  for (int k = 0; k < Clients; ++k)
+    clients.emplace_back([&] {
+      auto c = s.Client();
+      for (int i; (i = next++) < Runs;) {
+        const std::string replay = base + char(0x40 + i % 64) + char(0x40 + i / 64);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+          const auto r = Submit(c, replay, "burst");
+          if (r && r->status == 202) {
+            std::lock_guard<std::mutex> hold(lock);
+            ids.insert(server::ParseJson(r->body).value()["id"].Integer().value_or(0));
+            ++accepted;
+            break;
+          }
+          ++retries;
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+      }
+    });
+  while (next < Runs / 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  TCluster::Get().Stop();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(TCluster::Get().Start());
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(accepted, Runs);
+  EXPECT_EQ(ids.size(), size_t(Runs));
+  auto c = s.Client();
+  std::string stats;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+  while (std::chrono::steady_clock::now() < until) {
+    const auto r = c.Get("/api/stats");
+    if (r && r->status == 200 && (stats = r->body).find("\"queued\":0,") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  const auto counts = server::ParseJson(stats);
+  ASSERT_TRUE(counts) << stats;
+  EXPECT_EQ((*counts)["queued"].Integer(), 0);
+  EXPECT_EQ((*counts)["verified"].Integer().value_or(0) + (*counts)["rejected"].Integer().value_or(0), Runs)
+      << stats;
+  EXPECT_EQ((*counts)["verified"].Integer(), Runs) << stats;
+}
 
 }  // namespace

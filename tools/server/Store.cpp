@@ -169,16 +169,18 @@ std::optional<std::string> TStore::Replay(int64_t id) {
 
 std::optional<TClaim> TStore::Claim(const std::string& owner, int64_t now, int64_t leaseUntil) {
   return With([&](TDbConnection& db) -> std::optional<TClaim> {
+    // A run already leased to this worker is one whose claim it never heard of (the connection
+    // broke after the commit): a worker holds one run at a time, so it takes that one again.
     // PostgreSQL: the row is locked by the sub-select and rows other workers hold are skipped.
     // SQLite: BEGIN IMMEDIATE takes the database's one write lock first, so two workers never
     // see the same queued run.
-    const std::string sql =
-        std::string(
-            "UPDATE runs SET lease_owner = $1, lease_until = $2, attempts = attempts + 1 "
-            "WHERE id = (SELECT id FROM runs WHERE state = 'queued' AND lease_until <= $3 "
-            "ORDER BY id LIMIT 1") +
-        (db.Dialect() == TDialect::Postgres ? " FOR UPDATE SKIP LOCKED" : "") +
-        ") RETURNING id, replay, attempts";
+    const std::string sql = std::string(
+                                "UPDATE runs SET lease_owner = $1, lease_until = $2, attempts = attempts + 1 "
+                                "WHERE id = (SELECT id FROM runs WHERE state = 'queued' AND (lease_until <= "
+                                "$3 OR lease_owner = $1) "
+                                "ORDER BY id LIMIT 1") +
+                            (db.Dialect() == TDialect::Postgres ? " FOR UPDATE SKIP LOCKED" : "") +
+                            ") RETURNING id, replay, attempts";
     const auto rows = InTransaction(db, [&] { return db.Query(sql, {owner, leaseUntil, now}); });
     if (rows.empty()) return std::nullopt;
     return TClaim{Int(rows[0][0]), Str(rows[0][1]), Int(rows[0][2])};

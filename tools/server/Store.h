@@ -66,7 +66,8 @@ class TStore {
   std::optional<TRunInfo> Run(int64_t id);
   std::optional<std::string> Replay(int64_t id);
 
-  // Takes the oldest queued run whose lease has ended, leased to OWNER until LEASEUNTIL.
+  // Takes the oldest queued run whose lease has ended (or that OWNER holds already), leased to
+  // OWNER until LEASEUNTIL.
   std::optional<TClaim> Claim(const std::string& owner, int64_t now, int64_t leaseUntil);
   // Writes the verdict of a run OWNER holds; false when it no longer does (its lease ended and
   // another took the run) or the run is decided already: a verdict is written once.

@@ -74,7 +74,9 @@ void RunWorker(const TWorkerSettings& settings, TStore& store, const std::string
     try {
       worked = WorkOnce(settings, store, owner);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "zolbarix-server: worker %s: %s\n", owner.c_str(), e.what());
+      const auto* db = dynamic_cast<const EDbError*>(&e);
+      std::fprintf(stderr, "zolbarix-server: worker %s: %s%s\n", owner.c_str(), e.what(),
+                   db && db->Transient ? " (tried again for too long)" : "");
     }
     if (!worked) wake.Wait(settings.PollSeconds, stop);
   }
