@@ -94,8 +94,9 @@ class TPostgres : public TDbConnection {
     const std::string what = Trim(r ? PQresultErrorMessage(r) : PQerrorMessage(Conn));
     PQclear(r);
     // A lost connection, a shut-down server, a serialisation failure or a deadlock is worth
-    // another try on a fresh connection.
-    const bool transient = PQstatus(Conn) != CONNECTION_OK || code.rfind("08", 0) == 0 ||
+    // another try on a fresh connection. An error without a code is libpq's own: the server
+    // closed the connection (libpq may not have marked the connection bad yet).
+    const bool transient = PQstatus(Conn) != CONNECTION_OK || code.empty() || code.rfind("08", 0) == 0 ||
                            code.rfind("57P", 0) == 0 || code == "40001" || code == "40P01";
     throw EDbError("PostgreSQL: " + what, transient);
   }
