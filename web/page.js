@@ -888,4 +888,30 @@ function keepForOffline() {
   }
   await start({ args: [], label: 'the game' });
   keepForOffline();
+  // A score server's "watch" link (index.html?replay=/api/runs/N/replay): that run, fetched
+  // from the server that serves this page, plays in the page. Only a run's own address is taken.
+  const watched = new URLSearchParams(location.search).get('replay');
+  const id = /^\/api\/runs\/([1-9][0-9]{0,17})\/replay$/.exec(watched || '');
+  if (!watched) return;
+  if (!id) {
+    setStatus('The link does not name a run of this server.');
+    return;
+  }
+  try {
+    const answer = await fetch(watched);
+    if (!answer.ok) throw new Error('the server answered ' + answer.status);
+    const bytes = new Uint8Array(await answer.arrayBuffer());
+    const name = 'server-run-' + id[1] + '.zxr';
+    // Like a watched replay: kept apart from the player's folder, made again at Start again.
+    await start({
+      args: ['--play', WATCHED + '/' + name],
+      label: 'run ' + id[1] + ' of the hall of fame',
+      prepare: (FS) => {
+        if (!exists(FS, WATCHED)) FS.mkdir(WATCHED);
+        FS.writeFile(WATCHED + '/' + name, bytes);
+      },
+    });
+  } catch (e) {
+    setStatus('The run could not be fetched: ' + e.message);
+  }
 })();
