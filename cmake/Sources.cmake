@@ -21,6 +21,13 @@ else()
   list(APPEND ZX_FILES_SOURCES ${ZX_SOURCE_ROOT}/src/base/FileSystemPosix.cpp)
 endif()
 list(APPEND ZX_PLATFORM_SOURCES ${ZX_FILES_SOURCES})
+# HTTP for zolbarix --submit (base/HttpClient.h): libcurl on Linux, loaded at the first request;
+# no network in the Windows, the browser and the cross-compiled builds.
+if(WIN32 OR EMSCRIPTEN OR CMAKE_CROSSCOMPILING)
+  list(APPEND ZX_PLATFORM_SOURCES ${ZX_SOURCE_ROOT}/src/base/HttpClientNone.cpp)
+else()
+  list(APPEND ZX_PLATFORM_SOURCES ${ZX_SOURCE_ROOT}/src/base/HttpClientCurl.cpp)
+endif()
 # The off-screen platform, a library of its own for the tests, the fuzz targets, the benchmarks,
 # the off-screen tools and headless playback.
 set(ZX_OFFSCREEN_SOURCES ${ZX_SOURCE_ROOT}/src/platform/Offscreen.cpp)

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "World.h"
-#include "server/Json.h"
+#include "formats/Json.h"
 #include "server/Page.h"
 #include "server/Request.h"
 #include "server/Verifier.h"
@@ -14,20 +14,20 @@
 namespace {
 
 void CheckJsonString(const std::string& text) {
-  const std::string quoted = server::JsonString(text);
+  const std::string quoted = json::JsonString(text);
   if (quoted.find('<') != std::string::npos || quoted.find('>') != std::string::npos)
     zxfuzz::Broken("a JSON string holds markup");
-  const auto back = server::ParseJson(quoted);
-  if (!back || back->Kind != server::TJson::TKind::String)
+  const auto back = json::ParseJson(quoted);
+  if (!back || back->Kind != json::TJson::TKind::String)
     zxfuzz::Broken("a written JSON string does not parse");
   // Bytes that are not UTF-8 come back as U+FFFD; from then on the text reads back as itself.
-  const auto again = server::ParseJson(server::JsonString(back->Text()));
+  const auto again = json::ParseJson(json::JsonString(back->Text()));
   if (!again || again->Text() != back->Text()) zxfuzz::Broken("a JSON string does not read back to itself");
 }
 
-void Walk(const server::TJson& j, int depth) {
+void Walk(const json::TJson& j, int depth) {
   if (depth > 40) zxfuzz::Broken("the JSON reader let nesting too deep through");
-  if (j.Kind == server::TJson::TKind::String) CheckJsonString(j.Text());
+  if (j.Kind == json::TJson::TKind::String) CheckJsonString(j.Text());
   for (const auto& v : j.Array) Walk(v, depth + 1);
   for (const auto& [name, v] : j.Object) {
     CheckJsonString(name);
@@ -61,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   server::ReplayProblem(text);
   CheckJsonString(text);
 
-  if (const auto json = server::ParseJson(text)) Walk(*json, 0);
+  if (const auto json = json::ParseJson(text)) Walk(*json, 0);
   const server::TVerdict v = server::ReadVerdict(text);
   if (v.Kind == server::TVerdict::TKind::Verified) {
-    if (!server::ParseJson(v.Facts)) zxfuzz::Broken("a verdict's facts are not JSON");
+    if (!json::ParseJson(v.Facts)) zxfuzz::Broken("a verdict's facts are not JSON");
     for (const auto& g : v.Games)
       if (g.Category.empty() || g.Category.size() > 64) zxfuzz::Broken("a game's category out of bounds");
   }

@@ -19,6 +19,8 @@ packages=(
   # zolbarix-server (docs/server.md): HTTP, the two databases, the runs' digests; its tests start
   # a PostgreSQL cluster of their own (Debian's postgresql, run through runuser as nobody).
   libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev postgresql
+  # zolbarix --submit: libcurl's header (the game loads libcurl at its first request).
+  libcurl4-openssl-dev
 )
 # The browser build (make web) and its tests: emscripten with the parser its optimizer needs,
 # node for the headless replays and the browser test's driver, chromium for the page, python3

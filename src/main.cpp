@@ -19,6 +19,7 @@
 #include "shell/Preferences.h"
 #include "shell/RecorderPlayer.h"
 #include "shell/Runs.h"
+#include "shell/Submit.h"
 
 namespace {
 
@@ -284,6 +285,7 @@ int main(int argc, char** argv) {
   if (!options.PlayFile.empty() || !options.VerifyFile.empty()) return RunReplay(options, programPath);
   if (!options.InspectFile.empty()) return RunInspect(options, programPath);
   if (options.Hall) return RunHall(programPath);
+  if (!options.SubmitFile.empty()) return SubmitRun(options.SubmitFile, options.Server, options.Name);
   if (options.Edit) return RunEditor(options, programPath);
   return RunGame(options, programPath);
 }

@@ -82,6 +82,23 @@ const std::vector<TOptionRule>& Rules() {
        "not\n"
        "verify",
        [](TOptions& o, const std::string&, std::string&) { return o.Hall = true; }},
+      {"--submit", "FILE",
+       "send a recorded run to a score server, which plays it\nagain before it ranks it, and print the "
+       "verdict",
+       [](TOptions& o, const std::string& v, std::string&) {
+         o.SubmitFile = v;
+         return true;
+       }},
+      {"--server", "URL", "with --submit: the score server (default\nhttp://127.0.0.1:8080)",
+       [](TOptions& o, const std::string& v, std::string&) {
+         o.Server = v;
+         return true;
+       }},
+      {"--name", "NAME", "with --submit: your name on its boards (1 to 16\nprintable ASCII characters)",
+       [](TOptions& o, const std::string& v, std::string&) {
+         o.Name = v;
+         return true;
+       }},
       {"--scale", "N",
        "show the window N times larger (1 to 8, default 1),\nor 'auto' for the largest that fits the "
        "desktop;\n"
@@ -258,7 +275,8 @@ std::string UsageText() {
       "Preferences, in $XDG_CONFIG_HOME/zolbarix/zolbarix.conf (by default\n"
       "~/.config/zolbarix/zolbarix.conf): one \"name = value\" a line, # starts a\n"
       "comment. sound, fullscreen, mouse and keep_runs take on or off, volume 0 to\n"
-      "100, scale 1 to 8 or auto; left, right, fire, pause, next_level,\n"
+      "100, scale 1 to 8 or auto, server a score server's URL and name your name on\n"
+      "its boards (for --submit); left, right, fire, pause, next_level,\n"
       "previous_level, quit and screenshot take an SDL key name (A, Left, Space,\n"
       "Keypad 4, Page Up, F5, ..., in any case, blanks or none; the list: KEY NAMES\n"
       "in the manual page, man zolbarix), one a line, several lines for several\n"

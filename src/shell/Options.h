@@ -28,6 +28,11 @@ struct TOptions {
   bool KeepRuns = false;
   // Print the hall of fame of runs/.
   bool Hall = false;
+  // Send a recorded run to a score server and wait for its verdict; the server and the name on
+  // its boards (also from the preferences).
+  std::string SubmitFile;
+  std::string Server;
+  std::string Name;
 
   // The window: the client area Scale times larger (0: as large as fits the desktop), or
   // fullscreen. The pictures of the game are the same either way.

@@ -95,6 +95,10 @@ std::string ApplyLine(const std::string& line, int number, TOptions& o, const TK
                             : o.KeepRuns) = on;
     return "";
   }
+  if (name == "server" || name == "name") {
+    (name == "server" ? o.Server : o.Name) = value;
+    return "";
+  }
   if (name == "volume") {
     if (!Number(value, 0, 100, n)) return wrong + "a number from 0 to 100" + got;
     o.Volume = n;

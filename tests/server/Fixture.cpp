@@ -15,8 +15,9 @@
 #include <sstream>
 #include <thread>
 
+#include "base/HttpClient.h"
+#include "formats/Json.h"
 #include "server/Db.h"
-#include "server/Json.h"
 
 namespace servertest {
 namespace fs = std::filesystem;
@@ -203,21 +204,6 @@ std::string GoldenReplay(const std::string& name) {
   return ReadFile(std::string(ZX_SOURCE_DIR) + "/tests/replay/" + name + ".zxr");
 }
 
-std::string UrlEncode(const std::string& name) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const unsigned char c : name) {
-    if (isalnum(c) || c == '-' || c == '_' || c == '.') {
-      out += char(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
 bool GameInspects(std::string& why) {
   const std::string help = std::string(ZX_GAME_PROGRAM) + " --help 2>/dev/null | grep -q -- --inspect";
   if (std::system(help.c_str()) == 0) return true;
@@ -226,7 +212,7 @@ bool GameInspects(std::string& why) {
 }
 
 httplib::Result Submit(httplib::Client& client, const std::string& replay, const std::string& name) {
-  return client.Post(("/api/runs?name=" + UrlEncode(name)).c_str(), replay, "application/octet-stream");
+  return client.Post(("/api/runs?name=" + UrlQueryValue(name)).c_str(), replay, "application/octet-stream");
 }
 
 std::string AwaitVerdict(httplib::Client& client, int64_t id, double seconds) {
@@ -236,7 +222,7 @@ std::string AwaitVerdict(httplib::Client& client, int64_t id, double seconds) {
     const auto r = client.Get(("/api/runs/" + std::to_string(id)).c_str());
     if (r && r->status == 200) {
       last = r->body;
-      const auto j = server::ParseJson(last);
+      const auto j = json::ParseJson(last);
       if (j && (*j)["state"].Text() != "queued") return last;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -71,8 +71,6 @@ bool PickDatabase(const std::string& backend, const TFolder& folder, std::string
 std::string ReadFile(const std::string& path);
 // A golden replay of the project.
 std::string GoldenReplay(const std::string& name);
-// NAME for a query string.
-std::string UrlEncode(const std::string& name);
 // Whether the game prints verdicts (zolbarix --inspect); when not, WHY says so.
 bool GameInspects(std::string& why);
 

@@ -11,7 +11,8 @@
 #include <thread>
 
 #include "Fixture.h"
-#include "server/Json.h"
+#include "base/HttpClient.h"
+#include "formats/Json.h"
 
 namespace {
 using namespace servertest;
@@ -80,17 +81,17 @@ TEST_P(HttpTest, ASubmissionIsOneRunWhoseFileComesBackWhole) {
   const auto first = Submit(c, replay, "Ann");
   ASSERT_TRUE(first);
   ASSERT_EQ(first->status, 202) << first->body;
-  const auto j = server::ParseJson(first->body);
+  const auto j = json::ParseJson(first->body);
   ASSERT_TRUE(j);
   const int64_t id = *(*j)["id"].Integer();
   EXPECT_EQ(first->get_header_value("Location"), "/api/runs/" + std::to_string(id));
   const auto again = Submit(c, replay, "Bob");
   ASSERT_TRUE(again);
   EXPECT_EQ(again->status, 202);
-  EXPECT_EQ(server::ParseJson(again->body).value()["id"].Integer(), id);
-  EXPECT_FALSE(server::ParseJson(again->body).value()["new"].Bool);
+  EXPECT_EQ(json::ParseJson(again->body).value()["id"].Integer(), id);
+  EXPECT_FALSE(json::ParseJson(again->body).value()["new"].Bool);
 
-  const auto run = server::ParseJson(c.Get(("/api/runs/" + std::to_string(id)).c_str())->body);
+  const auto run = json::ParseJson(c.Get(("/api/runs/" + std::to_string(id)).c_str())->body);
   ASSERT_TRUE(run);
   EXPECT_EQ((*run)["state"].Text(), "queued") << "no worker in a web process";
   EXPECT_EQ((*run)["name"].Text(), "Ann");
@@ -145,10 +146,10 @@ TEST(HttpRefusals, EachBadSubmissionHasAClearAnswer) {
   TServer s({"--db", folder / "scores.db", "--role", "web", "--max-body", "65536"});
   auto c = s.Client();
   for (const TRefusal& t : cases) {
-    const auto r = c.Post(("/api/runs?name=" + UrlEncode(t.Name)).c_str(), t.Body, t.Type.c_str());
+    const auto r = c.Post(("/api/runs?name=" + UrlQueryValue(t.Name)).c_str(), t.Body, t.Type.c_str());
     ASSERT_TRUE(r) << t.Label;
     EXPECT_EQ(r->status, t.Status) << t.Label << ": " << r->body;
-    const auto j = server::ParseJson(r->body);
+    const auto j = json::ParseJson(r->body);
     EXPECT_TRUE(j && !(*j)["error"].Text().empty()) << t.Label << ": " << r->body;
   }
   for (const char* path :

@@ -1,13 +1,14 @@
 // What the server reads: names, ids, the verifier's JSON; and what it writes into the page.
 #include <gtest/gtest.h>
 
-#include "server/Json.h"
+#include "formats/Json.h"
 #include "server/Page.h"
 #include "server/Request.h"
 #include "server/Verifier.h"
 
 namespace {
 using namespace server;
+using namespace json;
 
 struct TNameCase {
   const char* Label;

@@ -9,10 +9,11 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <sys/wait.h>
 #include <thread>
 
 #include "Fixture.h"
-#include "server/Json.h"
+#include "formats/Json.h"
 
 namespace {
 using namespace servertest;
@@ -37,10 +38,10 @@ class VerifyTest : public testing::TestWithParam<std::string> {
   int64_t SubmitOk(httplib::Client& c, const std::string& replay, const std::string& name) {
     const auto r = Submit(c, replay, name);
     EXPECT_TRUE(r && r->status == 202) << (r ? r->body : "no answer");
-    return r ? server::ParseJson(r->body).value()["id"].Integer().value_or(0) : 0;
+    return r ? json::ParseJson(r->body).value()["id"].Integer().value_or(0) : 0;
   }
   // What the game itself says of REPLAY, in a folder of its own.
-  server::TJson Inspect(const std::string& replay) {
+  json::TJson Inspect(const std::string& replay) {
     TFolder own;
     FILE* f = std::fopen((own / "run.zxr").c_str(), "wb");
     std::fwrite(replay.data(), 1, replay.size(), f);
@@ -52,7 +53,7 @@ class VerifyTest : public testing::TestWithParam<std::string> {
     char b[4096];
     while (size_t n = std::fread(b, 1, sizeof b, p)) out.append(b, n);
     pclose(p);
-    return server::ParseJson(out.substr(0, out.find('\n'))).value_or(server::TJson{});
+    return json::ParseJson(out.substr(0, out.find('\n'))).value_or(json::TJson{});
   }
   TFolder Folder;
   std::string Db;
@@ -63,16 +64,16 @@ TEST_P(VerifyTest, AGoldenRunIsVerifiedWithTheGamesOwnScoreAndRankedOnItsBoard) 
   auto c = s->Client();
   const std::string replay = GoldenReplay("capsules");
   const int64_t id = SubmitOk(c, replay, "<script>alert(1)");
-  const auto verdict = server::ParseJson(AwaitVerdict(c, id));
+  const auto verdict = json::ParseJson(AwaitVerdict(c, id));
   ASSERT_TRUE(verdict);
   ASSERT_EQ((*verdict)["state"].Text(), "verified") << (*verdict)["reason"].Text();
-  const server::TJson expected = Inspect(replay);
+  const json::TJson expected = Inspect(replay);
   ASSERT_FALSE(expected["games"].Array.empty());
   const auto& games = (*verdict)["facts"]["games"].Array;
   ASSERT_EQ(games.size(), expected["games"].Array.size());
   EXPECT_EQ(games[0]["score"].Integer(), expected["games"].Array[0]["score"].Integer());
   const std::string category = expected["games"].Array[0]["category"].Text();
-  const auto board = server::ParseJson(c.Get(("/api/boards/" + category).c_str())->body);
+  const auto board = json::ParseJson(c.Get(("/api/boards/" + category).c_str())->body);
   ASSERT_TRUE(board);
   ASSERT_FALSE((*board)["games"].Array.empty());
   EXPECT_EQ((*board)["games"].Array[0]["run"].Text(), "/api/runs/" + std::to_string(id));
@@ -87,7 +88,7 @@ TEST_P(VerifyTest, ABitFlippedRunIsRejectedWithItsFrame) {
   std::string replay = GoldenReplay("gameover");
   replay[12000] ^= 0x01;  // an input of the first game: from there it plays another way
   const int64_t id = SubmitOk(c, replay, "mallory");
-  const auto verdict = server::ParseJson(AwaitVerdict(c, id));
+  const auto verdict = json::ParseJson(AwaitVerdict(c, id));
   ASSERT_TRUE(verdict);
   EXPECT_EQ((*verdict)["state"].Text(), "rejected");
   const std::string reason = (*verdict)["reason"].Text();
@@ -100,14 +101,45 @@ TEST_P(VerifyTest, ARunOnAnotherBoardLandsOnItsOwn) {
   auto s = Start();
   auto c = s->Client();
   const int64_t id = SubmitOk(c, GoldenReplay("levelfile"), "Ann");
-  const auto verdict = server::ParseJson(AwaitVerdict(c, id));
+  const auto verdict = json::ParseJson(AwaitVerdict(c, id));
   ASSERT_TRUE(verdict);
   ASSERT_EQ((*verdict)["state"].Text(), "verified") << (*verdict)["reason"].Text();
-  const auto lives1 = server::ParseJson(c.Get("/api/boards/lives-1")->body);
+  const auto lives1 = json::ParseJson(c.Get("/api/boards/lives-1")->body);
   ASSERT_TRUE(lives1);
   ASSERT_EQ((*lives1)["games"].Array.size(), 1u);
   EXPECT_EQ((*lives1)["games"].Array[0]["name"].Text(), "Ann");
-  EXPECT_TRUE(server::ParseJson(c.Get("/api/boards/standard")->body).value()["games"].Array.empty());
+  EXPECT_TRUE(json::ParseJson(c.Get("/api/boards/standard")->body).value()["games"].Array.empty());
+}
+
+// zolbarix --submit against the server: the verdict printed when it comes, and its exit status.
+TEST_P(VerifyTest, TheGameSubmitsARunAndPrintsItsVerdict) {
+  auto s = Start();
+  std::string flipped = GoldenReplay("gameover");
+  flipped[12000] ^= 0x01;
+  FILE* f = std::fopen((Folder / "flipped.zxr").c_str(), "wb");
+  std::fwrite(flipped.data(), 1, flipped.size(), f);
+  std::fclose(f);
+  struct TCase {
+    std::string File, Name;
+    int Status;
+    std::string Says;
+  };
+  const std::string server = "http://127.0.0.1:" + std::to_string(s->Port());
+  for (const TCase& c :
+       {TCase{std::string(ZX_SOURCE_DIR) + "/tests/replay/levelfile.zxr", "Ann", 0,
+              "game 1: score 9, level 1, lives-1"},
+        TCase{Folder / "flipped.zxr", "Bob", 1, "rejected by " + server + ": replay diverges at frame 1800"},
+        TCase{Folder / "flipped.zxr", " Bob", 1, "the name begins or ends with a space"}}) {
+    const std::string command = "XDG_CONFIG_HOME=/nonexistent '" ZX_GAME_PROGRAM "' --submit '" + c.File +
+                                "' --server " + server + " --name '" + c.Name + "' 2>&1";
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    char b[4096];
+    while (size_t n = std::fread(b, 1, sizeof b, p)) out.append(b, n);
+    const int status = pclose(p);
+    EXPECT_EQ(WEXITSTATUS(status), c.Status) << out;
+    EXPECT_NE(out.find(c.Says), std::string::npos) << out;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, VerifyTest, testing::Values("sqlite", "postgres"),
@@ -139,7 +171,7 @@ TEST_P(LongRunTest, SixHundredThousandFramesFromAFewKilobytesPlayWithinTheirLimi
   if (!ZX_SERVER_TEST_SANITIZED) {
     auto s = Start();
     auto c = s->Client();
-    const auto verdict = server::ParseJson(AwaitVerdict(c, SubmitOk(c, replay, "ann"), 150));
+    const auto verdict = json::ParseJson(AwaitVerdict(c, SubmitOk(c, replay, "ann"), 150));
     ASSERT_TRUE(verdict);
     EXPECT_EQ((*verdict)["state"].Text(), "rejected");
     EXPECT_NE((*verdict)["reason"].Text().find("no end record"), std::string::npos)
@@ -151,7 +183,7 @@ TEST_P(LongRunTest, SixHundredThousandFramesFromAFewKilobytesPlayWithinTheirLimi
   Db = other / "scores.db";
   auto s = Start({"--cpu-base", "1", "--cpu-per-hour", "0", "--max-cpu", "1", "--lease", "10"});
   auto c = s->Client();
-  const auto verdict = server::ParseJson(AwaitVerdict(c, SubmitOk(c, replay, "ann")));
+  const auto verdict = json::ParseJson(AwaitVerdict(c, SubmitOk(c, replay, "ann")));
   ASSERT_TRUE(verdict);
   EXPECT_EQ((*verdict)["state"].Text(), "rejected");
   EXPECT_EQ((*verdict)["reason"].Text().rfind("time limit", 0), 0u) << (*verdict)["reason"].Text();
@@ -186,7 +218,7 @@ TEST_P(LongRunTest, AWorkerKilledMidJobHasItsRunVerifiedOnceByAnotherWhenTheLeas
   ASSERT_NE(ChildOf(first->Pid()), 0) << "the worker never started the verifier";
   first->Kill(SIGKILL);
   auto second = Start(worker);
-  const auto verdict = server::ParseJson(AwaitVerdict(c, id, 60));
+  const auto verdict = json::ParseJson(AwaitVerdict(c, id, 60));
   ASSERT_TRUE(verdict);
   EXPECT_NE((*verdict)["state"].Text(), "queued");
   EXPECT_EQ((*verdict)["attempts"].Integer(), 2) << "taken again once, after the lease";
@@ -228,7 +260,7 @@ TEST(DatabaseRestart, EveryAcceptedRunOfABurstIsDecidedOnce) {
           const auto r = Submit(c, replay, "burst");
           if (r && r->status == 202) {
             std::lock_guard<std::mutex> hold(lock);
-            ids.insert(server::ParseJson(r->body).value()["id"].Integer().value_or(0));
+            ids.insert(json::ParseJson(r->body).value()["id"].Integer().value_or(0));
             ++accepted;
             break;
           }
@@ -252,7 +284,7 @@ TEST(DatabaseRestart, EveryAcceptedRunOfABurstIsDecidedOnce) {
     if (r && r->status == 200 && (stats = r->body).find("\"queued\":0,") != std::string::npos) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
-  const auto counts = server::ParseJson(stats);
+  const auto counts = json::ParseJson(stats);
   ASSERT_TRUE(counts) << stats;
   EXPECT_EQ((*counts)["queued"].Integer(), 0);
   EXPECT_EQ((*counts)["verified"].Integer().value_or(0) + (*counts)["rejected"].Integer().value_or(0), Runs)

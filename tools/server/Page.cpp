@@ -2,10 +2,13 @@
 
 #include <ctime>
 
-#include "server/Json.h"
+#include "formats/Json.h"
 #include "server/Request.h"
 
 namespace server {
+using json::JsonString;
+using json::ParseJson;
+using json::TJson;
 
 std::string DateOf(int64_t seconds) {
   const time_t t = time_t(seconds);

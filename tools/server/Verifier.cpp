@@ -19,11 +19,14 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "server/Json.h"
+#include "formats/Json.h"
 
 extern char** environ;
 
 namespace server {
+using json::JsonString;
+using json::ParseJson;
+using json::TJson;
 namespace {
 
 constexpr double FramesPerHour = 3600.0 * 1000.0 / 16.0;  // one frame every 16 ms

@@ -17,11 +17,14 @@
 #include <mutex>
 #include <thread>
 
-#include "server/Json.h"
+#include "formats/Json.h"
 #include "server/Page.h"
 #include "server/Request.h"
 
 namespace server {
+using json::JsonString;
+using json::ParseJson;
+using json::TJson;
 namespace {
 
 // A thread for every connection, up to a cap; connections past it wait for a thread. The pool

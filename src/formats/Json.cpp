@@ -1,9 +1,9 @@
-#include "server/Json.h"
+#include "formats/Json.h"
 
 #include <cmath>
 #include <cstdlib>
 
-namespace server {
+namespace json {
 namespace {
 
 constexpr int MaxDepth = 32;
@@ -307,4 +307,4 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
-}  // namespace server
+}  // namespace json

@@ -1,6 +1,7 @@
-// A small JSON reader and the escaping of strings for the server's answers. The reader takes
-// what `zolbarix --inspect` prints (one object on one line) and is bounded: nesting at most 32
-// deep, and it never reads past the text it was given.
+// A small JSON reader and the escaping of strings: the score server reads what `zolbarix
+// --inspect` prints (one object on one line) with it, and `zolbarix --submit` the server's
+// answers. The reader is bounded: nesting at most 32 deep, and it never reads past the text it
+// was given.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace server {
+namespace json {
 
 struct TJson {
   enum class TKind { Null, Bool, Number, String, Array, Object };
@@ -37,4 +38,4 @@ std::optional<TJson> ParseJson(const std::string& text, std::string* error = nul
 // '<', '>' and '&' are written as \u escapes so that the answer is safe inside a page as well.
 std::string JsonString(const std::string& text);
 
-}  // namespace server
+}  // namespace json
