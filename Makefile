@@ -14,6 +14,7 @@
 #               and the node flavour (build-web/zolbarix.js) that plays replays headless
 #   make web-serve [PORT=8022]  serves build-web/site/ on 127.0.0.1 and prints the address
 #   make web-bench  the browser build's figures against the native game's
+#   make bench-server  the score server's figures (scripts/bench-server.sh, docs/server.md)
 #   make test-cross   the game built with clang (release and sanitizers) and for ARM64 (run under
 #               qemu-user), each playing every golden replay, an hour of play and a game recorded in
 #               the window to the same end as the main build (scripts/cross.sh); then the
@@ -55,7 +56,7 @@ FUZZ_RUNS  ?= 10000000
 PORT       ?= 8022
 
 .PHONY: web web-node web-native web-serve web-bench
-.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz test-cross windows test-windows fuzz fuzz-long soak bench golden-replays golden-replays-restamp format-check clean
+.PHONY: all setup configure build run install deb test test-release test-asan test-fuzz test-cross windows test-windows fuzz fuzz-long soak bench bench-server golden-replays golden-replays-restamp format-check clean
 
 all: build
 
@@ -144,6 +145,10 @@ soak: setup
 
 bench: setup
 	bash scripts/bench.sh
+
+# The score server's figures (docs/server.md): submissions, verification on SQLite and PostgreSQL.
+bench-server: build
+	JOBS=$(JOBS) bash scripts/bench-server.sh $(BENCH_SERVER_ARGS)
 
 golden-replays: build
 	$(BUILD)/tools/goldenreplays $(BUILD)/run/ZOLBA_PC.WAD tests/replay
