@@ -275,6 +275,12 @@ int main(int argc, char** argv) {
     for (const std::string& w : warnings) Complain(w);
   }
   if (!ParseOptions(args, options, error)) return usageError();
+  // The files the player named stay where they were typed; the game's own are in its folder.
+  error = EnterGameFolder({&options.RecordFile, &options.PlayFile, &options.VerifyFile, &options.EditFile});
+  if (!error.empty()) {
+    Complain(error);
+    return ExitFailed;
+  }
   // SIGTERM, SIGINT and SIGHUP end the program on every screen, error boxes included, and take
   // the temporary files with them.
   InstallSignalCleanup();

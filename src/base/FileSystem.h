@@ -76,6 +76,14 @@ bool AppendOnlyFolder();
 std::string ProcessTag();
 // The name as a path from the root (the working directory before it), for messages.
 std::string FullPath(const std::string& name);
+// The characters that end the folder part of a name: "/", and on Windows "\\" as well.
+extern const char FolderSeparators[];
+// The folder the program keeps its files in when that is not the working directory it was started
+// in: on Windows the folder of the program itself. 0 with folder left empty where the working
+// directory is the game's folder (on POSIX systems the launcher chose it), else an error number.
+int ProgramFolder(std::string& folder);
+// Makes the folder the working directory.
+int ChangeFolder(const std::string& folder);
 // The system's text of an error number.
 std::string ErrorText(int err);
 

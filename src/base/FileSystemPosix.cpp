@@ -164,6 +164,16 @@ bool AppendOnlyFolder() {
 
 std::string ProcessTag() { return std::to_string(::getpid()); }
 
+const char FolderSeparators[] = "/";
+
+// The launcher (or whoever started the program) chose the working directory.
+int ProgramFolder(std::string& folder) {
+  folder.clear();
+  return 0;
+}
+
+int ChangeFolder(const std::string& folder) { return ::chdir(folder.c_str()) == 0 ? 0 : errno; }
+
 std::string FullPath(const std::string& name) {
   if (!name.empty() && name[0] == '/') return name;
   char here[4096];

@@ -268,6 +268,34 @@ std::string FullPath(const std::string& name) {
   return Narrow(full);
 }
 
+const char FolderSeparators[] = "/\\";
+
+// A program unpacked anywhere keeps its files beside itself: a shortcut without a "Start in"
+// folder, or a command prompt elsewhere, starts it in another working directory.
+int ProgramFolder(std::string& folder) {
+  folder.clear();
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD got = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (got == 0) return LastError();
+    // A path that filled the room may have been cut short: again with more.
+    if (got < path.size()) {
+      path.resize(got);
+      break;
+    }
+    if (path.size() >= 32768) return ENAMETOOLONG;
+    path.resize(path.size() * 2);
+  }
+  const size_t end = path.find_last_of(L"\\/");
+  if (end == std::wstring::npos) return ENOENT;
+  // The root of a drive keeps its separator ("C:\\", not the drive's working directory "C:").
+  path.resize(end == 0 || path[end - 1] == L':' ? end + 1 : end);
+  folder = Narrow(path);
+  return 0;
+}
+
+int ChangeFolder(const std::string& folder) { return Result(SetCurrentDirectoryW(Wide(folder).c_str())); }
+
 std::string ErrorText(int err) { return std::strerror(err); }
 
 // --- Temporaries removed when the program is ended from outside ---------------------------------

@@ -78,6 +78,12 @@ std::vector<std::string> FolderFiles(const std::string& folder);
 bool SameFile(const std::string& a, const std::string& b);
 // The name as a path from the root, for messages.
 std::string FullPath(const std::string& name);
+// Makes the game's folder the working directory where it is not already: on Windows the folder of
+// the program itself, whatever folder it was started in (elsewhere the working directory is the
+// game's folder and nothing changes). The names given, files the player named on the command line,
+// are first made whole paths against the folder it was started in. Empty, or why the folder could
+// not be entered.
+std::string EnterGameFolder(const std::vector<std::string*>& names);
 
 // The most one text file may hold: far above any settings or level file.
 constexpr size_t MaxTextFileSize = 64u << 20;

@@ -27,7 +27,7 @@ int CloseKeeping(filesys::THandle file, int err);
 // The temporary is made in the folder of shownName.
 std::string MakeTemp(const std::string& shownName, const uint8_t* data, size_t size, uint32_t mode = 0666,
                      bool exactMode = false, bool sync = false);
-// The folder part of a name, with its last '/'; "" for a name of the working directory.
+// The folder part of a name, with its last separator; "" for a name of the working directory.
 std::string FolderOf(const std::string& name);
 // Refuses a name of the game's own with a folder (CheckName), or any empty one.
 void CheckAnyName(const std::string& name, bool anyFolder);

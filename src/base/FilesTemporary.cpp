@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <map>
 
 #include "base/FilesPrivate.h"
@@ -95,13 +96,14 @@ std::string MakeTemp(const std::string& shownName, const uint8_t* data, size_t s
 }
 
 std::string FolderOf(const std::string& name) {
-  const size_t slash = name.rfind('/');
+  const size_t slash = name.find_last_of(filesys::FolderSeparators);
   return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
 void CheckAnyName(const std::string& name, bool anyFolder) {
   if (!anyFolder) return CheckName(name);
-  if (name.empty() || name.back() == '/' || name.find('\0') != std::string::npos)
+  if (name.empty() || std::strchr(filesys::FolderSeparators, name.back()) ||
+      name.find('\0') != std::string::npos)
     RaiseInOutError(IoInvalidFilename, name, "Invalid filename: empty, a folder, or with a NUL");
 }
 

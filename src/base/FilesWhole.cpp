@@ -103,12 +103,25 @@ std::vector<std::string> FolderFiles(const std::string& folder) {
 
 std::string FullPath(const std::string& name) { return filesys::FullPath(name); }
 
+std::string EnterGameFolder(const std::vector<std::string*>& names) {
+  std::string folder;
+  int err = filesys::ProgramFolder(folder);
+  if (err == 0 && folder.empty()) return {};
+  if (err == 0) {
+    for (std::string* name : names)
+      if (!name->empty()) *name = filesys::FullPath(*name);
+    err = filesys::ChangeFolder(folder);
+  }
+  return err == 0 ? std::string()
+                  : "cannot enter the game's folder " + folder + ": " + filesys::ErrorText(err);
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   filesys::TInfo x, y;
   const bool hasX = filesys::Info(a, true, x) == 0, hasY = filesys::Info(b, true, y) == 0;
   if (hasX || hasY) return hasX && hasY && x.Device == y.Device && x.Node == y.Node;
   const auto base = [](const std::string& n) {
-    const size_t slash = n.rfind('/');
+    const size_t slash = n.find_last_of(filesys::FolderSeparators);
     return slash == std::string::npos ? n : n.substr(slash + 1);
   };
   const auto folder = [](const std::string& n) {

@@ -222,10 +222,17 @@ std::string UsageText() {
       "Usage: zolbarix [OPTION]...\n"
       "A brick-breaking arcade game in one 692 x 482 window.\n"
       "\n"
+#if defined(_WIN32)
+      "The game keeps its files in the folder of zolbarix.exe, whatever folder it is\n"
+      "started from: it reads ZOLBA_PC.WAD and StartUp.Ini there and writes\n"
+      "LOG_FILE.TXT there (the \"working directory\" below). A FILE given to an option\n"
+      "is taken where it was typed.\n"
+#else
       "The game runs in the folder that holds its files: it reads ZOLBA_PC.WAD and\n"
       "StartUp.Ini from the working directory and writes LOG_FILE.TXT there. The\n"
       "installed zolbarix command is a launcher that prepares such a folder in\n"
       "$XDG_DATA_HOME/zolbarix (by default ~/.local/share/zolbarix) and starts there.\n"
+#endif
       "\n"
       "Options:\n";
   // Each option on its own line, its help starting in column 25 (on the next line when the

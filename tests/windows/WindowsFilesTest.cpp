@@ -1,7 +1,8 @@
 // What the game promises about the player's files, on Windows: the names Windows keeps for devices
 // and the characters it does not allow are refused, a read-only archive is enough, the player's
 // files under the names of the game's own copies are left alone, a write onto a folder names the
-// folder. (Links, FIFOs, signals and small disks are the POSIX suite's and cases.sh's.)
+// folder, the game's folder is the program's own. (Links, FIFOs, signals and small disks are the
+// POSIX suite's and cases.sh's.)
 #include <windows.h>
 
 #include <filesystem>
@@ -138,6 +139,24 @@ TEST_F(WindowsFilesTest, AWriteOntoAFolderNamesTheFolderAndLeavesNothingBehind) 
   }
   EXPECT_EQ(Folder(), before);
   EXPECT_EQ(TemporaryFileCount(), 0u);
+}
+
+// Started from another folder (a shortcut without "Start in", a command prompt elsewhere) the
+// program works in its own folder, and the files the player named stay where they were typed.
+TEST_F(WindowsFilesTest, TheGameFolderIsTheProgramsAndNamedFilesStayWhereTyped) {
+  const fs::path start = fs::current_path();
+  std::string replay = "GAME.ZXR", edited = "sub\\LEVELS.DAT", whole = (start / "W.ZXR").string(), none;
+  const std::string error = EnterGameFolder({&replay, &edited, &whole, &none});
+  const fs::path now = fs::current_path();
+  fs::current_path(start);
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(fs::path(replay), start / "GAME.ZXR");
+  EXPECT_EQ(fs::path(edited), start / "sub" / "LEVELS.DAT");
+  EXPECT_EQ(fs::path(whole), start / "W.ZXR");
+  EXPECT_EQ(none, "");
+  std::wstring self(32768, L'\0');
+  self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+  EXPECT_TRUE(fs::equivalent(now, fs::path(self).parent_path())) << now;
 }
 
 }  // namespace

@@ -15,9 +15,14 @@
 #   cases.sh two-copies ZOLBARIX.EXE ZOLBA_PC.WAD STARTUP.INI
 #       two copies started at once in one folder both show the title, with nothing said on
 #       standard error and no private copy left beside the files
+#   cases.sh elsewhere ZOLBARIX.EXE ZOLBA_PC.WAD STARTUP.INI REPLAY
+#       started from another folder (wine ..\game\zolbarix.exe): it verifies a replay named
+#       where it was started, and its window shows the title with its log beside the program and
+#       nothing written in the folder it was started in
 #
-# Each case works in a temporary folder of its own, and wine in the build's prefix
-# (scripts/wine.sh). A case fails with a message naming what it saw.
+# Each case works in a temporary folder of its own holding a copy of the program (which keeps its
+# files in its own folder), and wine in the build's prefix (scripts/wine.sh). A case fails with a
+# message naming what it saw.
 set -euo pipefail
 
 CASE=${1:?case}
@@ -67,8 +72,8 @@ verify() {
 case_replay() {
   local exe=$1 wad=$2 replay=$3 linux=${4:-}
   local dir out
-  dir=$(folder win "$wad" "$replay")
-  verify "$dir" "$WINE" "$(basename "$replay")" "$exe" >"$TMP/win.out"
+  dir=$(folder win "$exe" "$wad" "$replay")
+  verify "$dir" "$WINE" "$(basename "$replay")" "$dir/zolbarix.exe" >"$TMP/win.out"
   out=$(cat "$TMP/win.out")
   ((STATUS == 0)) || fail "$(basename "$replay") does not verify (status $STATUS): $out $(cat "$dir.stderr")"
   note "${out##*$'\n'}"
@@ -136,8 +141,8 @@ case_window() {
   local exe=$1 wad=$2 ini=$3 linux=${4:-}
   start_xvfb
   local dir
-  dir=$(folder win "$wad" "$ini")
-  open_window "$dir" "$WINE" "$exe"
+  dir=$(folder win "$exe" "$wad" "$ini")
+  open_window "$dir" "$WINE" "$dir/zolbarix.exe"
   settled_picture "$WINDOW" "$TMP/window-windows.png"
   local size
   size=$(identify -format '%wx%h' "$TMP/window-windows.png")
@@ -176,13 +181,14 @@ case_disk_full() {
   [[ $(id -u) -eq 0 ]] || { note "SKIPPED: mounting a small tmpfs needs root"; return 0; }
   local disk=$TMP/disk size
   mkdir -p "$disk"
-  # Room for the archive, the settings and a few pages more, not for the sprite collection's copy.
-  size=$(($(stat -c %s "$wad") + 64 * 1024))
+  # Room for the program, the archive, the settings and a few pages more, not for the sprite
+  # collection's copy.
+  size=$(($(stat -c %s "$exe") + $(stat -c %s "$wad") + 64 * 1024))
   mount -t tmpfs -o "size=$size" tmpfs "$disk" 2>/dev/null || { note "SKIPPED: cannot mount a tmpfs here"; return 0; }
   MOUNTED=$disk
-  cp "$wad" "$ini" "$disk/"
+  cp "$exe" "$wad" "$ini" "$disk/"
   start_xvfb
-  (cd "$disk" && exec "$WINE" "$exe" >"$TMP/disk.stdout" 2>"$TMP/disk.stderr") &
+  (cd "$disk" && exec "$WINE" "$disk/zolbarix.exe" >"$TMP/disk.stdout" 2>"$TMP/disk.stderr") &
   PROGRAM=$!
   PIDS+=("$PROGRAM")
   for _ in $(seq 600); do
@@ -205,7 +211,7 @@ case_disk_full() {
   wait "$PROGRAM" || status=$?
   ((status == 1)) || fail "the program ended with status $status, not 1"
   local left
-  left=$(cd "$disk" && ls -A | grep -v -x -e LOG_FILE.TXT -e StartUp.Ini -e ZOLBA_PC.WAD || true)
+  left=$(cd "$disk" && ls -A | grep -v -x -e LOG_FILE.TXT -e StartUp.Ini -e ZOLBA_PC.WAD -e zolbarix.exe || true)
   [[ -z $left ]] || fail "left behind on the full disk: $left"
   note "$(grep -m 1 "Disk full" "$TMP/disk.stderr" | tr -d '\r'); status 1; the folder holds $(cd "$disk" && ls -A | tr '\n' ' ')"
 }
@@ -213,13 +219,13 @@ case_disk_full() {
 case_two_copies() {
   local exe=$1 wad=$2 ini=$3
   local dir
-  dir=$(folder shared "$wad" "$ini")
+  dir=$(folder shared "$exe" "$wad" "$ini")
   start_xvfb
   # Both copies read the archive and make their private copies of its entries at the same time.
   local first second
-  (cd "$dir" && exec "$WINE" "$exe" >"$TMP/a.out" 2>&1) &
+  (cd "$dir" && exec "$WINE" "$dir/zolbarix.exe" >"$TMP/a.out" 2>&1) &
   first=$!
-  (cd "$dir" && exec "$WINE" "$exe" >"$TMP/b.out" 2>&1) &
+  (cd "$dir" && exec "$WINE" "$dir/zolbarix.exe" >"$TMP/b.out" 2>&1) &
   second=$!
   PIDS+=("$first" "$second")
   local windows=0
@@ -236,9 +242,36 @@ case_two_copies() {
   done
   [[ ! -s $TMP/a.out && ! -s $TMP/b.out ]] || fail "a copy complained: $(cat "$TMP/a.out" "$TMP/b.out")"
   local left
-  left=$(cd "$dir" && ls -A | grep -v -x -e LOG_FILE.TXT -e StartUp.Ini -e ZOLBA_PC.WAD || true)
+  left=$(cd "$dir" && ls -A | grep -v -x -e LOG_FILE.TXT -e StartUp.Ini -e ZOLBA_PC.WAD -e zolbarix.exe || true)
   [[ -z $left ]] || fail "left behind: $left"
   note "both copies show the title; the folder holds $(cd "$dir" && ls -A | tr '\n' ' ')"
+}
+
+case_elsewhere() {
+  local exe=$1 wad=$2 ini=$3 replay=$4
+  local game start name
+  game=$(folder game "$exe" "$wad" "$ini" "$replay")
+  start=$(folder start "$replay")
+  name=$(basename "$replay")
+  # The replay is named where it was typed; the archive it plays with is the one beside the
+  # program (the start folder has none).
+  verify "$start" "$WINE" "$name" '..\game\zolbarix.exe' >"$TMP/elsewhere.out"
+  ((STATUS == 0)) || fail "$name does not verify from another folder (status $STATUS): $(cat "$TMP/elsewhere.out" "$start.stderr")"
+  local here
+  here=$(verify "$game" "$WINE" "$name" "$game/zolbarix.exe")
+  [[ $(cat "$TMP/elsewhere.out") == "$here" ]] || fail "from another folder it says $(cat "$TMP/elsewhere.out"), in its own $here"
+  note "verifies $name named in the folder it was started in: $(tail -n 1 "$TMP/elsewhere.out")"
+  # The window from a working directory that holds none of the game's files.
+  start_xvfb
+  rm -f "$game/LOG_FILE.TXT"
+  open_window "$start" "$WINE" '..\game\zolbarix.exe'
+  settled_picture "$WINDOW" "$TMP/elsewhere.png"
+  [[ ! -s $start.stderr ]] || fail "it complained: $(cat "$start.stderr")"
+  [[ -f $game/LOG_FILE.TXT ]] || fail "no LOG_FILE.TXT beside the program"
+  local left
+  left=$(cd "$start" && ls -A | grep -v -x -F "$name" || true)
+  [[ -z $left ]] || fail "written in the folder it was started in: $left"
+  note "the title shows from another folder; the log is beside the program, the start folder untouched"
 }
 
 case $CASE in
@@ -246,6 +279,7 @@ case $CASE in
   window) case_window "$@" ;;
   disk-full) case_disk_full "$@" ;;
   two-copies) case_two_copies "$@" ;;
-  *) fail "unknown case (known: replay, window, disk-full, two-copies)" ;;
+  elsewhere) case_elsewhere "$@" ;;
+  *) fail "unknown case (known: replay, window, disk-full, two-copies, elsewhere)" ;;
 esac
 note "passed"
