@@ -3,6 +3,8 @@
 # compiler (scripts/setup.sh windows runs this after installing the packages):
 #   SDL2     (libsdl2)     the window, input, timers and sound
 #   libpng   (libpng1.6)   the screenshots' and icons' PNG writer (zlib comes from libz-mingw-w64-dev)
+# and, from the source of the mingw-w64 runtime the program links (mingw-w64), only the texts of
+# its notices: the runtime's and winpthreads' (the zip's LICENSE.txt).
 # Each is fetched with `apt-get source` into DEPS/src and installed into DEPS/<name>, where a
 # stamp keeps the version it was built from: nothing is fetched or built again until Debian's
 # version changes. The deb-src entry that `apt-get source` needs is a copy of this machine's own
@@ -85,6 +87,26 @@ fetch() {
   exit 1
 }
 
+# notices PACKAGE BINARY FILE...: the files (paths in the upstream tarball) of the source of the
+# version of BINARY installed here, in DEPS/src/PACKAGE-VERSION; nothing else of it is unpacked.
+notices() {
+  local package=$1 binary=$2 version dir
+  shift 2
+  version=$(dpkg-query -W -f='${Version}' "$binary")
+  dir=$deps/src/$package-$version
+  [[ -f $dir/.fetched ]] && return 0
+  echo "setup-windows: fetching the notices of $package $version" >&2
+  rm -rf "$deps/src/fetch" "$dir"
+  mkdir -p "$deps/src/fetch" "$dir"
+  (cd "$deps/src/fetch" && apt-get -o DPkg::Lock::Timeout=900 source --download-only "$package=$version" >&2)
+  local tarball top
+  tarball=$(find "$deps/src/fetch" -name "${package}_*.orig.tar.*" ! -name '*.asc' | head -n 1)
+  top=$(tar -tf "$tarball" | sed -n 1p | cut -d/ -f1)
+  tar -xf "$tarball" -C "$dir" --strip-components=1 "${@/#/$top/}"
+  rm -rf "$deps/src/fetch"
+  echo "$version" >"$dir/.fetched"
+}
+
 # build NAME SOURCE CMAKE-OPTIONS...: installs SOURCE into DEPS/NAME unless built from that version.
 build() {
   local name=$1 source=$2
@@ -105,6 +127,8 @@ build() {
 ensure_sources
 sdl=$(fetch libsdl2)
 png=$(fetch libpng1.6)
+notices mingw-w64 mingw-w64-x86-64-dev COPYING.MinGW-w64-runtime/COPYING.MinGW-w64-runtime.txt \
+  mingw-w64-libraries/winpthreads/COPYING
 # SDL2 linked into the program: no SDL2.dll to carry beside it.
 build sdl2 "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_STATIC_PIC=OFF
 build libpng "$png" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
