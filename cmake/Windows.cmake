@@ -5,6 +5,9 @@
 set(ZX_ZIP_NAME zolbarix-${PROJECT_VERSION}-windows-x64)
 set(ZX_ZIP_STAGE ${CMAKE_BINARY_DIR}/package)
 set(ZX_ZIP ${CMAKE_BINARY_DIR}/${ZX_ZIP_NAME}.zip)
+# The day of this version, midnight UTC, in seconds since 1970.
+execute_process(COMMAND date -u -d ${ZOLBARIX_RELEASE_DATE} +%s OUTPUT_VARIABLE ZX_RELEASE_EPOCH
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 
 # The texts with Windows' line ends.
 configure_file(dist/windows/README.txt.in ${CMAKE_BINARY_DIR}/dist/README.txt @ONLY NEWLINE_STYLE CRLF)
@@ -91,11 +94,14 @@ add_custom_command(
   OUTPUT ${ZX_ZIP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZX_ZIP_STAGE} ${ZX_ZIP}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ZX_ZIP_STAGE}/${ZX_ZIP_NAME}
-  COMMAND ${CMAKE_STRIP} -o ${ZX_ZIP_STAGE}/${ZX_ZIP_NAME}/zolbarix.exe $<TARGET_FILE:zolbarix>
+  # strip writes the time into the program it writes, or the one it is given.
+  COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${ZX_RELEASE_EPOCH}
+          ${CMAKE_STRIP} -o ${ZX_ZIP_STAGE}/${ZX_ZIP_NAME}/zolbarix.exe $<TARGET_FILE:zolbarix>
   COMMAND ${CMAKE_COMMAND} -E copy ${ZOLBARIX_RUN_DIR}/ZOLBA_PC.WAD ${PROJECT_SOURCE_DIR}/assets/StartUp.Ini
           ${CMAKE_BINARY_DIR}/dist/README.txt ${CMAKE_BINARY_DIR}/dist/LICENSE.txt ${ZX_ZIP_STAGE}/${ZX_ZIP_NAME}/
-  # Fixed times and no extra fields: the same sources make the same zip.
-  COMMAND sh -c "cd '${ZX_ZIP_STAGE}' && find ${ZX_ZIP_NAME} -exec touch -d ${ZOLBARIX_RELEASE_DATE} {} + && find ${ZX_ZIP_NAME} | LC_ALL=C sort | zip -X -q -9 -@ '${ZX_ZIP}'"
+  # Fixed times, permissions and order and no extra fields: the same sources make the same zip,
+  # whatever the clock, the time zone and the umask.
+  COMMAND sh -c "cd '${ZX_ZIP_STAGE}' && chmod 0755 ${ZX_ZIP_NAME} ${ZX_ZIP_NAME}/zolbarix.exe && find ${ZX_ZIP_NAME} -type f ! -name zolbarix.exe -exec chmod 0644 {} + && find ${ZX_ZIP_NAME} -exec env TZ=UTC touch -d ${ZOLBARIX_RELEASE_DATE}T00:00:00 {} + && find ${ZX_ZIP_NAME} | LC_ALL=C sort | TZ=UTC zip -X -q -9 -@ '${ZX_ZIP}'"
   DEPENDS zolbarix wad ${PROJECT_SOURCE_DIR}/assets/StartUp.Ini ${CMAKE_BINARY_DIR}/dist/README.txt
           ${CMAKE_BINARY_DIR}/dist/LICENSE.txt ${ZOLBARIX_RUN_DIR}/ZOLBA_PC.WAD
   COMMENT "Packing ${ZX_ZIP_NAME}.zip"

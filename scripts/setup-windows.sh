@@ -107,17 +107,25 @@ notices() {
   echo "$version" >"$dir/.fetched"
 }
 
-# build NAME SOURCE CMAKE-OPTIONS...: installs SOURCE into DEPS/NAME unless built from that version.
+# How the libraries are built, kept in each one's stamp with its version: a change here builds
+# them again. The folder they are built in is named "deps" inside them (a source file's name in
+# an assertion's message, say), so that every clone's program has the same bytes.
+recipe="file-prefix-map"
+flags="-ffile-prefix-map=$deps=deps"
+
+# build NAME SOURCE CMAKE-OPTIONS...: installs SOURCE into DEPS/NAME unless built from that version
+# with this recipe.
 build() {
   local name=$1 source=$2
   shift 2
   local version prefix=$deps/$name
-  version=$(cat "$source/.fetched")
+  version="$(cat "$source/.fetched") $recipe"
   if [[ -f $prefix/.version && $(cat "$prefix/.version") == "$version" ]]; then return 0; fi
   echo "setup-windows: building $name $version for Windows"
   rm -rf "$prefix" "$deps/build-$name"
   cmake -S "$source" -B "$deps/build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >"$deps/build-$name.log"
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_C_FLAGS="$flags" \
+    -DCMAKE_CXX_FLAGS="$flags" "$@" >"$deps/build-$name.log"
   cmake --build "$deps/build-$name" -j "$jobs" >>"$deps/build-$name.log"
   cmake --install "$deps/build-$name" >>"$deps/build-$name.log"
   rm -rf "$deps/build-$name"

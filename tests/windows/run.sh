@@ -16,6 +16,8 @@ trap '[[ -z $XVFB_PID ]] || { kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/
 start_own_xvfb "$tmp" 1024x768 ||
   { echo "run.sh: Xvfb gave no display number: $(cat "$tmp/xvfb.log")" >&2; exit 1; }
 export ZOLBARIX_WINE_DISPLAY=$DISPLAY
+# What a test that builds (same-bytes.sh) may use.
+export ZOLBARIX_TEST_JOBS=$jobs
 # The prefix made, and wine's first start over, before programs start side by side.
 timeout 300 bash "$(dirname "$0")/../../scripts/wine.sh" "$build/run/zolbarix.exe" --version >/dev/null
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --output-junit ctest.xml
