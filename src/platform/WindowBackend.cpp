@@ -11,11 +11,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "platform/Backend.h"
 #include "platform/ClientArea.h"
@@ -40,14 +38,32 @@ uint64_t MonotonicUs() {
   return static_cast<uint64_t>(t.tv_sec) * 1000000u + static_cast<uint64_t>(t.tv_nsec) / 1000u;
 }
 
+#if defined(_WIN32)
+// A relative sleep in the system's own units of 100 ns (ntdll's NtDelayExecution, under Sleep):
+// Sleep takes whole milliseconds, and the C++ runtime's sleep_for sleeps the milliseconds of a
+// wait rounded down, so the last part of every frame's wait spun on the clock (most of the
+// program's processor time in play under wine). Without it, Sleep for the milliseconds rounded up.
+void SleepForUs(uint64_t us) {
+  using TDelayExecution = LONG(NTAPI*)(BOOLEAN alertable, PLARGE_INTEGER interval);
+  static const auto delay = reinterpret_cast<TDelayExecution>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDelayExecution")));
+  if (delay) {
+    LARGE_INTEGER interval;
+    interval.QuadPart = -static_cast<LONGLONG>(us) * 10;  // negative: relative to now
+    delay(FALSE, &interval);
+    return;
+  }
+  Sleep(static_cast<DWORD>((us + 999) / 1000));
+}
+#endif
+
 // Sleeps until the monotonic clock of NowUs reads untilUs; never returns sooner.
 void SleepUntilUs(uint64_t untilUs, TWakeAim& aim) {
 #if defined(_WIN32)
   // Windows' POSIX layer sleeps to no deadline of CLOCK_MONOTONIC (it fails at once): relative
   // sleeps up to it, again while one ended early.
   (void)aim;
-  for (uint64_t now = MonotonicUs(); now < untilUs; now = MonotonicUs())
-    std::this_thread::sleep_for(std::chrono::microseconds(untilUs - now));
+  for (uint64_t now = MonotonicUs(); now < untilUs; now = MonotonicUs()) SleepForUs(untilUs - now);
 #else
   // The sleep aims a little early (TWakeAim), and what is left is waited on the clock.
   const uint64_t aimUs = untilUs - std::min(aim.LeadUs(), untilUs);
