@@ -216,8 +216,12 @@ class TWindowBackend final : public TBackend {
     if (!VideoUp) return !CloseRequested;
     // One look at the connection per pass of the loop (a wait that ended on an event has just
     // looked); SDL_PollEvent would look again for every event taken.
-    if (!JustPumped && EventsArrived()) SDL_PumpEvents();
+    if (!JustPumped && EventsArrived()) {
+      SDL_PumpEvents();
+      LastPumpUs = NowUs();
+    }
     JustPumped = false;
+    SleptSincePump = false;
     Input.NewPass();
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(e);
@@ -250,6 +254,7 @@ class TWindowBackend final : public TBackend {
       // wakes the program (the server's answers to the last picture included). The deadline is
       // absolute: the sleep ends at it, however late it began.
       SleepUntilUs(untilUs, WakeAim);
+      SleptSincePump = true;
       return;
     }
     // Idle (no frames running): any event ends the wait.
@@ -291,12 +296,18 @@ class TWindowBackend final : public TBackend {
   // SDL carries out some of what an event asks for later (a change of focus, 200 ms after it
   // came): for this long after an event its pump runs on every pass.
   static constexpr uint64_t AfterEventUs = 500000;
+  // Without X11: the longest time between two pumps while frames follow each other unslept.
+  static constexpr uint64_t PumpGapUs = 8000;
 
   // Whether SDL's pump has something to do. On X11 a look at the connection tells (the frame's
-  // one read, and nothing more to do on a frame with no input); elsewhere SDL's pump always runs.
+  // one read, and nothing more to do on a frame with no input). Elsewhere (Windows) there is no
+  // such look that costs less than the pump itself (under wine a request to its server): SDL's
+  // pump runs once a frame, at the first pass after the sleep, not again at the pass that follows
+  // the frame's work; passes that come without a sleep between them (frames made up) pump at
+  // least every PumpGapUs.
   bool EventsArrived() {
-    if (!X11Display) return true;
     const uint64_t now = NowUs();
+    if (!X11Display) return SleptSincePump || now - LastPumpUs >= PumpGapUs;
     if (X11EventsWaiting(X11Display)) {
       LastEventUs = now;
       return true;
@@ -428,6 +439,9 @@ class TWindowBackend final : public TBackend {
   // The X11 display under the window (null on other systems), and when an event last came.
   void* X11Display = nullptr;
   uint64_t LastEventUs = 0;
+  // When SDL's pump last ran, and whether the frame's sleep came since.
+  uint64_t LastPumpUs = 0;
+  bool SleptSincePump = false;
   // The client area's place in the window and the way it is shown.
   int32_t Scale = 1;
   bool Fullscreen = false;
