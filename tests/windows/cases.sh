@@ -83,13 +83,17 @@ case_replay() {
     lout=$(cd "$ldir" && "$linux" --verify "$(basename "$replay")")
     [[ $out == "$lout" ]] || fail "the Windows program says"$'\n'"$out"$'\n'"the Linux one"$'\n'"$lout"
     note "the same lines as the Linux program"
-    # What --inspect derives is the same JSON on both, its timing fields aside.
-    local wjson ljson
-    wjson=$(cd "$dir" && timeout 300 "$WINE" "$exe" --inspect "$(basename "$replay")" | tr -d '\r' |
+    # What --inspect derives is the same JSON on both, its timing fields aside, and the file's
+    # name: the Windows program names it by its whole path, made before it entered its folder.
+    local wjson ljson wfile
+    wjson=$(cd "$dir" && timeout 300 "$WINE" "$dir/zolbarix.exe" --inspect "$(basename "$replay")" | tr -d '\r' |
       sed 's/"seconds":[0-9.]*//') || fail "--inspect failed under wine: $wjson"
     ljson=$(cd "$ldir" && "$linux" --inspect "$(basename "$replay")" | sed 's/"seconds":[0-9.]*//')
+    wfile=$(grep -o '"file":"[^"]*"' <<<"$wjson" || true)
+    [[ $wfile == *':\\'*'\\win\\'"$(basename "$replay")"'"' ]] || fail "--inspect names the replay $wfile"
+    wjson=${wjson/"$wfile"/} ljson=$(sed 's/"file":"[^"]*"//' <<<"$ljson")
     [[ $wjson == "$ljson" ]] || fail "--inspect of the Windows program says"$'\n'"$wjson"$'\n'"the Linux one"$'\n'"$ljson"
-    note "the same --inspect as the Linux program"
+    note "the same --inspect as the Linux program, the replay named $wfile"
   fi
 }
 
