@@ -276,8 +276,8 @@ int main(int argc, char** argv) {
   }
   if (!ParseOptions(args, options, error)) return usageError();
   // The files the player named stay where they were typed; the game's own are in its folder.
-  error = EnterGameFolder(
-      {&options.RecordFile, &options.PlayFile, &options.VerifyFile, &options.InspectFile, &options.EditFile});
+  error = EnterGameFolder({&options.RecordFile, &options.PlayFile, &options.VerifyFile, &options.InspectFile,
+                           &options.SubmitFile, &options.EditFile});
   if (!error.empty()) {
     Complain(error);
     return ExitFailed;
