@@ -1,6 +1,6 @@
 // The score server's page in Debian's chromium, headless: a verified run whose player's name holds
 // markup is shown as text in the hall of fame, and its "watch" link opens the browser build
-// (served by the same server from --web-root) playing that run.
+// (served by the same server from --web-root, the page's folder build-web/site/) playing that run.
 //
 //   node tests/web/server-page-test.js <zolbarix-server> <build-web> <replay>
 'use strict';
@@ -25,7 +25,7 @@ function check(ok, what, detail = '') {
 
 // The server on a free port, in a folder of its own (the user nobody's when we are root).
 async function startServer(work) {
-  const args = ['--db', path.join(work, 'scores.db'), '--port', '0', '--web-root', webBuild, '--work-dir', work];
+  const args = ['--db', path.join(work, 'scores.db'), '--port', '0', '--web-root', path.join(webBuild, 'site'), '--work-dir', work];
   if (process.getuid() === 0) {
     const nobody = Number(execFileSync('id', ['-u', 'nobody']).toString());
     fs.chownSync(work, nobody, nobody);
