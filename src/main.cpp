@@ -200,6 +200,7 @@ int RunReplay(const TOptions& options, const char* programPath) {
     std::printf("%s\n", result.Message.c_str());
     return ExitDiverged;
   }
+  if (result.ExitCode == ExitUnchecked) std::printf("%s\n", result.EndLine.c_str());
   if (result.ExitCode != 0) {
     Complain(file + ": " + result.Message);
     return result.ExitCode;

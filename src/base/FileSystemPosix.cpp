@@ -212,9 +212,13 @@ extern "C" void CleanUpAndDie(int sig) {
 }
 
 extern "C" void NoteOrDie(int sig) {
-  if (Keeping && !Noted) {
-    Noted = sig;
-    ::alarm(1);
+  if (Keeping) {
+    // A second signal (a desktop's TERM then HUP, a double Ctrl+C) must not cut short what the
+    // first is saving: the first one's second still ends the program.
+    if (!Noted) {
+      Noted = sig;
+      ::alarm(1);
+    }
     return;
   }
   CleanUpAndDie(sig);

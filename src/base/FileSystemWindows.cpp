@@ -336,13 +336,12 @@ int SignalOf(DWORD event) {
 }
 
 // With a keeper the program gets one second to end itself (EndBySignal); then it ends anyway.
+// A second event (a double Ctrl+C) waits out the same second instead of ending the save.
 void Ending(int sig) {
   if (Keeping.load()) {
     int none = 0;
-    if (Noted.compare_exchange_strong(none, sig)) {
-      Sleep(1000);
-      EndNow();
-    }
+    Noted.compare_exchange_strong(none, sig);
+    Sleep(1000);
   }
   EndNow();
 }

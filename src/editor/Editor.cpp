@@ -64,9 +64,15 @@ std::vector<uint8_t> TEditorJournal::ReadText(const std::string& name, const std
 }
 
 TEditor::TEditor(TApplication& app, const std::string& fileName)
-    : Form(app, &Journal), FileName(fileName), App(app) {
-  // SIGTERM, SIGINT and SIGHUP do not lose changes: the next frame keeps them, then ends.
+    : Form(app, &Journal), FileName(fileName), App(app), SignalWatch(app) {
+  // SIGTERM, SIGINT and SIGHUP do not lose changes: the next frame keeps them, then ends. The
+  // frames stop while another window has the focus, so a window timer looks as well.
   KeepSignals(true);
+  SignalWatch.Interval = 50;
+  SignalWatch.OnTimer = [this] {
+    if (const int sig = SignalKept()) EndBySignal(sig);
+  };
+  SignalWatch.SetEnabled(true);
   // The editor makes its own frames, and the mouse pointer stays visible over the display.
   Form.DXTimer1.OnTimer = [this](int32_t) { Frame(); };
   // Ctrl+Q leaves as Escape does, from test play too, asking first when changes are unsaved.

@@ -114,6 +114,9 @@ class TEditor {
   static constexpr const char* EnemyCycle = "NDCT";
 
   TApplication& App;
+  // Looks for a signal noted while the window is in the background too, where the frame timer
+  // stands still.
+  TTimer SignalWatch;
   bool Failed_ = false;
   bool Discarded = false;  // the player chose to quit without saving
   int32_t LastMouseX = -1, LastMouseY = -1;

@@ -321,7 +321,9 @@ std::string UsageText() {
       "every screen.\n"
       "\n"
       "Exit status: 0 on success, 1 when the game or a replay file failed or there is\n"
-      "no display, 2 for a bad command line, 3 when a verified replay diverges.\n";
+      "no display, 2 for a bad command line, 3 when a verified replay diverges, 4\n"
+      "when --verify cannot check a replay's end (it has no end record: cut short or\n"
+      "its last record damaged) though every checkpoint it holds matched.\n";
   return text;
 }
 

@@ -76,5 +76,6 @@ std::vector<TOptionHelp> OptionHelp();
 std::string UsageText();
 std::string VersionText();
 
-// Exit statuses of the program.
-constexpr int ExitOk = 0, ExitFailed = 1, ExitUsage = 2, ExitDiverged = 3;
+// Exit statuses of the program. ExitUnchecked: a verified replay whose end cannot be checked (it
+// has no end record: cut short, its last record damaged), though every checkpoint it has matched.
+constexpr int ExitOk = 0, ExitFailed = 1, ExitUsage = 2, ExitDiverged = 3, ExitUnchecked = 4;

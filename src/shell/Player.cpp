@@ -294,6 +294,8 @@ class TPlayer : public TJournal {
     if (Options.OnCheckpoint && HaveRecordedEnd && !Stopped) Options.OnCheckpoint(RecordedEnd, end);
     if (!Options.Verify || Stopped) return;
     if (!HaveRecordedEnd) {
+      // Not verified: the run may have gone on otherwise than the recording says.
+      result.ExitCode = 4;
       result.Message = "the recording has no end record (it was cut short); every checkpoint up to frame " +
                        std::to_string(Frames) + " matched";
       return;

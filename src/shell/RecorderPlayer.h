@@ -118,7 +118,7 @@ struct TPlayOptions {
 
 // What came of a playback.
 struct TPlayResult {
-  int ExitCode = 0;     // 0 played (and matched), 1 damaged file, 3 diverged
+  int ExitCode = 0;     // 0 played (and matched), 1 damaged file, 3 diverged, 4 end unchecked
   std::string Message;  // for stderr, when not played cleanly
   std::string EndLine;  // "end frame F score S lives L level N picture HASH"
   bool RecordedEnd = false;

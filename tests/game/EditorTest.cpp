@@ -775,6 +775,10 @@ struct EditorSignal {
   const char* What;
   int Signal;
   bool DuringSave;
+  // The signals that follow the first at once (a desktop session's end, a double Ctrl+C).
+  std::vector<int> Then = {};
+  // Another window has the focus: the frame timer stands still.
+  bool InTheBackground = false;
 };
 
 class EditorSignals : public EditorTest, public ::testing::WithParamInterface<EditorSignal> {};
@@ -789,13 +793,16 @@ TEST_P(EditorSignals, KeepTheChangesAndLeaveNoTemporary) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     InstallSignalCleanup();
+    Off->Focused = !c.InTheBackground;
     if (c.DuringSave) {
       InjectFileSignal(TFileOp::Sync, c.Signal);
       E().Save();
     } else {
       ::raise(c.Signal);
+      for (int sig : c.Then) ::raise(sig);
     }
-    for (int n = 0; n < 10; ++n) Frame();
+    // A second of the off-screen clock runs through the application's loop.
+    for (int n = 0; n < 200 && Off->Clock < 1000; ++n) App->ProcessOnce();
     ::_exit(0);
   }
   int status = 0;
@@ -821,7 +828,12 @@ INSTANTIATE_TEST_SUITE_P(Signals, EditorSignals,
                                            EditorSignal{"Hangup", SIGHUP, false},
                                            EditorSignal{"Interrupt", SIGINT, false},
                                            EditorSignal{"TermDuringTheSync", SIGTERM, true},
-                                           EditorSignal{"HangupDuringTheSync", SIGHUP, true}),
+                                           EditorSignal{"HangupDuringTheSync", SIGHUP, true},
+                                           EditorSignal{"TermInTheBackground", SIGTERM, false, {}, true},
+                                           EditorSignal{"HangupInTheBackground", SIGHUP, false, {}, true},
+                                           EditorSignal{"TermContHangup", SIGTERM, false, {SIGCONT, SIGHUP}},
+                                           EditorSignal{"InterruptTwice", SIGINT, false, {SIGINT}},
+                                           EditorSignal{"HangupThenTerm", SIGHUP, false, {SIGTERM}}),
                          [](const ::testing::TestParamInfo<EditorSignal>& info) {
                            return std::string(info.param.What);
                          });

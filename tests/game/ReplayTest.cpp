@@ -9,6 +9,7 @@
 #include "CaseName.h"
 #include "Fixture.h"
 #include "platform/Pad.h"
+#include "shell/Options.h"
 #include "shell/RecorderPlayer.h"
 
 using namespace zxtest;
@@ -488,19 +489,60 @@ TEST_F(ReplayRun, ARecordingCutShortBeforeAFileReadStillPlaysAndSaysSo) {
   ASSERT_GE(reads, 2) << "the level file is read at the start and again for a later level";
   bytes.resize(lastRead);
   const auto result = Play(bytes, true);
-  EXPECT_EQ(result.ExitCode, 0) << result.Message;
+  EXPECT_EQ(result.ExitCode, ExitUnchecked) << result.Message;
   EXPECT_FALSE(result.RecordedEnd);
   EXPECT_NE(result.Message.find("cut short"), std::string::npos) << result.Message;
 }
 
-TEST_F(ReplayRun, ARecordingCutShortStillPlaysAndSaysSo) {
-  auto bytes = Record(1300, Player);
-  bytes.resize(bytes.size() - 30);
-  const auto result = Play(bytes, true);
-  EXPECT_EQ(result.ExitCode, 0) << result.Message;
-  EXPECT_FALSE(result.RecordedEnd);
-  EXPECT_NE(result.Message.find("cut short"), std::string::npos) << result.Message;
+// A replay whose end cannot be checked plays to its last record, but --verify does not call it
+// verified: its own exit status, and the message says why. Played without --verify it is fine.
+struct UncheckedEnd {
+  const char* What;
+  // The recording of a short run, made into the case's file; firstFrame is the offset of its
+  // first frame record.
+  std::function<std::vector<uint8_t>(std::vector<uint8_t>, size_t firstFrame)> Make;
+};
+
+class ReplayEndUnchecked : public ReplayRun, public ::testing::WithParamInterface<UncheckedEnd> {};
+
+TEST_P(ReplayEndUnchecked, IsNotVerified) {
+  const auto recorded = Record(1300, Player);
+  size_t firstFrame = 0;
+  for (const TPlaced& p : Records(recorded))
+    if (p.FramesTo > 0) {
+      firstFrame = p.Offset;
+      break;
+    }
+  const auto bytes = GetParam().Make(recorded, firstFrame);
+  const auto verified = Play(bytes, true);
+  EXPECT_EQ(verified.ExitCode, ExitUnchecked) << verified.Message;
+  EXPECT_FALSE(verified.RecordedEnd);
+  EXPECT_NE(verified.Message.find("no end record"), std::string::npos) << verified.Message;
+  EXPECT_EQ(Play(bytes, false).ExitCode, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReplayEndUnchecked,
+    ::testing::Values(UncheckedEnd{"CutShort",
+                                   [](std::vector<uint8_t> b, size_t) {
+                                     b.resize(b.size() - 30);
+                                     return b;
+                                   }},
+                      // The file ends inside the end record: the reader stops before it.
+                      UncheckedEnd{"TheEndRecordCut",
+                                   [](std::vector<uint8_t> b, size_t) {
+                                     b.resize(b.size() - 4);
+                                     return b;
+                                   }},
+                      // Runs of 64 quiet frames after the start-up and nothing else (as many as
+                      // stay on the title screen: a demo started by the run is a divergence).
+                      UncheckedEnd{"NothingButFrameRuns",
+                                   [](std::vector<uint8_t> b, size_t firstFrame) {
+                                     b.resize(firstFrame);
+                                     b.insert(b.end(), 70, 0x7F);
+                                     return b;
+                                   }}),
+    ByWhat());
 
 }  // namespace
 
