@@ -89,7 +89,8 @@ size_t Distance(const std::string& a, const std::string& b) {
 }  // namespace
 
 int ScancodeOfKeyName(const std::string& name) {
-  if (name.empty()) return -1;
+  // SDL would read a name only up to a NUL in it.
+  if (name.empty() || name.find('\0') != std::string::npos) return -1;
   // SDL knows the names of scancodes in any case; the other spellings are ours.
   SDL_Scancode sc = SDL_GetScancodeFromName(name.c_str());
   if (sc == SDL_SCANCODE_UNKNOWN) sc = ScancodeOfFolded(Folded(name));

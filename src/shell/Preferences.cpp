@@ -83,6 +83,8 @@ std::string ApplyLine(const std::string& line, int number, TOptions& o, const TK
   const std::string value = Trim(std::string_view(line).substr(eq + 1));
   if (name.empty()) return "no name before '='";
   if (value.empty()) return "no value for '" + name + "'";
+  // Whatever reads the value would stop at the NUL and take what stands before it.
+  if (line.find('\0') != std::string::npos) return "the line holds a NUL byte";
   const std::string wrong = "'" + name + "' takes ";
   const std::string got = ", not '" + value + "'";
   bool on = false;
@@ -150,7 +152,10 @@ std::string PreferencesPath(const char* xdgConfigHome, const char* home) {
 void ApplyPreferences(std::string_view text, TOptions& options, const TKeyNameLookup& keyOfName,
                       std::vector<std::string>& warnings, const TKeyNameHint& nearest) {
   TBindings bound;
+  // An editor's UTF-8 byte-order mark says nothing.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   int number = 0;
+  size_t unsaid = 0;
   while (!text.empty()) {
     const size_t end = text.find('\n');
     const std::string line = Trim(text.substr(0, end));
@@ -158,8 +163,15 @@ void ApplyPreferences(std::string_view text, TOptions& options, const TKeyNameLo
     ++number;
     if (line.empty() || line[0] == '#') continue;
     const std::string what = ApplyLine(line, number, options, keyOfName, nearest, bound);
-    if (!what.empty()) warnings.push_back("line " + std::to_string(number) + ": " + what);
+    if (what.empty()) continue;
+    if (warnings.size() < MaxPreferenceWarnings)
+      warnings.push_back("line " + std::to_string(number) + ": " + what);
+    else ++unsaid;
   }
+  // A file that is not preferences at all gets a few lines, not one for each of its lines.
+  if (unsaid > 0)
+    warnings.push_back("and " + std::to_string(unsaid) + " more line" + (unsaid == 1 ? "" : "s") +
+                       " with a warning, not named");
 }
 
 void ReadPreferences(const std::string& path, TOptions& options, const TKeyNameLookup& keyOfName,

@@ -22,7 +22,10 @@ using TKeyNameHint = std::function<std::string(const std::string&)>;
 
 // Sets into options what the text's lines say. A line that is not understood changes nothing
 // and adds one warning, "line N: what was wrong"; a key given to a second command adds one too,
-// and the later line wins.
+// and the later line wins. A line holding a NUL byte is not understood, and a leading UTF-8
+// byte-order mark is skipped. After MaxPreferenceWarnings warnings one more says how many
+// lines had a warning that is not given.
+constexpr size_t MaxPreferenceWarnings = 10;
 void ApplyPreferences(std::string_view text, TOptions& options, const TKeyNameLookup& keyOfName,
                       std::vector<std::string>& warnings, const TKeyNameHint& nearest = {});
 

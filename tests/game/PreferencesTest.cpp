@@ -37,7 +37,7 @@ const std::string Defaults = Summary(TOptions{});
 
 struct TLineCase {
   const char* What;
-  const char* Text;
+  std::string Text;
   std::string Want;     // the summary afterwards
   const char* Warning;  // "" for none
 };
@@ -112,7 +112,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 2: the pad button 'X' was given to fire on line 1 already; this line wins"},
         TLineCase{"a key and a pad button alike", "fire = A\npad_fire = a\n", Defaults + " fire=4 pad_fire=0",
                   ""},
-        TLineCase{"pad_ of no command", "pad_jump = a\n", Defaults, "line 1: unknown setting 'pad_jump'"}),
+        TLineCase{"pad_ of no command", "pad_jump = a\n", Defaults, "line 1: unknown setting 'pad_jump'"},
+        TLineCase{"a byte order mark first", "\xEF\xBB\xBFsound = on\n",
+                  "sound 1 volume 60 scale 1 fullscreen 0 mouse 0", ""},
+        TLineCase{"a byte order mark later is part of the line", "sound = on\n\xEF\xBB\xBFmouse = on\n",
+                  "sound 1 volume 60 scale 1 fullscreen 0 mouse 0",
+                  "line 2: unknown setting '\xEF\xBB\xBFmouse'"},
+        TLineCase{"a NUL in a key name", std::string("left = A\0B\n", 11), Defaults,
+                  "line 1: the line holds a NUL byte"},
+        TLineCase{"a NUL after an on", std::string("sound = on\0\n", 12), Defaults,
+                  "line 1: the line holds a NUL byte"}),
     ByWhat{});
 
 TEST(Preferences, AWrongKeyNamesWarningListsTheNearestNames) {
@@ -123,6 +132,27 @@ TEST(Preferences, AWrongKeyNamesWarningListsTheNearestNames) {
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0], "line 1: 'Pagedwn' is no key name (the nearest: PageDown, PageUp, End)");
   EXPECT_TRUE(o.Keys.empty());
+}
+
+// A file of nothing but bad lines (not preferences at all) is told of in a few lines and a count.
+TEST(PreferenceWarnings, StopAfterAFewLinesWithACountOfTheRest) {
+  for (const size_t bad : {MaxPreferenceWarnings, MaxPreferenceWarnings + 1, size_t{1000000}}) {
+    SCOPED_TRACE(bad);
+    std::string text = "sound = on\n";
+    for (size_t i = 0; i < bad; ++i) text += "x\n";
+    text += "mouse = on\n";
+    TOptions o;
+    std::vector<std::string> warnings;
+    ApplyPreferences(text, o, FakeKeyOf, warnings);
+    EXPECT_EQ(Summary(o), "sound 1 volume 60 scale 1 fullscreen 0 mouse 1") << "good lines after them count";
+    ASSERT_EQ(warnings.size(), std::min(bad, MaxPreferenceWarnings + 1));
+    EXPECT_EQ(warnings[0], "line 2: expected 'name = value'");
+    const size_t rest = bad - MaxPreferenceWarnings;
+    if (rest > 0)
+      EXPECT_EQ(warnings.back(), "and " + std::to_string(rest) + " more line" + (rest == 1 ? "" : "s") +
+                                     " with a warning, not named");
+    else EXPECT_EQ(warnings.back(), "line 11: expected 'name = value'");
+  }
 }
 
 TEST(PreferencesPath, FollowsTheXdgRule) {

@@ -23,6 +23,9 @@ TEST(KeyNames, AreSdlsInAnyCaseAndTheWindowKeepsItsOwn) {
   EXPECT_EQ(Sc("M"), ReservedKey);
   for (const char* bad : {"", "Nokey", "ctrl+a", "Keypad", "arrow", "Page Upp"})
     EXPECT_EQ(Sc(bad), -1) << bad;
+  // SDL would stop at the NUL and find A.
+  EXPECT_EQ(ScancodeOfKeyName(std::string("A\0B", 3)), -1);
+  EXPECT_EQ(ScancodeOfKeyName(std::string("A\0", 2)), -1);
   EXPECT_EQ(KeyNameOfScancode(Sc("keypad 4")), "Keypad 4");
 }
 
