@@ -70,10 +70,13 @@ int MakeFolder(const std::string& name);
 // The names in a folder, "." and ".." left out, in no particular order.
 int ListFolder(const std::string& name, std::vector<std::string>& names);
 
-// Whether the working directory lets files be made but none removed or renamed.
-bool AppendOnlyFolder();
+// Whether the folder (the working directory when empty) lets files be made but none removed or
+// renamed.
+bool AppendOnlyFolder(const std::string& folder = "");
 // A tag of this process for private names (its id).
 std::string ProcessTag();
+// Whether no process of this machine has the tag (its process has ended).
+bool ProcessGone(const std::string& tag);
 // The name as a path from the root (the working directory before it), for messages.
 std::string FullPath(const std::string& name);
 // The characters that end the folder part of a name: "/", and on Windows "\\" as well.

@@ -153,8 +153,8 @@ int ListFolder(const std::string& name, std::vector<std::string>& names) {
   return 0;
 }
 
-bool AppendOnlyFolder() {
-  const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool AppendOnlyFolder(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   int flags = 0;
   const bool appendOnly = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
@@ -173,6 +173,12 @@ int ProgramFolder(std::string& folder) {
 }
 
 int ChangeFolder(const std::string& folder) { return ::chdir(folder.c_str()) == 0 ? 0 : errno; }
+
+bool ProcessGone(const std::string& tag) {
+  if (tag.empty() || tag.size() > 9 || tag.find_first_not_of("0123456789") != std::string::npos) return false;
+  const long pid = std::stol(tag);
+  return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
 
 std::string FullPath(const std::string& name) {
   if (!name.empty() && name[0] == '/') return name;

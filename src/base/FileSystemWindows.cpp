@@ -253,7 +253,10 @@ int ListFolder(const std::string& name, std::vector<std::string>& names) {
 
 // Making files but not removing them is a matter of a folder's access rules on Windows, which the
 // game does not read: a temporary that cannot be removed again is reported when it happens.
-bool AppendOnlyFolder() { return false; }
+bool AppendOnlyFolder(const std::string&) { return false; }
+
+// The temporaries of ended runs are not looked for on Windows.
+bool ProcessGone(const std::string&) { return false; }
 
 std::string ProcessTag() { return std::to_string(GetCurrentProcessId()); }
 

@@ -161,6 +161,14 @@ int SignalKept();
 [[noreturn]] void EndBySignal(int sig);
 // The temporary files that exist now (for tests).
 size_t TemporaryFileCount();
+// Removes the game's own temporary files (.zolbarix-PID-N.tmp) in the folder ("" the working
+// directory) that a run killed before it could remove them left behind: only where no process of
+// this machine has that id any more, and only when they last changed minAge seconds or more
+// before nowSeconds (so that a copy of the game on another machine sharing the folder, whose ids
+// mean nothing here, cannot be saving through one). Gives how many went.
+constexpr int64_t StaleTemporaryAge = 15 * 60;
+size_t ClearStaleTemporaries(const std::string& folder, int64_t nowSeconds,
+                             int64_t minAge = StaleTemporaryAge);
 
 // For tests and the fuzz targets: the next file operations of a kind fail with this errno, a
 // write after `after` more bytes. Cleared by ClearFileFault.

@@ -136,6 +136,32 @@ void EndBySignal(int sig) { filesys::EndBySignal(sig); }
 
 size_t TemporaryFileCount() { return filesys::TemporaryCount(); }
 
+size_t ClearStaleTemporaries(const std::string& folder, int64_t nowSeconds, int64_t minAge) {
+  std::vector<std::string> names;
+  if (filesys::ListFolder(folder.empty() ? "." : folder, names) != 0) return 0;
+  const std::string prefix = ".zolbarix-", suffix = ".tmp";
+  const std::string at = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  const auto digits = [](const std::string& s) {
+    return !s.empty() && s.size() <= 20 && s.find_first_not_of("0123456789") == std::string::npos;
+  };
+  size_t removed = 0;
+  for (const std::string& name : names) {
+    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const size_t dash = middle.find('-');
+    if (dash == std::string::npos || !digits(middle.substr(0, dash)) || !digits(middle.substr(dash + 1)))
+      continue;
+    filesys::TInfo info;
+    // A link or anything but a regular file of that name is not the game's.
+    if (filesys::Info(at + name, false, info) != 0 || !info.Regular) continue;
+    if (nowSeconds - info.ChangedSeconds < minAge || !filesys::ProcessGone(middle.substr(0, dash))) continue;
+    if (filesys::Remove(at + name) == 0) ++removed;
+  }
+  return removed;
+}
+
 void InjectFileFault(TFileOp op, int err, size_t after) { fileparts::Fault = {true, 0, op, err, after}; }
 void InjectFileSignal(TFileOp op, int sig) { fileparts::Fault = {true, sig, op, 0, 0}; }
 void ClearFileFault() { fileparts::Fault = {}; }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "base/FilesPrivate.h"
 
@@ -191,6 +192,13 @@ namespace {
       "a file or link of this name exists already, and the game replaces no file it did not write");
 }
 
+// The files whose write in place failed in this run after they were emptied: cut, until a write
+// of them ends whole. Their backup holds the last whole version.
+std::set<std::string>& CutFiles() {
+  static std::set<std::string> cut;
+  return cut;
+}
+
 // In a folder where files can be made but none removed or renamed no temporary could go again:
 // the file is written in place, a file of the name emptied first.
 void WriteInPlace(const std::string& name, const uint8_t* data, size_t size, bool exists, uint32_t mode,
@@ -200,11 +208,13 @@ void WriteInPlace(const std::string& name, const uint8_t* data, size_t size, boo
   if (!Faulted(TFileOp::Open, err))
     err = exists ? filesys::OpenInPlace(name, file) : filesys::CreateNew(name, mode, file);
   if (err != 0) RaiseSystemError(err, name);
+  CutFiles().insert(name);
   err = WriteAll(file, data, size);
   if (err == 0 && exactMode) err = filesys::SetMode(file, mode);
   if (err == 0 && sync && !Faulted(TFileOp::Sync, err)) err = filesys::Sync(file);
   err = CloseKeeping(file, err);
   if (err != 0) RaiseSystemError(err, name);
+  CutFiles().erase(name);
   NoteWritten(name);
 }
 
@@ -222,8 +232,12 @@ bool TryWriteWhole(const std::string& name, const uint8_t* data, size_t size, co
   const bool hasTarget = exists && filesys::Info(name, true, target) == 0 && target.Regular;
   const bool exactMode = options.KeepMode && hasTarget;
   const uint32_t mode = exactMode ? target.Mode : 0666;
-  const bool inPlace = filesys::AppendOnlyFolder();
-  if (options.KeepBackup && hasTarget) {
+  // Where renames are refused (the folder of the file, which need not be the working directory).
+  const bool inPlace = filesys::AppendOnlyFolder(FolderOf(name));
+  // A file cut by a failed write in place is no previous version: the backup made before that
+  // write holds the last whole one, and stays.
+  const bool cut = inPlace && CutFiles().count(name) > 0;
+  if (options.KeepBackup && hasTarget && !cut) {
     // The backup is the previous version whole, with its permission bits.
     const std::vector<uint8_t> old = ReadWholeFile(name, MaxTextFileSize, true);
     const std::string backup = name + ".bak";

@@ -84,6 +84,9 @@ TEditor::TEditor(TApplication& app, const std::string& fileName)
     Form.DXTimer1.SetEnabled(true);
   };
   if (Form.StartupFailed) return;
+  // A killed save leaves its temporary beside the file; it goes at the next start.
+  const size_t slash = FileName.rfind('/');
+  if (slash != std::string::npos) ClearStaleTemporaries(FileName.substr(0, slash + 1), App.WallClock());
   try {
     std::string bytes;
     if (NameInUse(FileName)) {

@@ -97,6 +97,8 @@ void TForm1::LoadSpriteBytes(const uint8_t* data, size_t size) {
 void TForm1::OpenLog() {
   // Headless playback writes no file at all.
   if (Journal && !Journal->WritesFiles()) return;
+  // What a killed run could not remove goes now, before this run makes its own.
+  ClearStaleTemporaries("", App.WallClock());
   LogFile.Rewrite(LogFileName);
   LogFile.WriteLn(LogBanner);
   LogFile.WriteLn("");

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <ctime>
+#include <set>
 
 #include <cstring>
 
@@ -65,6 +67,7 @@ class EditorTest : public ::testing::Test {
     Off = backend.get();
     App = std::make_unique<TApplication>(std::move(backend), "zolbarix");
     if (sound) App->RequestSound(60);
+    if (Clock) App->WallClock = Clock;
     Editor = std::make_unique<TEditor>(*App, file);
     ASSERT_FALSE(Editor->Failed());
     ASSERT_TRUE(App->ShowMainForm(EditorCaption));
@@ -129,6 +132,8 @@ class EditorTest : public ::testing::Test {
   }
 
   TempDir Dir;
+  // The application's wall clock, when a test sets one.
+  std::function<std::time_t()> Clock;
   TOffscreenBackend* Off = nullptr;
   std::unique_ptr<TApplication> App;
   std::unique_ptr<TEditor> Editor;
@@ -578,6 +583,88 @@ TEST_F(EditorTest, AFailedSaveNamesTheFileAndKeepsTheChanges) {
   EXPECT_TRUE(E().Save());
   EXPECT_EQ(ReadFileBytes("LOCKED/L.DAT.bak"), Quirky);
 }
+
+#ifndef _WIN32
+// In a folder where no file may be renamed or removed (chattr +a) the save writes in place: the
+// backup first, then the file. A disk that fills while the file is written leaves it cut, and the
+// backup is then the last whole version: a retry never makes the backup from the cut file.
+TEST_F(EditorTest, AnAppendOnlyFolderSavesInPlaceAndAFailedSaveKeepsTheLastWholeVersion) {
+  std::filesystem::create_directory("AO");
+  WriteFileBytes("AO/L.DAT", Quirky);
+  zxharness::TAppendOnlyFolder appendOnly(Dir.Path() / "AO");
+  if (!appendOnly.Set())
+    GTEST_SKIP() << "cannot make an append-only folder here (needs root and a file system with chattr +a)";
+  Open("AO/L.DAT");
+  const auto folder = [] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator("AO"))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  E().Paint(1, 1, '2');
+  ASSERT_TRUE(E().Save()) << Off->BoxTexts.back();
+  const std::string first = E().Doc.Bytes();
+  EXPECT_EQ(ReadFileBytes("AO/L.DAT"), first);
+  EXPECT_EQ(ReadFileBytes("AO/L.DAT.bak"), Quirky);
+  EXPECT_EQ(folder(), (std::vector<std::string>{"L.DAT", "L.DAT.bak"})) << "no temporary stays";
+  E().Paint(2, 1, '3');
+  const std::string second = E().Doc.Bytes();
+  // The backup is written whole, then the disk is full 100 bytes into the file.
+  InjectFileFault(TFileOp::Write, ENOSPC, first.size() + 100);
+  EXPECT_FALSE(E().Save());
+  EXPECT_EQ(ReadFileBytes("AO/L.DAT.bak"), first);
+  EXPECT_EQ(ReadFileBytes("AO/L.DAT").size(), 100u);
+  // Retried on the full disk, and again once there is room.
+  InjectFileFault(TFileOp::Write, ENOSPC, 50);
+  EXPECT_FALSE(E().Save());
+  EXPECT_EQ(ReadFileBytes("AO/L.DAT.bak"), first) << "the backup was made from the cut file";
+  ClearFileFault();
+  ASSERT_TRUE(E().Save()) << Off->BoxTexts.back();
+  EXPECT_EQ(ReadFileBytes("AO/L.DAT"), second);
+  EXPECT_EQ(ReadFileBytes("AO/L.DAT.bak"), first);
+  // The next save has a whole file to keep again.
+  E().Paint(3, 1, '4');
+  ASSERT_TRUE(E().Save());
+  EXPECT_EQ(ReadFileBytes("AO/L.DAT.bak"), second);
+  EXPECT_EQ(folder(), (std::vector<std::string>{"L.DAT", "L.DAT.bak"}));
+}
+
+// The temporaries a killed run left (a save killed in the middle) go at the next start of the
+// editor, beside the file it edits and in the game's folder; those of a run still going, and
+// those too young to be sure no other machine's copy is saving through them, stay.
+TEST_F(EditorTest, TheTemporariesOfKilledRunsGoAtTheNextStart) {
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead = ".zolbarix-" + std::to_string(gone) + "-3.tmp";
+  const std::string alive = ".zolbarix-" + std::to_string(::getppid()) + "-4.tmp";
+  std::filesystem::create_directory("LEVELS");
+  for (const std::string& name : {dead, alive, std::string(".zolbarix-x-3.tmp"), dead + ".mine"}) {
+    WriteFileBytes(name, "part of a save");
+    WriteFileBytes("LEVELS/" + name, "part of a save");
+  }
+  WriteFileBytes("LEVELS/L.DAT", Quirky);
+  const auto names = [](const std::string& in) {
+    std::set<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(in))
+      if (e.path().filename().string().rfind(".zolbarix-", 0) == 0)
+        found.insert(e.path().filename().string());
+    return found;
+  };
+  const std::set<std::string> kept = {alive, ".zolbarix-x-3.tmp", dead + ".mine"};
+  const std::time_t now = std::time(nullptr);
+  Clock = [now] { return now + StaleTemporaryAge - 60; };
+  Open("LEVELS/L.DAT");
+  EXPECT_EQ(names("LEVELS").count(dead), 1u) << "a temporary younger than a quarter of an hour went";
+  Editor.reset();
+  Clock = [now] { return now + StaleTemporaryAge + 60; };
+  Open("LEVELS/L.DAT");
+  EXPECT_EQ(names("LEVELS"), kept);
+  EXPECT_EQ(names("."), kept);
+}
+#endif
 
 TEST_F(EditorTest, AnUnreadableFileStopsTheEditorWithItsName) {
   std::filesystem::create_directory("A.DAT");

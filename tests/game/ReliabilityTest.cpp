@@ -183,31 +183,8 @@ TEST_F(ReliabilityTest, AReadOnlyArchiveIsEnough) {
 
 // A folder where files can be made but none removed or renamed (chattr +a): the game starts as
 // it always did, writes its log in place, and leaves no temporary behind.
-class AppendOnlyFolder {
- public:
-  explicit AppendOnlyFolder(const fs::path& dir) : Dir(dir) { Set_ = Flags(true); }
-  ~AppendOnlyFolder() {
-    if (Set_) Flags(false);
-  }
-  bool Set() const { return Set_; }
-
- private:
-  bool Flags(bool on) {
-    const int fd = ::open(Dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
-    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return ok;
-  }
-  fs::path Dir;
-  bool Set_ = false;
-};
-
 TEST_F(ReliabilityTest, AnAppendOnlyFolderStartsAndKeepsNoTemporary) {
-  AppendOnlyFolder appendOnly(Dir.Path());
+  zxharness::TAppendOnlyFolder appendOnly(Dir.Path());
   if (!appendOnly.Set())
     GTEST_SKIP() << "cannot make an append-only folder here (not root, or a file system without it)";
   for (int start = 1; start <= 2; ++start) {

@@ -1,6 +1,12 @@
 #include "Folder.h"
 
 #include <stdlib.h>
+#if defined(__linux__)
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
 
 #include <fstream>
 #include <iterator>
@@ -20,6 +26,22 @@ TWorkDir::~TWorkDir() {
   std::error_code ec;
   std::filesystem::current_path(Old, ec);
   std::filesystem::remove_all(Dir, ec);
+}
+
+bool TAppendOnlyFolder::Flags(bool on) {
+#if defined(__linux__)
+  const int fd = ::open(Dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
+  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return ok;
+#else
+  (void)on;
+  return false;
+#endif
 }
 
 std::string ReadFileBytes(const std::filesystem::path& p) {

@@ -20,6 +20,24 @@ class TWorkDir {
   std::filesystem::path Dir, Old;
 };
 
+// A folder where files can be made but none removed or renamed (chattr +a) for the life of the
+// object; Set() is false where that cannot be done (not root, a file system without it, not Linux).
+class TAppendOnlyFolder {
+ public:
+  explicit TAppendOnlyFolder(const std::filesystem::path& dir) : Dir(dir) { Set_ = Flags(true); }
+  ~TAppendOnlyFolder() {
+    if (Set_) Flags(false);
+  }
+  TAppendOnlyFolder(const TAppendOnlyFolder&) = delete;
+  TAppendOnlyFolder& operator=(const TAppendOnlyFolder&) = delete;
+  bool Set() const { return Set_; }
+
+ private:
+  bool Flags(bool on);
+  std::filesystem::path Dir;
+  bool Set_ = false;
+};
+
 std::string ReadFileBytes(const std::filesystem::path& p);
 void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes);
 
