@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -201,7 +202,10 @@ constexpr size_t TempNameSize = 4096;
 char TempNames[TempSlots][TempNameSize];
 volatile sig_atomic_t TempUsed[TempSlots];
 volatile sig_atomic_t Keeping = 0;
-volatile sig_atomic_t Noted = 0;
+// Two signals may arrive at once in two threads (SDL has threads of its own): the first one taken
+// is the one noted.
+std::atomic<int> Noted{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only use a lock-free atomic");
 
 void RemoveTemporaries() {
   for (int i = 0; i < TempSlots; ++i)
@@ -210,9 +214,14 @@ void RemoveTemporaries() {
 
 extern "C" void CleanUpAndDie(int sig) {
   // The keeper's second is over: the program ends by the signal it was given.
-  if (sig == SIGALRM && Noted) sig = Noted;
+  if (sig == SIGALRM && Noted.load()) sig = Noted.load();
   RemoveTemporaries();
   ::signal(sig, SIG_DFL);
+  // The handler blocks the other signals, and the one of the end may be one of them.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
   ::raise(sig);
   ::_exit(128 + sig);
 }
@@ -221,10 +230,8 @@ extern "C" void NoteOrDie(int sig) {
   if (Keeping) {
     // A second signal (a desktop's TERM then HUP, a double Ctrl+C) must not cut short what the
     // first is saving: the first one's second still ends the program.
-    if (!Noted) {
-      Noted = sig;
-      ::alarm(1);
-    }
+    int none = 0;
+    if (Noted.compare_exchange_strong(none, sig)) ::alarm(1);
     return;
   }
   CleanUpAndDie(sig);
@@ -269,7 +276,10 @@ void InstallSignalCleanup() {
   (void)once;
   struct sigaction sa {};
   sa.sa_handler = NoteOrDie;
+  // Signals that come together are taken one after the other: a handler that started is not
+  // overtaken by the next one (the kernel would start that one first, on top of it).
   sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGALRM}) sigaddset(&sa.sa_mask, sig);
   // The signal raised again in the handler ends the program there and then.
   sa.sa_flags = SA_NODEFER;
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
@@ -279,7 +289,7 @@ void InstallSignalCleanup() {
 
 void SetSignalKeeper(bool keeping) { Keeping = keeping ? 1 : 0; }
 
-int SignalNoted() { return Noted; }
+int SignalNoted() { return Noted.load(); }
 
 void EndBySignal(int sig) {
   ::alarm(0);

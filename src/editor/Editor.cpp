@@ -73,6 +73,8 @@ TEditor::TEditor(TApplication& app, const std::string& fileName)
     if (const int sig = SignalKept()) EndBySignal(sig);
   };
   SignalWatch.SetEnabled(true);
+  // The display going away ends the program: the changes are kept first.
+  SetDisplayLostKeeper([this] { KeepBeforeTheEnd(); });
   // The editor makes its own frames, and the mouse pointer stays visible over the display.
   Form.DXTimer1.OnTimer = [this](int32_t) { Frame(); };
   // Ctrl+Q leaves as Escape does, from test play too, asking first when changes are unsaved.
@@ -113,6 +115,7 @@ TEditor::TEditor(TApplication& app, const std::string& fileName)
 
 TEditor::~TEditor() {
   App.OnQuitRequest = nullptr;
+  SetDisplayLostKeeper(nullptr);
   KeepSignals(false);
 }
 
@@ -127,17 +130,20 @@ void TEditor::Finish() {
   }
 }
 
-void TEditor::EndBySignal(int sig) {
+void TEditor::KeepBeforeTheEnd() {
   EndStroke();
   EndNameEdit();
-  if (!Failed() && Doc.Changed()) {
-    try {
-      const std::string keep = KeepUnsaved(FileName, Doc.Bytes());
-      std::fprintf(stderr, "zolbarix: the changes that were not saved are in %s\n", keep.c_str());
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "zolbarix: %s\n", e.what());
-    }
+  if (Failed() || !Doc.Changed()) return;
+  try {
+    const std::string keep = KeepUnsaved(FileName, Doc.Bytes());
+    std::fprintf(stderr, "zolbarix: the changes that were not saved are in %s\n", keep.c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zolbarix: %s\n", e.what());
   }
+}
+
+void TEditor::EndBySignal(int sig) {
+  KeepBeforeTheEnd();
   ::EndBySignal(sig);
 }
 

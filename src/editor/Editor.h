@@ -86,6 +86,9 @@ class TEditor {
   static std::string FindingText(const levelcheck::Problem& p);
 
  private:
+  // Keeps the changes not saved as Finish does, telling on standard error (no box): the program
+  // ends next, by a signal or because the display went away.
+  void KeepBeforeTheEnd();
   [[noreturn]] void EndBySignal(int sig);
   // The level on screen and its findings, after every change.
   void Refresh();

@@ -45,6 +45,22 @@ bool Contains(const std::vector<T*>& list, T* item) {
 
 }  // namespace
 
+namespace {
+std::function<void()>& DisplayLostKeeper() {
+  static std::function<void()> keep;
+  return keep;
+}
+}  // namespace
+
+void SetDisplayLostKeeper(std::function<void()> keep) { DisplayLostKeeper() = std::move(keep); }
+
+void RunDisplayLostKeeper() {
+  // Once: the keeper's own work must not come back here.
+  const std::function<void()> keep = std::move(DisplayLostKeeper());
+  DisplayLostKeeper() = nullptr;
+  if (keep) keep();
+}
+
 TApplication::TApplication(std::unique_ptr<TBackend> backend, const std::string& programPath)
     : Backend_(std::move(backend)), Title_(TitleFromPath(programPath)) {}
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,12 @@
 #include "platform/Pad.h"
 #include "platform/SoundMixer.h"
 #include "platform/Surface.h"
+
+// What is kept when the window's display goes away (the X server ends, its connection breaks):
+// the window backend runs it once, says so on standard error, and ends the program with status
+// 1. The editor keeps its unsaved changes there. Nothing may touch the window from it.
+void SetDisplayLostKeeper(std::function<void()> keep);
+void RunDisplayLostKeeper();
 
 // What the application needs from the machine. The window mode implements it on SDL2
 // (CreateWindowBackend); the off-screen mode (TOffscreenBackend) runs on a manual clock.

@@ -7,4 +7,5 @@ bool X11ScreenSize(void*, int32_t&, int32_t&) { return false; }
 bool X11Unmanaged(void*, unsigned long) { return false; }
 void X11MoveResize(void*, unsigned long, int32_t, int32_t, int32_t, int32_t) {}
 bool X11EventsWaiting(void*) { return false; }
+void X11WatchConnection(void (*)()) {}
 std::unique_ptr<TPresenter> CreateX11Presenter(void*, unsigned long) { return nullptr; }

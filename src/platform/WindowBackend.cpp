@@ -187,6 +187,8 @@ class TWindowBackend final : public TBackend {
     unsigned long x11Window = 0;
     X11Handles(Window, display, x11Window);
     X11Display = display;
+    // Set after SDL made its connection, so that Xlib calls this handler and not another.
+    if (display) X11WatchConnection(RunDisplayLostKeeper);
     LastEventUs = NowUs();
     // Chosen once for the window's life.
     Presenter = ChoosePresenter(Window, display, x11Window);

@@ -7,6 +7,9 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 bool AttachFailed = false;
@@ -15,7 +18,22 @@ int NoteAttachError(Display*, XErrorEvent*) {
   return 0;
 }
 
+void (*ConnectionLost)() = nullptr;
+
+int ConnectionBroken(Display*) {
+  std::fputs("zolbarix: the connection to the display is broken (the X server ended or went away)\n", stderr);
+  std::fflush(stderr);
+  if (ConnectionLost) ConnectionLost();
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
 }  // namespace
+
+void X11WatchConnection(void (*lost)()) {
+  ConnectionLost = lost;
+  XSetIOErrorHandler(ConnectionBroken);
+}
 
 bool X11WindowSize(void* display, unsigned long window, int32_t& width, int32_t& height) {
   Window root;

@@ -33,6 +33,11 @@ void X11MoveResize(void* display, unsigned long window, int32_t x, int32_t y, in
 // what they tell: how far the server has got), so that a frame with no input reads nothing more.
 bool X11EventsWaiting(void* display);
 
+// From now on a broken connection to any X display (the server ended, the network went) runs
+// lost (which must not touch the display), says so on standard error and ends the program with
+// status 1, in place of Xlib's own message and exit.
+void X11WatchConnection(void (*lost)());
+
 // The shared-memory presenter of this X11 window; nullptr when the display cannot do it (no
 // MIT-SHM, a visual whose pixels are not 32-bit xRGB). Its Place fails where the server refuses
 // the segment (a display on another machine); the window then presents another way.

@@ -152,4 +152,67 @@ case_name_m() {
   ((GAME_RC == 0)) || fail "the editor ended with status $GAME_RC"
 }
 
+# --- The level editor ended from outside ---------------------------------------------------
+
+# Starts the editor on a copy of the built-in levels in a fresh display and paints one cell with
+# Space, so that there are changes not saved.
+editor_with_a_change() {
+  start_xvfb
+  sed 's/$/\r/' "$HERE/../../assets/levels.txt" >"$WORK/PALYAK.DAT"
+  cp "$WORK/PALYAK.DAT" "$TMP/original.dat"
+  rm -f "$WORK"/PALYAK.DAT.unsaved*
+  GAME_ARGS=(--edit)
+  start_game
+  WIN=$(find_window "$EDITOR_CAPTION")
+  focus "$WIN"
+  wait_text 34 1 5 LEVEL 5
+  press 5
+  press space
+  wait_text 33 14 7 CHANGED 3
+}
+
+# The file is as it was, and the change is in PALYAK.DAT.unsaved, said on standard error.
+expect_change_kept() {
+  cmp -s "$TMP/original.dat" "$WORK/PALYAK.DAT" || fail "$1: PALYAK.DAT changed"
+  [[ -f $WORK/PALYAK.DAT.unsaved ]] || fail "$1: no PALYAK.DAT.unsaved: $(ls -A "$WORK" | tr '\n' ' ')"
+  [[ $(sed -n 2p "$WORK/PALYAK.DAT.unsaved") == 5* ]] ||
+    fail "$1: the unsaved copy lacks the painted cell: $(sed -n 2p "$WORK/PALYAK.DAT.unsaved" | cat -A)"
+  grep -qF "the changes that were not saved are in PALYAK.DAT.unsaved" "$TMP/stderr" ||
+    fail "$1: standard error does not name the unsaved copy"
+  ls -A "$WORK" | grep -q '^\.zolbarix-' && fail "$1: a temporary was left: $(ls -A "$WORK" | tr '\n' ' ')"
+  return 0
+}
+
+# The X server ends under the editor: the unsaved copy is kept, and the program ends with status 1
+# saying why. Then the signals a desktop session's end sends, TERM, CONT and HUP in a row, a
+# double Ctrl+C, HUP then TERM: the copy is written whole once, and the program ends by one of the
+# signals (the one taken first: signals that arrive together are taken lowest number first).
+case_editor_ended() {
+  need_reader
+  make_workdir
+  editor_with_a_change
+  kill "$XVFB_PID"
+  wait "$XVFB_PID" 2>/dev/null || true
+  XVFB_PID=
+  wait_exit 10
+  ((GAME_RC == 1)) || fail "the display gone, the editor ended with status $GAME_RC, not 1"
+  grep -qF "the connection to the display is broken" "$TMP/stderr" || fail "standard error does not say the display went"
+  expect_change_kept "display gone"
+
+  local signals
+  for signals in "TERM CONT HUP" "INT INT" "HUP TERM"; do
+    editor_with_a_change
+    for sig in $signals; do kill -s "$sig" "$GAME_PID"; done
+    wait_exit 5
+    local by=
+    for sig in $signals; do ((GAME_RC == 128 + $(kill -l "$sig"))) && by=$sig; done
+    [[ -n $by ]] || fail "$signals: the editor ended with status $GAME_RC, not by one of the signals"
+    expect_change_kept "$signals"
+    [[ $(ls "$WORK" | grep -c unsaved) == 1 ]] || fail "$signals: more than one unsaved copy: $(ls "$WORK")"
+    kill "$XVFB_PID"
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=
+  done
+}
+
 run_case
