@@ -214,6 +214,12 @@ void TApplication::ShowException(const std::exception& e) {
   if (const auto* x = dynamic_cast<const Exception*>(&e)) {
     if (!x->File.empty()) line = x->File + ": ";
     line += x->Failure.empty() ? std::string(e.what()) : x->Failure;
+    // The game's own text of a file error names no file ("File not found."); where nobody sees
+    // standard error (a Windows program started from its icon, the page) the box says which.
+    if (dynamic_cast<const EInOutError*>(&e) && !x->File.empty()) {
+      text += '\n';
+      text += FullPath(x->File);
+    }
   } else {
     line = e.what();
   }

@@ -233,7 +233,7 @@ TEST_F(ArchiveTest, AMissingArchiveStopsStartUpWithoutALogFile) {
   Start(false);
   EXPECT_TRUE(F().StartupFailed);
   ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0], "File not found.");
+  EXPECT_EQ(Boxes()[0], FileBox("File not found.", "ZOLBA_PC.WAD"));
   EXPECT_EQ(Backend().BoxCaptions[0], "zolbarix");
   EXPECT_FALSE(std::filesystem::exists(Dir.Path() / LogFileName));
   EXPECT_FALSE(F().Timer1.Enabled());

@@ -67,6 +67,11 @@ class GameTest : protected TTestDir, public ::testing::Test, protected zxharness
   // Whether a sprite drawn at (x, y) shows on the back surface: every opaque pixel matches.
   bool SpriteAt(const std::string& name, int x, int y);
   std::vector<std::string> Boxes() const { return Off->BoxTexts; }
+  // The box of a file error: the game's own text, then the file's whole path (the file named
+  // from the working directory).
+  static std::string FileBox(const std::string& text, const std::string& file) {
+    return text + "\n" + (std::filesystem::current_path() / file).string();
+  }
 
   // Whether a sprite drawn at (x, y) shows in the last presented picture: every opaque pixel
   // that lies on the display matches.

@@ -51,7 +51,7 @@ TEST_F(FuzzRegressionTest, AHeaderCutShortAfterAHugeCountLeavesNoDirectoryBehind
   Start(false);
   EXPECT_TRUE(F().StartupFailed);
   ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0], "Read beyond end of file.");
+  EXPECT_EQ(Boxes()[0], FileBox("Read beyond end of file.", "ZOLBA_PC.WAD"));
   EXPECT_EQ(F().ArchiveCount, 0);
   // With no directory every name is missing: the game's one fatal error, not a stray read.
   EXPECT_THROW(F().ReadEntry("PALETTA"), EProgramHalt);

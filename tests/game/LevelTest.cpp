@@ -539,7 +539,7 @@ TEST_F(LevelTest, AnUnusableLevelFileGivesTheFileErrorAndTheGameGoesOn) {
   GuardedFrame();
   Key(VkAdd, false);
   ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0], "File access denied.");
+  EXPECT_EQ(Boxes()[0], FileBox("File access denied.", "Levels.DAT"));
   // The level start stopped at the load: balls, bullets and paddle are set up.
   EXPECT_EQ(F().LevelNumber, 2);
   EXPECT_EQ(F().BallsInPlay, 1);

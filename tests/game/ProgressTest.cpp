@@ -290,7 +290,7 @@ TEST_F(ProgressTest, TheLevelClearedRuleRunsAfterTheFrameIsPresented) {
   GuardedFrame();
   EXPECT_EQ(Backend().Presents, presents + 1);
   ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0], "File access denied.");
+  EXPECT_EQ(Boxes()[0], FileBox("File access denied.", "Levels.DAT"));
   EXPECT_EQ(F().LevelNumber, 2);
   EXPECT_FALSE(F().LevelCleared);
 }

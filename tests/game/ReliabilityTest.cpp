@@ -104,7 +104,7 @@ TEST_F(ReliabilityTest, ALevelFileNamedByABrokenLinkIsRefusedAndNothingIsWritten
   Start(false);
   const std::string err = testing::internal::GetCapturedStderr();
   ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0], "File access denied.");
+  EXPECT_EQ(Boxes()[0], FileBox("File access denied.", "MY.DAT"));
   EXPECT_NE(err.find("zolbarix: MY.DAT: a file or link of this name exists already"), std::string::npos)
       << err;
   EXPECT_TRUE(fs::is_empty(outside));
@@ -123,7 +123,9 @@ TEST_F(ReliabilityTest, ACopyUnderAnotherNameIsWrittenWholeAndKept) {
 TEST_F(ReliabilityTest, AFailedWriteLeavesNoFileBehindAndTheNextStartIsWhole) {
   // Each write fails at the start, after a page and after two pages: the archive's entries all
   // go through private copies, the default level file too.
-  for (size_t after : {size_t{0}, size_t{4096}, size_t{8192}}) {
+  // The first write is the log's; the later ones fail in the default level file's copy.
+  for (const auto& [after, failing] :
+       {std::pair<size_t, const char*>{0, LogFileName}, {4096, "PALYAK.DAT"}, {8192, "PALYAK.DAT"}}) {
     SCOPED_TRACE(after);
     const auto before = Folder(Dir.Path());
     InjectFileFault(TFileOp::Write, ENOSPC, after);
@@ -131,7 +133,7 @@ TEST_F(ReliabilityTest, AFailedWriteLeavesNoFileBehindAndTheNextStartIsWhole) {
     ClearFileFault();
     EXPECT_TRUE(F().StartupFailed);
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0], "Disk full.");
+    EXPECT_EQ(Boxes()[0], FileBox("Disk full.", failing));
     Form.reset();
     auto now = Folder(Dir.Path());
     now.erase(LogFileName);
@@ -159,7 +161,7 @@ TEST_F(ReliabilityTest, AFullDiskLeavesNoPartialFile) {
   Start(false);
   EXPECT_TRUE(F().StartupFailed);
   ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0], "Disk full.");
+  EXPECT_EQ(Boxes()[0], FileBox("Disk full.", "Sprites.DXG"));
   Form.reset();
   auto now = Folder(disk);
   EXPECT_EQ(now.size(), 3u) << "archive, settings, log";
@@ -282,7 +284,7 @@ TEST_F(ReliabilityTest, OnlyRegularFilesAreRead) {
       Start(false);
       const std::string err = testing::internal::GetCapturedStderr();
       ASSERT_EQ(Boxes().size(), 1u);
-      EXPECT_EQ(Boxes()[0], "File access denied.");
+      EXPECT_EQ(Boxes()[0], FileBox("File access denied.", file));
       EXPECT_NE(err.find(std::string("zolbarix: ") + file + ": " + c.kind), std::string::npos) << err;
     }
   }
@@ -307,6 +309,7 @@ TEST_F(ReliabilityTest, StandardErrorNamesTheFileAndWhatFailed) {
     std::function<void()> arrange;
     const char* box;
     const char* line;
+    const char* file = "ZOLBA_PC.WAD";  // the second line of the box names it
   };
   auto archive = [this](int32_t spritesOffset) {
     WadBuilder w;
@@ -316,7 +319,7 @@ TEST_F(ReliabilityTest, StandardErrorNamesTheFileAndWhatFailed) {
   };
   const std::vector<Case> cases = {
       {"no settings file", [this] { fs::remove(Dir.Path() / "StartUp.Ini"); }, "File not found.",
-       "zolbarix: StartUp.Ini: File not found\n"},
+       "zolbarix: StartUp.Ini: File not found\n", "StartUp.Ini"},
       {"no archive", [this] { fs::remove(Dir.Path() / "ZOLBA_PC.WAD"); }, "File not found.",
        "zolbarix: ZOLBA_PC.WAD: File not found\n"},
       {"an entry at a negative offset", [&] { archive(-100); }, "I/O error 131.",
@@ -330,7 +333,7 @@ TEST_F(ReliabilityTest, StandardErrorNamesTheFileAndWhatFailed) {
          WriteFileBytes(Dir.Path() / "ZOLBA_PC.WAD", w.Build());
        },
        "Read beyond end of file.",
-       "zolbarix: Plusi.PAL: the colour table (archive entry PALETTA) ends after 250"},
+       "zolbarix: Plusi.PAL: the colour table (archive entry PALETTA) ends after 250", "Plusi.PAL"},
       {"a system error the game has no code of", [] { InjectFileFault(TFileOp::Open, EIO); }, "I/O error 5.",
        "zolbarix: ZOLBA_PC.WAD: I/O error 5 (Input/output error)\n"},
       {"a system error whose number is one of the game's codes",
@@ -350,7 +353,7 @@ TEST_F(ReliabilityTest, StandardErrorNamesTheFileAndWhatFailed) {
     ClearFileFault();
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0], c.box);
+    EXPECT_EQ(Boxes()[0], FileBox(c.box, c.file));
     EXPECT_NE(err.find(c.line), std::string::npos) << err;
     EXPECT_EQ(TemporaryFileCount(), 0u);
   }

@@ -278,7 +278,7 @@ TEST_F(SettingsTest, AMissingFileAtStartUpIsShownAndStopsTheStart) {
   Start(false);
   EXPECT_TRUE(F().StartupFailed);
   ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0], "File not found.");
+  EXPECT_EQ(Boxes()[0], FileBox("File not found.", "StartUp.Ini"));
 }
 
 TEST_F(SettingsTest, AMissingFileAtAGameOverEndsThatFrameAndTheTitleScreenFollows) {
@@ -290,7 +290,7 @@ TEST_F(SettingsTest, AMissingFileAtAGameOverEndsThatFrameAndTheTitleScreenFollow
   fs::remove(Dir.Path() / "StartUp.Ini");
   App->Guard([this] { Frame(); });
   ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0], "File not found.");
+  EXPECT_EQ(Boxes()[0], FileBox("File not found.", "StartUp.Ini"));
   EXPECT_EQ(Backend().Presents, presents) << "the failing frame is not presented";
   EXPECT_EQ(F().GameMode, ModeTitle);
   EXPECT_EQ(F().Score, 0);

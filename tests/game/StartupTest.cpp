@@ -88,7 +88,7 @@ TEST_F(StartupTest, AShortColourTableIsAReadError) {
   Start(false);
   EXPECT_TRUE(F().StartupFailed);
   ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0], "Read beyond end of file.");
+  EXPECT_EQ(Boxes()[0], FileBox("Read beyond end of file.", "Plusi.PAL"));
   EXPECT_EQ(F().Palette[249], 0x10101010u) << "the colours before the failure stay";
   EXPECT_EQ(F().Palette[250], 0u);
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "OffscreenApp.h"
+#include "data/Files.h"
 
 namespace {
 
@@ -70,6 +71,13 @@ TEST_F(ApplicationTest, StandardErrorNamesTheFileAndWhatFailedWhileTheBoxKeepsTh
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.Line);
     EXPECT_EQ(Backend->BoxTexts.back(), std::string(c.Error.what()) + ".");
   }
+  // A file error keeps the game's text as its first line and names the file's whole path on the
+  // next: where nobody sees standard error the box alone tells which file.
+  testing::internal::CaptureStderr();
+  App.ShowException(EInOutError(IoFileNotFound, "StartUp.Ini", "cannot open: No such file or directory"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Zolbarix: StartUp.Ini: cannot open: No such file or directory\n");
+  EXPECT_EQ(Backend->BoxTexts.back(), "File not found.\n" + FullPath("StartUp.Ini"));
   testing::internal::CaptureStderr();
   App.ShowMessage("Nem", "ZOLBA_PC.WAD: Nem (explained)");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Zolbarix: ZOLBA_PC.WAD: Nem (explained)\n");

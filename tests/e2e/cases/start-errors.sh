@@ -63,4 +63,50 @@ case_missing_wad() { start_error; }
 case_missing_ini() { start_error; }
 case_no_sprites() { start_error; }
 
+# --- What the error box says ----------------------------------------------------------------
+
+# The width of the error box when it shows (the game's box is as wide as its longest line), then
+# the box answered; 0 when none came within 10 s.
+box_width() {
+  local title box
+  title=$(basename "$GAME")
+  title="${title:0:1}$(tr '[:upper:]' '[:lower:]' <<<"${title:1}")"
+  for _ in $(seq 100); do
+    box=$(find_box "$title")
+    [[ -n $box ]] && break
+    sleep 0.1
+  done
+  [[ -n $box ]] || { echo 0; return; }
+  sleep 0.5
+  xwininfo -id "$box" | awk '/Width:/ { print $2 }'
+  xdotool windowfocus --sync "$box" 2>/dev/null || true
+  xdotool key Return
+}
+
+# The box shows the whole message, accents and all (it stopped at "Nem tal", the first letter
+# past ASCII, 200 pixels wide), and a file error's box names the file on a line of its own.
+case_box_text() {
+  start_xvfb
+  make_workdir
+  # The archive's colour table under another name: the game's own missing-entry message.
+  local at
+  at=$(grep -obUaF PALETTA "$WORK/ZOLBA_PC.WAD" | head -1 | cut -d: -f1)
+  printf X | dd of="$WORK/ZOLBA_PC.WAD" bs=1 seek="$at" conv=notrunc 2>/dev/null
+  start_game
+  local width
+  width=$(box_width)
+  wait_exit 10
+  grep -qF "Nem találom a következő bejegyzést : PALETTA" "$TMP/stderr" || fail "not the missing-entry message"
+  # 44 characters of the box's font are over 300 pixels.
+  ((width >= 300)) || fail "the missing-entry box is $width pixels wide: the message is cut short"
+  local entry=$width
+  rm "$WORK/ZOLBA_PC.WAD"
+  start_game
+  width=$(box_width)
+  wait_exit 10
+  # "File not found." and the archive's whole path, over 40 characters.
+  ((width >= 280)) || fail "the box of the missing archive is $width pixels wide: it does not name the file"
+  note "box widths: missing entry $entry, missing archive $width pixels"
+}
+
 run_case
