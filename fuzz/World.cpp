@@ -1,5 +1,7 @@
 #include "World.h"
 
+#include "shell/Preferences.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -52,6 +54,13 @@ void ForgetBoxes() {
 void Broken(const char* what) {
   std::fprintf(stderr, "broken invariant: %s\n", what);
   std::abort();
+}
+
+void CheckPreferenceWarnings(const std::vector<std::string>& warnings) {
+  if (warnings.size() > MaxPreferenceWarnings + 1) Broken("more warnings than a few and a count");
+  for (size_t i = 0; i < warnings.size(); ++i)
+    if (warnings[i].rfind(i < MaxPreferenceWarnings ? "line " : "and ", 0) != 0)
+      Broken("a warning that names no line");
 }
 
 }  // namespace zxfuzz

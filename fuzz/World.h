@@ -40,4 +40,7 @@ void ForgetBoxes();
 // A broken invariant of the game: counts as a crash.
 [[noreturn]] void Broken(const char* what);
 
+// The preferences' warnings: a few that name their lines, then at most one counting the rest.
+void CheckPreferenceWarnings(const std::vector<std::string>& warnings);
+
 }  // namespace zxfuzz

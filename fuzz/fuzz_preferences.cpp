@@ -1,6 +1,6 @@
 // The preferences reader: the input is the text of zolbarix.conf. Whatever it holds, every value
 // stays within what the options allow, a key given twice is kept once, and each warning names
-// its line.
+// its line, but the one that counts the warnings past the first few.
 #include <set>
 
 #include "World.h"
@@ -27,7 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (k.Scancode < 4 || k.Scancode >= 4 + 26) zxfuzz::Broken("a key no name gave");
     if (!keys.insert(k.Scancode).second) zxfuzz::Broken("a key kept for two commands");
   }
-  for (const std::string& w : warnings)
-    if (w.rfind("line ", 0) != 0) zxfuzz::Broken("a warning that names no line");
+  zxfuzz::CheckPreferenceWarnings(warnings);
   return 0;
 }
