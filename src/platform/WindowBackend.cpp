@@ -111,12 +111,16 @@ void ErrorBox(SDL_Window* window, const std::string& caption, const std::string&
   // The texts are UTF-8. SDL's box on X11 draws them in the locale the environment names, and
   // the program runs in the C locale (main sets LC_ALL=C), where Xlib stops at the first byte
   // past ASCII ("Nem tal" for "Nem találom ..."): for the box the locale is a UTF-8 one.
+#if defined(_WIN32)
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), window);
+#else
   const char* was = std::getenv("LC_ALL");
   const std::string before = was ? was : "";
   setenv("LC_ALL", "C.UTF-8", 1);
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), window);
   if (was) setenv("LC_ALL", before.c_str(), 1);
   else unsetenv("LC_ALL");
+#endif
 }
 
 class TWindowBackend final : public TBackend {
