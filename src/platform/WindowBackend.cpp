@@ -108,9 +108,9 @@ void ErrorBox(SDL_Window* window, const std::string& caption, const std::string&
                     : nullptr;
   if (ShowWindowsErrorBox(owner, caption, text)) return;
 #endif
-  // The texts are UTF-8. SDL's box on X11 draws them in the locale the environment names, and
-  // the program runs in the C locale (main sets LC_ALL=C), where Xlib stops at the first byte
-  // past ASCII ("Nem tal" for "Nem találom ..."): for the box the locale is a UTF-8 one.
+    // The texts are UTF-8. SDL's box on X11 draws them in the locale the environment names, and
+    // the program runs in the C locale (main sets LC_ALL=C), where Xlib stops at the first byte
+    // past ASCII ("Nem tal" for "Nem találom ..."): for the box the locale is a UTF-8 one.
 #if defined(_WIN32)
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), window);
 #else

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "OffscreenApp.h"
-#include "data/Files.h"
+#include "base/Files.h"
 
 namespace {
 
