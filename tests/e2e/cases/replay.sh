@@ -46,7 +46,13 @@ case_replay() {
   ((lives == BASH_REMATCH[2])) || fail "playback ends with ${BASH_REMATCH[2]} lives, the window showed $lives"
   [[ $level == "START" ]] || fail "the window showed level '$level'"
   grep -q "^frame [0-9]* level 1 name START score 0 lives 3$" <<<"$out" || fail "no level start line in: $out"
-  (cd "$WORK" && "$GAME" --verify run.zxr >"$TMP/verify" 2>&1) || fail "--verify refused the recording: $(cat "$TMP/verify")"
+  # Killed, the recording has no end: every checkpoint it holds matches, but its end cannot be
+  # checked, and --verify says so with its own status.
+  local rc=0
+  (cd "$WORK" && "$GAME" --verify run.zxr >"$TMP/verify" 2>&1) || rc=$?
+  ((rc == 4)) || fail "--verify of the killed recording ended with status $rc, not 4: $(cat "$TMP/verify")"
+  grep -q "no end record.*every checkpoint up to frame [0-9]* matched" "$TMP/verify" ||
+    fail "--verify of the killed recording says: $(cat "$TMP/verify")"
 
   # A run that ends normally carries its end, which --verify checks; Escape ends a playback in
   # the window.
