@@ -169,7 +169,7 @@ TInspection Inspect(const std::string& file, const std::vector<uint8_t>& bytes,
   if (result.ExitCode == ExitDiverged) {
     facts.Status = "diverged";
     facts.Reason = result.Message;
-  } else if (result.ExitCode != 0) {
+  } else if (result.ExitCode != 0 && result.ExitCode != ExitUnchecked) {
     facts.Status = result.CutShort ? "cut" : "damaged";
     facts.Reason = result.Message;
     return facts;

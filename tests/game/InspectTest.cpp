@@ -14,6 +14,7 @@
 #include "InspectRun.h"
 #include "formats/Digests.h"
 #include "shell/Inspect.h"
+#include "shell/Options.h"
 
 namespace {
 
@@ -154,6 +155,7 @@ TEST_F(InspectRun, ARunWithoutItsEndIsCutAndItsGameEndsWithTheRecording) {
   const replay::TInspection facts = Inspect(bytes);
   EXPECT_FALSE(facts.Verified);
   EXPECT_EQ(facts.Status, "cut");
+  EXPECT_EQ(facts.ExitStatus, ExitUnchecked) << "what --verify gives it";
   ASSERT_EQ(facts.Games.size(), 1u);
   EXPECT_EQ(facts.Games[0].End, "end-of-recording");
 }
