@@ -40,6 +40,8 @@ cases=(
   "a name starting with - after --play" "--play|-y.zxr" "--play|$HERE/-y.zxr"
   "a name starting with - after --verify" "--verify|-v.zxr" "--verify|$HERE/-v.zxr"
   "a name starting with - after --inspect" "--inspect|-i.zxr" "--inspect|$HERE/-i.zxr"
+  "a name starting with - after --submit" "--submit|-s.zxr" "--submit|$HERE/-s.zxr"
+  "the value of --name is no option" "--name|--edit|--submit=r.zxr" "--name|--edit|--submit=$HERE/r.zxr"
   "a name starting with - after --edit" "--edit|-z.dat" "--edit|$HERE/-z.dat"
   "--edit without its file before another option" "--edit|--sound" "--edit|--sound"
   "--edit last" "--edit" "--edit"
