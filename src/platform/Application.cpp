@@ -216,7 +216,7 @@ void TApplication::ShowException(const std::exception& e) {
     line += x->Failure.empty() ? std::string(e.what()) : x->Failure;
     // The game's own text of a file error names no file ("File not found."); where nobody sees
     // standard error (a Windows program started from its icon, the page) the box says which.
-    if (dynamic_cast<const EInOutError*>(&e) && !x->File.empty()) {
+    if (BoxNamesTheFile && dynamic_cast<const EInOutError*>(&e) && !x->File.empty()) {
       text += '\n';
       text += FullPath(x->File);
     }

@@ -17,6 +17,15 @@ class TDXDraw;
 class TDXTimer;
 class TTimer;
 
+// Whether a file error's box names the file on a second line. Only where nobody sees standard
+// error: a Windows program started from its icon, and the page. Elsewhere the box keeps the
+// game's own text alone ("File not found.") and the line on standard error names the file.
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+inline constexpr bool BoxNamesTheFile = true;
+#else
+inline constexpr bool BoxNamesTheFile = false;
+#endif
+
 // The application object: the message loop with the frame timer in its idle time, the close
 // request, the error box and the immediate exit.
 class TApplication {

@@ -67,9 +67,10 @@ class GameTest : protected TTestDir, public ::testing::Test, protected zxharness
   // Whether a sprite drawn at (x, y) shows on the back surface: every opaque pixel matches.
   bool SpriteAt(const std::string& name, int x, int y);
   std::vector<std::string> Boxes() const { return Off->BoxTexts; }
-  // The box of a file error: the game's own text, then the file's whole path (the file named
-  // from the working directory).
+  // The box of a file error: the game's own text, then, where the box names the file, the
+  // file's whole path (the file named from the working directory).
   static std::string FileBox(const std::string& text, const std::string& file) {
+    if (!BoxNamesTheFile) return text;
     return text + "\n" + (std::filesystem::current_path() / file).string();
   }
 

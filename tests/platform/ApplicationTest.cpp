@@ -77,7 +77,8 @@ TEST_F(ApplicationTest, StandardErrorNamesTheFileAndWhatFailedWhileTheBoxKeepsTh
   App.ShowException(EInOutError(IoFileNotFound, "StartUp.Ini", "cannot open: No such file or directory"));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Zolbarix: StartUp.Ini: cannot open: No such file or directory\n");
-  EXPECT_EQ(Backend->BoxTexts.back(), "File not found.\n" + FullPath("StartUp.Ini"));
+  EXPECT_EQ(Backend->BoxTexts.back(),
+            BoxNamesTheFile ? "File not found.\n" + FullPath("StartUp.Ini") : std::string("File not found."));
   testing::internal::CaptureStderr();
   App.ShowMessage("Nem", "ZOLBA_PC.WAD: Nem (explained)");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Zolbarix: ZOLBA_PC.WAD: Nem (explained)\n");

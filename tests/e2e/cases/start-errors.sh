@@ -84,7 +84,7 @@ box_width() {
 }
 
 # The box shows the whole message, accents and all (it stopped at "Nem tal", the first letter
-# past ASCII, 200 pixels wide), and a file error's box names the file on a line of its own.
+# past ASCII, 200 pixels wide), and a file error's box keeps the game's own text.
 case_box_text() {
   start_xvfb
   make_workdir
@@ -104,8 +104,10 @@ case_box_text() {
   start_game
   width=$(box_width)
   wait_exit 10
-  # "File not found." and the archive's whole path, over 40 characters.
-  ((width >= 280)) || fail "the box of the missing archive is $width pixels wide: it does not name the file"
+  # On Linux the box keeps the game's own "File not found." (the Windows program and the page,
+  # where nobody sees standard error, name the file on a second line); standard error names it.
+  ((width > 0 && width < 280)) || fail "the box of the missing archive is $width pixels wide, not the game's text alone"
+  grep -qF "ZOLBA_PC.WAD" "$TMP/stderr" || fail "standard error does not name the missing archive"
   note "box widths: missing entry $entry, missing archive $width pixels"
 }
 
