@@ -552,8 +552,9 @@ async function main() {
     const waiting = await page.evaluate('window.zolbarixPresents');
     await sleep(300);
     const waited = (await page.evaluate('window.zolbarixPresents')) === waiting;
-    check(box === 'zolbarix: Invalid filename.' && waited,
-          'a level file named with a folder: the error box at the start, and the game waits for it', box);
+    // The game's own text first; the page, where nobody sees standard error, names the file below.
+    check(box.startsWith('zolbarix: Invalid filename.\n') && box.endsWith('A/B.DAT') && waited,
+          'a level file named with a folder: the error box at the start, naming the file, and the game waits for it', box);
     if (screenshotFile) await page.screenshot(screenshotFile);
     await page.evaluate(`document.getElementById('box-ok').click()`);
     // A start that stopped at an error ends the program once the box is closed, as natively.
