@@ -10,6 +10,7 @@
 #endif
 
 #include "base/Files.h"
+#include "base/HttpClient.h"
 #include "editor/Editor.h"
 #include "game/uMain.h"
 #include "platform/Offscreen.h"
@@ -20,6 +21,7 @@
 #include "shell/RecorderPlayer.h"
 #include "shell/Runs.h"
 #include "shell/Submit.h"
+#include "shell/SubmitRuns.h"
 
 namespace {
 
@@ -72,6 +74,21 @@ int RunInspect(const TOptions& options, const char* programPath) {
   return facts.ExitStatus;
 }
 
+// submit = on: the kept runs' sender, started once the game's own run is in runs/; nullptr, with
+// a line on standard error, when nothing can be sent.
+std::unique_ptr<replay::TRunSubmitter> RunSubmitter(const TOptions& options) {
+  if (!options.SubmitRuns) return nullptr;
+  std::string base, error;
+  if (!HttpAvailable) error = "this build of the game has no network";
+  else if (options.Name.empty()) error = "no name = NAME in the preferences";
+  else ScoreServerBase(options.Server, base, error);
+  if (!error.empty()) {
+    Complain("submit = on: " + error + "; no run is sent");
+    return nullptr;
+  }
+  return std::make_unique<replay::TRunSubmitter>(base, options.Name);
+}
+
 int RunGame(const TOptions& options, const char* programPath) {
   std::unique_ptr<TBackend> window = WindowBackend(options);
   if (!window) return ExitFailed;
@@ -81,6 +98,8 @@ int RunGame(const TOptions& options, const char* programPath) {
   std::unique_ptr<replay::TRecorder> recorder;
   // A run named with --record is that file; otherwise keep_runs keeps it in runs/.
   std::unique_ptr<replay::TKeptRun> kept;
+  if (options.SubmitRuns && !options.KeepRuns)
+    Complain("submit = on sends the runs kept in runs/: it needs keep_runs = on as well; no run is sent");
   if (!options.RecordFile.empty() || options.KeepRuns) {
     // Without a readable archive the game says so itself; the replay then holds that start.
     uint64_t digest = replay::ArchiveDigest({});
@@ -94,6 +113,8 @@ int RunGame(const TOptions& options, const char* programPath) {
       kept->Watch(*recorder, digest);
     }
   }
+  // Declared after kept: it ends first, once it has sent the run just played.
+  std::unique_ptr<replay::TRunSubmitter> submitter;
   bool failed = false;
   {
     TForm1 form(app, recorder.get());
@@ -103,6 +124,7 @@ int RunGame(const TOptions& options, const char* programPath) {
       kept.reset();
       recorder.reset();
     }
+    if (kept) submitter = RunSubmitter(options);
     if (recorder && !kept) {
       std::string why;
       if (!recorder->MoveToFile(options.RecordFile, replay::TRecorder::GameFiles(form), why)) {
@@ -131,6 +153,7 @@ int RunGame(const TOptions& options, const char* programPath) {
   }
   app.CloseMainForm();
   if (kept) kept->Finish(Inspector(programPath));
+  if (submitter) submitter->RunEnded(kept->FileName());
   return failed ? ExitFailed : ExitOk;
 }
 

@@ -31,3 +31,6 @@ inline std::string UrlQueryValue(const std::string& text) {
 // POSTs BODY (as application/octet-stream) to URL, or GETs URL when GET; TIMEOUTSECONDS for the
 // whole request.
 THttpAnswer HttpRequest(const std::string& url, bool get, const std::string& body, long timeoutSeconds);
+
+// Whether this build reaches a network at all.
+extern const bool HttpAvailable;

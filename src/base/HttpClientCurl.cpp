@@ -6,6 +6,8 @@
 
 #include "base/HttpClient.h"
 
+const bool HttpAvailable = true;
+
 namespace {
 
 constexpr size_t MaxBody = 1u << 20;

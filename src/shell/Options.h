@@ -26,6 +26,7 @@ struct TOptions {
   std::string InspectFile;
   // Keep every run of the window game in runs/ (one file a run, named by its start time).
   bool KeepRuns = false;
+  bool SubmitRuns = false;  // submit = on: each kept run is sent to Server in the background
   // Print the hall of fame of runs/.
   bool Hall = false;
   // Send a recorded run to a score server and wait for its verdict; the server and the name on

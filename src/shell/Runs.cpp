@@ -11,12 +11,6 @@
 
 namespace replay {
 
-namespace {
-
-constexpr const char* IndexHeader = "zolbarix runs 1";
-constexpr size_t IndexFields = 9;
-
-// A number of digits only, at most max.
 bool ParseNumber(const std::string& text, uint64_t max, uint64_t& v) {
   if (text.empty() || text.size() > 20) return false;
   v = 0;
@@ -50,6 +44,11 @@ std::vector<std::string> Split(const std::string& text, char by) {
 }
 
 uint64_t LineCheck(const std::string& text) { return Fnv1a(FnvBasis, text.data(), text.size()); }
+
+namespace {
+
+constexpr const char* IndexHeader = "zolbarix runs 1";
+constexpr size_t IndexFields = 9;
 
 bool PlainName(const std::string& name) {
   if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
@@ -233,18 +232,21 @@ std::vector<TRunEntry> LoadRunIndex(size_t* dropped) {
   return entries;
 }
 
-bool SaveRunIndex(const std::vector<TRunEntry>& entries) {
-  const std::string text = FormatRunIndex(entries);
+bool WriteRunsText(const char* name, const std::string& text, const char* after) {
   TWriteOptions options;
   options.MayReplace = true;
   options.AnyFolder = true;
   try {
-    WriteWholeFile(RunsIndexName, reinterpret_cast<const uint8_t*>(text.data()), text.size(), options);
+    WriteWholeFile(name, reinterpret_cast<const uint8_t*>(text.data()), text.size(), options);
     return true;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "zolbarix: %s: %s\n", RunsIndexName, WhatFailed(e).c_str());
+    std::fprintf(stderr, "zolbarix: %s: %s%s\n", name, WhatFailed(e).c_str(), after);
     return false;
   }
+}
+
+bool SaveRunIndex(const std::vector<TRunEntry>& entries) {
+  return WriteRunsText(RunsIndexName, FormatRunIndex(entries));
 }
 
 std::vector<TRunEntry> RefreshRuns(const TInspector& inspect) {

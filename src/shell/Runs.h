@@ -48,6 +48,16 @@ struct TRunEntry {
   bool operator==(const TRunEntry&) const = default;
 };
 
+// The pieces of runs/'s own small files (the index, the record of the runs sent): a number of
+// digits only, at most max; 16 lower-case hex digits; a text split at each BY; a line's check.
+bool ParseNumber(const std::string& text, uint64_t max, uint64_t& v);
+bool ParseHex64(const std::string& text, uint64_t& v);
+std::vector<std::string> Split(const std::string& text, char by);
+uint64_t LineCheck(const std::string& text);
+// Writes one of them whole; false, with a line on standard error (AFTER at its end), when it
+// cannot.
+bool WriteRunsText(const char* name, const std::string& text, const char* after = "");
+
 // Reads the index; lines that are damaged are left out and counted in dropped. Never fails.
 std::vector<TRunEntry> ParseRunIndex(const std::vector<uint8_t>& bytes, size_t& dropped);
 std::string FormatRunIndex(const std::vector<TRunEntry>& entries);
@@ -97,6 +107,8 @@ class TKeptRun {
   // After the window has closed: a run that holds no game is removed again; any other is
   // verified into the index, and the folder is brought to its bound.
   void Finish(const TInspector& inspect);
+  // The run's file name in runs/; empty before Start.
+  const std::string& FileName() const { return Name; }
 
  private:
   void GameOver(const TGameFacts& game);

@@ -28,12 +28,41 @@ std::string Refusal(const THttpAnswer& a) {
 
 }  // namespace
 
+bool ScoreServerBase(const std::string& server, std::string& base, std::string& error) {
+  base = server.empty() ? DefaultScoreServer : server;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  if ((base.rfind("http://", 0) == 0 || base.rfind("https://", 0) == 0) &&
+      base.find_first_of("\t\r\n ") == std::string::npos)
+    return true;
+  error = "the score server's address must begin with http:// or https://, not '" + base + "'";
+  return false;
+}
+
+TSent SendRun(const std::string& base, const std::string& name, const std::string& bytes,
+              long timeoutSeconds) {
+  TSent s;
+  const THttpAnswer sent =
+      HttpRequest(base + "/api/runs?name=" + UrlQueryValue(name), false, bytes, timeoutSeconds);
+  s.Busy = sent.Status == 0 || sent.Status == 429 || sent.Status >= 500;
+  if (sent.Status != 202) {
+    s.Error = "not taken by " + base + ": " + Refusal(sent);
+    return s;
+  }
+  const auto taken = json::ParseJson(sent.Body);
+  const std::string url = taken ? (*taken)["url"].Text() : std::string();
+  if (url.rfind("/api/runs/", 0) != 0 || url.size() == 10) {
+    s.Error = "the answer of " + base + " names no run";
+    return s;
+  }
+  s.Url = url;
+  s.Run = url.substr(10);
+  return s;
+}
+
 int SubmitRun(const std::string& file, const std::string& server, const std::string& name) {
   if (name.empty()) return Fail("--submit needs your name: --name NAME, or name = NAME in the preferences");
-  std::string base = server.empty() ? DefaultScoreServer : server;
-  while (!base.empty() && base.back() == '/') base.pop_back();
-  if (base.rfind("http://", 0) != 0 && base.rfind("https://", 0) != 0)
-    return Fail("the score server's address must begin with http:// or https://, not '" + base + "'");
+  std::string base, error;
+  if (!ScoreServerBase(server, base, error)) return Fail(error);
   std::string bytes;
   try {
     const std::vector<uint8_t> data = ReadWholeFile(file, 64u << 20, true);
@@ -41,14 +70,11 @@ int SubmitRun(const std::string& file, const std::string& server, const std::str
   } catch (const EInOutError& e) {
     return Fail(file + ": " + e.what());
   }
-  const THttpAnswer sent =
-      HttpRequest(base + "/api/runs?name=" + UrlQueryValue(name), false, bytes, RequestSeconds);
-  if (sent.Status != 202) return Fail(file + ": not taken by " + base + ": " + Refusal(sent));
-  const auto taken = json::ParseJson(sent.Body);
-  const std::string url = taken ? (*taken)["url"].Text() : std::string();
-  if (url.rfind("/api/runs/", 0) != 0) return Fail(file + ": the server's answer names no run");
+  const TSent sent = SendRun(base, name, bytes, RequestSeconds);
+  if (sent.Run.empty()) return Fail(file + ": " + sent.Error);
+  const std::string& url = sent.Url;
   std::printf("%s: sent to %s as run %s; waiting for its verdict\n", file.c_str(), base.c_str(),
-              url.substr(10).c_str());
+              sent.Run.c_str());
   std::fflush(stdout);
 
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(VerdictSeconds);

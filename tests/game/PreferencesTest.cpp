@@ -25,7 +25,8 @@ int FakeKeyOf(const std::string& name) {
 std::string Summary(const TOptions& o) {
   std::string s = "sound " + std::to_string(o.Sound) + " volume " + std::to_string(o.Volume) + " scale " +
                   std::to_string(o.Scale) + " fullscreen " + std::to_string(o.Fullscreen) + " mouse " +
-                  std::to_string(o.Mouse) + (o.KeepRuns ? " keep_runs" : "");
+                  std::to_string(o.Mouse) + (o.KeepRuns ? " keep_runs" : "") +
+                  (o.SubmitRuns ? " submit" : "");
   for (const TKeyChoice& k : o.Keys)
     s += std::string(" ") + KeyActionName(k.Action) + "=" + std::to_string(k.Scancode);
   for (const TPadChoice& b : o.Pad)
@@ -66,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{"sound on", "sound = on\n", "sound 1 volume 60 scale 1 fullscreen 0 mouse 0", ""},
         TLineCase{"keep runs", "Keep_Runs = ON\n", "sound 0 volume 60 scale 1 fullscreen 0 mouse 0 keep_runs",
                   ""},
+        TLineCase{"keep and submit runs", "keep_runs = on\nSubmit = on\n",
+                  "sound 0 volume 60 scale 1 fullscreen 0 mouse 0 keep_runs submit", ""},
         TLineCase{"any case and no blanks, CR LF", "SOUND=On\r\nMouse=ON\r\n",
                   "sound 1 volume 60 scale 1 fullscreen 0 mouse 1", ""},
         TLineCase{"blanks and tabs around", "\t fullscreen \t=\t on \t\n",

@@ -13,6 +13,7 @@
 #include "InspectRun.h"
 #include "formats/Digests.h"
 #include "shell/Runs.h"
+#include "shell/SubmitRuns.h"
 
 namespace replay {
 void PrintTo(const TRunEntry& e, std::ostream* os) { *os << e.Name << " " << e.Status; }
@@ -258,6 +259,73 @@ TEST(RunNames, AreTheStartTimeAndNeverAnotherName) {
   for (const char* name : {"20270104-210509-1.zxr", "20270104-210509-02.zxr", "20270104-210509.ZXR",
                            "2027010-210509.zxr", "20270104-210509-.zxr", "x20270104-210509.zxr", "mine.zxr"})
     EXPECT_FALSE(replay::IsRunName(name)) << name;
+}
+
+// ------------------------------------------------------------------ what submit = on sends
+
+// The runs still to send to a server, from runs/'s index and the record of what servers took: a
+// record that is damaged, of another server or of the file as it was before may cost the server a
+// run it has already (it keeps it once), but never keeps a run from being sent.
+struct SendCase {
+  std::string What;
+  std::string Record;              // runs/submitted.txt
+  std::vector<std::string> Sends;  // the newest first
+};
+void PrintTo(const SendCase& c, std::ostream* os) { *os << c.What; }
+
+class RunsToSend : public ::testing::TestWithParam<SendCase> {};
+
+const std::string Server = "http://127.0.0.1:8080";
+const std::string First = "20270104-210858.zxr", Second = "20270104-211500.zxr";
+// Two verified runs of the game's, one that does not verify, one of the player's own.
+std::vector<TRunEntry> SendIndex() {
+  std::vector<TRunEntry> index = Three;
+  index.push_back(Three[0]);
+  index.back().Name = Second;
+  index.back().Digest = 99;
+  return index;
+}
+const std::string Header = "zolbarix submitted 1\n";
+std::string Took(const std::string& name, uint64_t size, uint64_t digest,
+                 const std::string& server = Server) {
+  return replay::FormatSubmitted({{name, size, digest, server, "17"}}).substr(Header.size());
+}
+
+TEST_P(RunsToSend, AreEveryVerifiedRunOfTheGamesNotTakenAsItIsNow) {
+  size_t dropped = 0;
+  const auto record = replay::ParseSubmitted(Bytes(GetParam().Record), dropped);
+  std::vector<std::string> sends;
+  for (const TRunEntry& e : replay::RunsToSubmit(SendIndex(), record, Server)) sends.push_back(e.Name);
+  EXPECT_EQ(sends, GetParam().Sends);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Record, RunsToSend,
+    ::testing::Values(
+        SendCase{"none", "", {Second, First}},
+        SendCase{"one taken", Header + Took(First, 9563, 0x24f4f0f9d0cdf81aull), {Second}},
+        SendCase{
+            "both taken", Header + Took(First, 9563, 0x24f4f0f9d0cdf81aull) + Took(Second, 9563, 99), {}},
+        SendCase{"taken by another server",
+                 Header + Took(First, 9563, 0x24f4f0f9d0cdf81aull, "http://example.org"),
+                 {Second, First}},
+        SendCase{"the file changed since", Header + Took(First, 9563, 1), {Second, First}},
+        SendCase{"a line's run id forged",
+                 Replaced(Header + Took(First, 9563, 0x24f4f0f9d0cdf81aull), "\t17\t", "\t18\t"),
+                 {Second, First}},
+        SendCase{"cut", (Header + Took(First, 9563, 0x24f4f0f9d0cdf81aull)).substr(0, 40), {Second, First}},
+        SendCase{"another header",
+                 Replaced(Header + Took(First, 9563, 0x24f4f0f9d0cdf81aull), "submitted 1", "submitted 2"),
+                 {Second, First}}),
+    [](const auto& info) { return CaseName(info.param.What); });
+
+TEST(SubmittedRecord, ReadsBackWhatItWrites) {
+  const std::vector<replay::TSubmitted> record = {
+      {First, 9563, 0x24f4f0f9d0cdf81aull, Server, "17"},
+      {Second, 1, 2, "https://scores.example.org", "18446744073709551615"}};
+  size_t dropped = 9;
+  EXPECT_EQ(replay::ParseSubmitted(Bytes(replay::FormatSubmitted(record)), dropped), record);
+  EXPECT_EQ(dropped, 0u);
 }
 
 }  // namespace
