@@ -789,8 +789,8 @@ function showHall() {
     args: ['--hall'],
     label: 'the hall of fame',
     output,
-    ended: () => {
-      $('hall-text').textContent = output.join('\n');
+    ended: async () => {
+      await showHallLines(output);
       $('hall-box').hidden = false;
       $('hall-close').focus();
       setStatus('The hall of fame of the folder\'s runs/.');
@@ -798,6 +798,99 @@ function showHall() {
   });
 }
 $('hall').addEventListener('click', () => showHall());
+
+// Served by a score server (zolbarix-server --web-root: the page under /play/, the API beside
+// it), each ranked game of the hall gets a Submit button that sends its run there. Anywhere else
+// (make web-serve, offline) /api/boards is no JSON of boards, and the hall stays text.
+let scoreServer = null;
+function servedByScoreServer() {
+  if (!scoreServer) {
+    scoreServer = fetch('/api/boards', { cache: 'no-store' })
+      .then((r) => (r.ok ? r.json() : null))
+      .then((j) => !!j && Array.isArray(j.boards))
+      .catch(() => false);
+  }
+  return scoreServer;
+}
+
+// The hall's text, a ranked game's line ("   1. score ...  runs/NAME.zxr") with its button.
+async function showHallLines(lines) {
+  const box = $('hall-text');
+  box.textContent = '';
+  const server = await servedByScoreServer();
+  for (const line of lines) {
+    const ranked = server && /^ +\d+\. score .*  runs\/([0-9]{8}-[0-9]{6}(-[0-9]+)?\.zxr)$/.exec(line);
+    box.appendChild(document.createTextNode(ranked ? line + '  ' : line));
+    if (ranked) {
+      const button = document.createElement('button');
+      button.className = 'submit';
+      button.textContent = 'Submit';
+      button.title = 'Send this run to the score server that serves this page, which plays it again before it ranks it';
+      const verdict = document.createElement('span');
+      verdict.className = 'verdict';
+      button.addEventListener('click', () => submitRun(ranked[1], button, verdict));
+      box.append(button, ' ', verdict);
+    }
+    box.appendChild(document.createTextNode('\n'));
+  }
+}
+
+// The player's name on the server's boards: asked for once, kept by the browser.
+const NAME_KEY = 'zolbarix-name';
+function playerName() {
+  let name = localStorage.getItem(NAME_KEY);
+  if (!name) {
+    name = (window.prompt('Your name on the score server\'s boards (1 to 16 characters):') || '').trim();
+    if (name) localStorage.setItem(NAME_KEY, name);
+  }
+  return name;
+}
+
+// Posts runs/NAME with the player's name, then shows the server's verdict once it comes.
+async function submitRun(name, button, verdict) {
+  const player = playerName();
+  if (!player) return;
+  let bytes;
+  try {
+    bytes = readFile('runs/' + name);
+  } catch (e) {
+    verdict.textContent = 'runs/' + name + ' is no longer in the folder';
+    return;
+  }
+  button.disabled = true;
+  verdict.textContent = 'sending...';
+  try {
+    const sent = await fetch('/api/runs?name=' + encodeURIComponent(player), {
+      method: 'POST', body: bytes, headers: { 'Content-Type': 'application/octet-stream' } });
+    const taken = await sent.json().catch(() => ({}));
+    if (sent.status !== 202) {
+      // A name the server refuses is asked for again at the next Submit.
+      if (sent.status === 400 && /name/.test(taken.error || '')) localStorage.removeItem(NAME_KEY);
+      verdict.textContent = 'not taken: ' + (taken.error || 'the server answered ' + sent.status);
+      button.disabled = false;
+      return;
+    }
+    verdict.textContent = 'sent as run ' + taken.id + ', waiting for its verdict...';
+    // As long as zolbarix --submit waits: ten minutes.
+    for (let tries = 0; tries < 1200; ++tries) {
+      const run = await (await fetch(taken.url, { cache: 'no-store' })).json().catch(() => ({}));
+      if (run.state === 'verified') {
+        const games = ((run.facts || {}).games || []).map((g) => 'score ' + g.score + ', ' + g.category);
+        verdict.textContent = 'run ' + taken.id + ' verified' + (games.length ? ': ' + games.join('; ') : '');
+        return;
+      }
+      if (run.state === 'rejected') {
+        verdict.textContent = 'run ' + taken.id + ' rejected: ' + run.reason;
+        return;
+      }
+      await new Promise((r) => setTimeout(r, 500));
+    }
+    verdict.textContent = 'run ' + taken.id + ': no verdict yet (' + taken.url + ' will have it)';
+  } catch (e) {
+    verdict.textContent = 'not sent: the score server could not be reached (' + e.message + ')';
+    button.disabled = false;
+  }
+}
 $('hall-close').addEventListener('click', () => {
   $('hall-box').hidden = true;
   canvas.focus();

@@ -573,6 +573,8 @@ async function main() {
     const hall = await page.evaluate(`document.getElementById('hall-text').textContent`);
     check(/^standard\n +1\. score +41 +level +1 .*runs\/20270101-120000\.zxr$/m.test(hall),
           'the hall of fame ranks the run of the page\'s runs/ after playing it', hall);
+    check(await page.evaluate(`document.querySelectorAll('#hall-text button').length === 0`),
+          'no Submit buttons where no score server serves the page');
     check(await page.evaluate(`module.FS.analyzePath('/player/runs/index.txt').exists`),
           'the hall keeps its verdicts in runs/index.txt of the page\'s folder');
     await page.evaluate(`document.getElementById('hall-close').click()`);

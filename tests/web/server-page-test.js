@@ -1,8 +1,10 @@
 // The score server's page in Debian's chromium, headless: a verified run whose player's name holds
 // markup is shown as text in the hall of fame, and its "watch" link opens the browser build
 // (served by the same server from --web-root, the page's folder build-web/site/) playing that run.
+// The browser build's own hall of fame, served so, has a Submit button beside each ranked run: it
+// asks the player's name once, posts the run and shows the server's verdict.
 //
-//   node tests/web/server-page-test.js <zolbarix-server> <build-web> <replay>
+//   node tests/web/server-page-test.js <zolbarix-server> <build-web> <replay> <another replay>
 'use strict';
 
 const { execFileSync, spawn } = require('child_process');
@@ -11,9 +13,9 @@ const os = require('os');
 const path = require('path');
 const { Browser, sleep } = require('./cdp.js');
 
-const [serverProgram, webBuild, replayFile] = process.argv.slice(2);
-if (!serverProgram || !webBuild || !replayFile) {
-  console.error('usage: server-page-test.js <zolbarix-server> <build-web> <replay>');
+const [serverProgram, webBuild, replayFile, keptFile] = process.argv.slice(2);
+if (!serverProgram || !webBuild || !replayFile || !keptFile) {
+  console.error('usage: server-page-test.js <zolbarix-server> <build-web> <replay> <another replay>');
   process.exit(2);
 }
 const NAME = '<script>alert(1)';
@@ -84,6 +86,38 @@ async function main() {
                        'the page playing the run', 60000);
     const presents = await page.waitFor('window.zolbarixPresents > 60 && window.zolbarixPresents', 'pictures of the run', 60000);
     check(true, 'the watch link plays the run in the page', presents + ' pictures');
+
+    // A run kept in the player's folder, as keep-runs leaves it, and the page's hall of fame.
+    await page.navigate(base + '/play/index.html');
+    await page.waitFor('window.zolbarixPresents > 0', 'the game in the page', 60000);
+    const kept = '20270104-210858.zxr';
+    const bytes = JSON.stringify(Array.from(fs.readFileSync(keptFile)));
+    await page.evaluate(`(async () => {
+      if (!module.FS.analyzePath(FOLDER + '/runs').exists) module.FS.mkdir(FOLDER + '/runs');
+      await writeFile('runs/${kept}', new Uint8Array(${bytes}));
+    })()`);
+    let asked = 0;
+    browser.on((m) => {
+      if (m.method !== 'Page.javascriptDialogOpening' || m.sessionId !== page.sessionId) return;
+      ++asked;
+      page.send('Page.handleJavaScriptDialog', { accept: true, promptText: 'Bea' });
+    });
+    const submitButtons = `document.querySelectorAll('#hall-text button.submit').length`;
+    await page.evaluate(`document.getElementById('hall').click()`);
+    await page.waitFor(`!document.getElementById('hall-box').hidden && ${submitButtons}`, 'the hall with its buttons', 120000);
+    const line = await page.evaluate(`document.querySelector('#hall-text button.submit').previousSibling.textContent`);
+    check(line.trimEnd().endsWith('runs/' + kept), 'a Submit button beside the kept run', line.trim());
+    await page.evaluate(`setTimeout(() => document.querySelector('#hall-text button.submit').click(), 0)`);
+    const verdict = await page.waitFor(`(() => {
+      const v = document.querySelector('#hall-text .verdict').textContent;
+      return /verified|rejected|not /.test(v) && v;
+    })()`, 'the verdict in the page', 120000);
+    check(/^run \d+ verified: score \d+, /.test(verdict), 'the verdict is shown', verdict);
+    check(asked === 1 && (await page.evaluate(`localStorage.getItem('zolbarix-name')`)) === 'Bea',
+          'the name is asked once and kept by the browser');
+    const boards = await (await fetch(base + '/api/boards')).json();
+    const mine = boards.boards.flatMap((b) => b.games).filter((g) => g.name === 'Bea');
+    check(mine.length >= 1, 'the run is on the server\'s board under the name', JSON.stringify(mine[0]));
   } finally {
     await browser.close();
     child.kill('SIGTERM');
