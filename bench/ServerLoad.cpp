@@ -1,8 +1,10 @@
 // The score server's load for make bench-server (scripts/bench-server.sh):
 //
-//   server_load submit URL RUNS CLIENTS REPLAY...   RUNS distinct files (each a given replay with
-//                                                   frames after its end record) from CLIENTS at once:
-//                                                   accepted a second, latency median and p99
+//   server_load submit URL RUNS CLIENTS REPLAY...   RUNS files from CLIENTS at once: accepted a
+//                                                   second, latency median and p99. A REPLAY may be
+//                                                   a folder (its .zxr files by name); the files are
+//                                                   sent in turn, as they are, and again past the
+//                                                   last one with frames after the end record
 //   server_load await URL RUNS                      waits until RUNS runs are decided: seconds
 #include <httplib.h>
 
@@ -10,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -39,9 +42,11 @@ int Submit(const std::string& url, int runs, int clients, const std::vector<std:
     threads.emplace_back([&] {
       auto c = Connect(url);
       for (int i; (i = next++) < runs;) {
-        // Frame runs after the end record make each file distinct without changing what it plays.
+        // Past the last file, frame runs after the end record make each one sent again distinct
+        // without changing what it plays.
         std::string body = replays[size_t(i) % replays.size()];
-        for (int v = i + 1; v > 0; v /= 64) body += char(0x40 + v % 64);
+        if (size_t(i) >= replays.size())
+          for (int v = i + 1; v > 0; v /= 64) body += char(0x40 + v % 64);
         const auto t = Clock::now();
         const auto r = c.Post("/api/runs?name=bench", body, "application/octet-stream");
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t).count();
@@ -79,9 +84,20 @@ int Await(const std::string& url, int runs) {
 int main(int argc, char** argv) {
   const std::vector<std::string> a(argv + 1, argv + argc);
   if (a.size() >= 5 && a[0] == "submit") {
-    std::vector<std::string> replays;
+    std::vector<std::string> files, replays;
     for (size_t i = 4; i < a.size(); ++i) {
-      std::ifstream in(a[i], std::ios::binary);
+      if (!std::filesystem::is_directory(a[i])) {
+        files.push_back(a[i]);
+        continue;
+      }
+      std::vector<std::string> inside;
+      for (const auto& e : std::filesystem::directory_iterator(a[i]))
+        if (e.path().extension() == ".zxr") inside.push_back(e.path().string());
+      std::sort(inside.begin(), inside.end());
+      files.insert(files.end(), inside.begin(), inside.end());
+    }
+    for (const std::string& f : files) {
+      std::ifstream in(f, std::ios::binary);
       std::stringstream s;
       s << in.rdbuf();
       replays.push_back(s.str());

@@ -10,16 +10,16 @@
 #    when run as root; left out when PostgreSQL is missing).
 # 3. What verifying an hour of play costs in the server against `zolbarix --verify` of the same
 #    runs one after the other.
-# The runs are the golden replays, each made distinct by frames after its end record (which no
-# one plays), so their lengths differ as the golden replays' do.
+# The runs are recorded first by the project's scripted player (goldenreplays --runs), one game
+# of its own seed and length each (300 to 9,300 frames of play), as many as the larger count.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${ZOLBARIX_BUILD:-$ROOT/build}
 SUBMISSIONS=${1:-10000}
 VERIFIED=${2:-2000}
-cmake --build "$BUILD" -j "${JOBS:-6}" --target zolbarix zolbarix_server server_load wad >/dev/null
+JOBS=${JOBS:-6}
+cmake --build "$BUILD" -j "$JOBS" --target zolbarix zolbarix_server server_load goldenreplays wad >/dev/null
 SERVER=$BUILD/run/zolbarix-server GAME=$BUILD/run/zolbarix LOAD=$BUILD/bench/server_load
-REPLAYS=("$ROOT"/tests/replay/*.zxr)
 PG=/usr/lib/postgresql/15/bin
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -57,19 +57,30 @@ stop() {
   pid=
 }
 
-frames=0
-for r in "${REPLAYS[@]}"; do
-  f=$(cd "$work" && cp "$BUILD/run/ZOLBA_PC.WAD" . && "$GAME" --verify "$r" | grep -o '^end frame [0-9]*' | grep -o '[0-9]*$')
-  frames=$((frames + f))
-done
-mean_frames=$((frames / ${#REPLAYS[@]}))
+# The runs, recorded by JOBS processes side by side; runs.txt: "run-NNNNN.zxr: F frames, B bytes".
+RUNS=$((SUBMISSIONS > VERIFIED ? SUBMISSIONS : VERIFIED))
+mkdir -p "$work/runs"
+(
+  cd "$work"
+  share=$(((RUNS + JOBS - 1) / JOBS))
+  for ((first = 0; first < RUNS; first += share)); do
+    "$BUILD/tools/goldenreplays" --runs "$BUILD/run/ZOLBA_PC.WAD" "$work/runs" "$first" \
+      $((first + share > RUNS ? RUNS - first : share)) >"$work/runs-$first.txt" &
+  done
+  wait
+)
+cat "$work"/runs-*.txt | sort >"$work/runs.txt"
+cp "$BUILD/run/ZOLBA_PC.WAD" "$work/"
+# The mean frames and bytes of the first N runs (the ones a phase sends).
+mean_of() { head -n "$1" "$work/runs.txt" | awk -v field="$2" '{ s += $field } END { printf "%d", s / NR }'; }
+echo "recorded $RUNS runs: $(mean_of "$RUNS" 2) frames and $(mean_of "$RUNS" 4) bytes on average"
 
 echo "== submissions: one web process on SQLite, 200 clients"
 start --db "$work/submit.db" --role web --port 0 --rate 0 --max-connections 4000
-"$LOAD" submit "$url" "$SUBMISSIONS" 200 "${REPLAYS[@]}"
+"$LOAD" submit "$url" "$SUBMISSIONS" 200 "$work/runs"
 stop
 bytes=$(du -cb "$work"/submit.db* | tail -1 | cut -f1)
-echo "database: $bytes bytes for $SUBMISSIONS runs, $((bytes / SUBMISSIONS)) bytes a run (the runs themselves: $(($(cat "${REPLAYS[@]}" | wc -c) / ${#REPLAYS[@]})) bytes on average)"
+echo "database: $bytes bytes for $SUBMISSIONS runs, $((bytes / SUBMISSIONS)) bytes a run (the runs themselves: $(mean_of "$SUBMISSIONS" 4) bytes on average)"
 
 postgres=
 if [[ -x $PG/initdb ]] && { ((EUID != 0)) || command -v runuser >/dev/null; }; then
@@ -81,6 +92,7 @@ if [[ -x $PG/initdb ]] && { ((EUID != 0)) || command -v runuser >/dev/null; }; t
   postgres="postgresql:///postgres?host=$work/pgsock&user=zolbarix"
 fi
 
+mean_frames=$(mean_of "$VERIFIED" 2)
 echo "== verification: $VERIFIED runs of $mean_frames frames on average"
 n=0
 for backend in sqlite postgresql; do
@@ -97,7 +109,7 @@ for backend in sqlite postgresql; do
     fi
     start --db "$db" --role web --port 0 --rate 0
     web=$pid weburl=$url
-    "$LOAD" submit "$weburl" "$VERIFIED" 50 "${REPLAYS[@]}" >/dev/null
+    "$LOAD" submit "$weburl" "$VERIFIED" 50 "$work/runs" >/dev/null
     start --db "$db" --role worker --workers "$workers" --work-dir "$work"
     seconds=$("$LOAD" await "$weburl" "$VERIFIED")
     stop
@@ -112,11 +124,10 @@ for backend in sqlite postgresql; do
 done
 
 echo "== zolbarix --verify of the same runs, one after the other"
+mapfile -t verify_runs < <(head -n $((VERIFIED / 4)) "$work/runs.txt" | cut -d: -f1)
 start_verify=$(date +%s.%N)
-for _ in $(seq $((VERIFIED / ${#REPLAYS[@]} / 4))); do
-  for r in "${REPLAYS[@]}"; do (cd "$work" && "$GAME" --verify "$r" >/dev/null); done
-done
+for r in "${verify_runs[@]}"; do (cd "$work" && "$GAME" --verify "runs/$r" >/dev/null); done
 end_verify=$(date +%s.%N)
-awk -v a="$start_verify" -v b="$end_verify" -v n="$((VERIFIED / 4))" -v f="$mean_frames" -v one="$one_worker_hour" 'BEGIN {
+awk -v a="$start_verify" -v b="$end_verify" -v n="${#verify_runs[@]}" -v f="$(mean_of $((VERIFIED / 4)) 2)" -v one="$one_worker_hour" 'BEGIN {
   hour = (b - a) / (n * f / 225000.0)
   printf "--verify: %.2f s an hour of play; one worker of the server: %.2f s (%+.0f %%)\n", hour, one, (one / hour - 1) * 100 }'

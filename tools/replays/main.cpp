@@ -3,6 +3,9 @@
 //
 //   goldenreplays <ZOLBA_PC.WAD> <output folder>
 //   goldenreplays --hour <ZOLBA_PC.WAD> <replay file>   an hour of play, to measure playback by
+//   goldenreplays --runs <ZOLBA_PC.WAD> <output folder> FIRST COUNT
+//                     runs run-0FIRST.zxr ... (five digits) of the scripted player, each of its own seed and
+//                     length (300 to 9,300 frames), for make bench-server; not of the golden set
 //   goldenreplays --restamp <ZOLBA_PC.WAD> <replay file>...
 //                     the same runs, input for input, with the pictures of this archive: only the
 //                     archive's digest and the checkpoints' picture hashes change (make
@@ -235,6 +238,21 @@ void Hour(const fs::path& wad, const fs::path& out) {
   r.Close(out);
 }
 
+// Runs of the scripted player for the score server's figures: each its own seed (from its name)
+// and its own length, a game started from the title and played to that frame or its game over.
+void Runs(const fs::path& wad, const fs::path& outDir, int first, int count) {
+  for (int i = first; i < first + count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "run-%05d", i);
+    TRun r(wad, name);
+    r.Start();
+    r.Frames(70);
+    r.Press(VkSpace);
+    r.Play(300 + (static_cast<uint32_t>(i) * 2654435761u) % 9000, true);
+    r.Close(outDir / (std::string(name) + ".zxr"));
+  }
+}
+
 // Plays a recording with the archive wad and writes it again with that archive's digest and the
 // picture hashes the playback reached at each checkpoint and at the end. Every input, frame and
 // file read stays as recorded; a checkpoint whose frame, score, level or lives would change means
@@ -304,6 +322,11 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) Restamp(fs::absolute(argv[2]), fs::absolute(argv[i]));
     return 0;
   }
+  if (argc == 6 && std::string(argv[1]) == "--runs") {
+    fs::create_directories(argv[3]);
+    Runs(fs::absolute(argv[2]), fs::absolute(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    return 0;
+  }
   if (argc == 4 && std::string(argv[1]) == "--hour") {
     Hour(fs::absolute(argv[2]), fs::absolute(argv[3]));
     return 0;
@@ -312,6 +335,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: goldenreplays <ZOLBA_PC.WAD> <output folder>\n"
                  "       goldenreplays --hour <ZOLBA_PC.WAD> <replay file>\n"
+                 "       goldenreplays --runs <ZOLBA_PC.WAD> <output folder> FIRST COUNT\n"
                  "       goldenreplays --restamp <ZOLBA_PC.WAD> <replay file>...\n");
     return 2;
   }
