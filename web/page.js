@@ -801,9 +801,12 @@ $('hall').addEventListener('click', () => showHall());
 
 // Served by a score server (zolbarix-server --web-root: the page under /play/, the API beside
 // it), each ranked game of the hall gets a Submit button that sends its run there. Anywhere else
-// (make web-serve, offline) /api/boards is no JSON of boards, and the hall stays text.
+// (make web-serve, a static host, offline) the hall stays text: a page outside /play/ does not
+// ask at all (a static host's 404 would be an error in the player's console), and one under it
+// takes only an answer that is JSON of boards.
 let scoreServer = null;
 function servedByScoreServer() {
+  if (!location.pathname.startsWith('/play/')) return Promise.resolve(false);
   if (!scoreServer) {
     scoreServer = fetch('/api/boards', { cache: 'no-store' })
       .then((r) => (r.ok ? r.json() : null))
