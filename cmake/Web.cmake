@@ -1,5 +1,5 @@
 # The browser build (emcmake cmake ... in build-web/, started by `make web`): the same game
-# libraries compiled to WebAssembly, and two programs of them.
+# libraries compiled to WebAssembly (twice: see zx_web_libraries), and two programs of them.
 #   zolbarix-page.js/.wasm   the page's program: the web backend (WebBackend.cpp) on the HTML5
 #                            canvas, Web Audio and a folder in IndexedDB; its loop sleeps with
 #                            ASYNCIFY, so the game's blocking loop and error box run unchanged
@@ -9,38 +9,54 @@
 # from the native build's mkwad (ZOLBARIX_WEB_WAD).
 include(${CMAKE_CURRENT_LIST_DIR}/Sources.cmake)
 
-set(ZX_WEB_FLAGS -fexceptions)
-add_compile_options(${ZX_WEB_FLAGS})
 # Headers of Linux that emscripten lacks (src/platform/webcompat/).
 include_directories(SYSTEM ${ZX_SOURCE_ROOT}/src/platform/webcompat)
-add_link_options(${ZX_WEB_FLAGS} -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=1048576)
-
-# libpng is not there: the screenshots' PNG files are written by PngStored.cpp instead.
-list(REMOVE_ITEM ZX_PLATFORM_SOURCES ${ZX_SOURCE_ROOT}/src/platform/Png.cpp)
-add_library(zx_platform STATIC ${ZX_PLATFORM_SOURCES} ${ZX_SOURCE_ROOT}/src/platform/Png.cpp
-                               ${ZX_SOURCE_ROOT}/src/platform/PngStored.cpp
-                               ${ZX_SOURCE_ROOT}/src/platform/WebPosix.cpp)
-target_include_directories(zx_platform PUBLIC ${ZX_SOURCE_ROOT}/src)
-set_property(SOURCE ${ZX_SOURCE_ROOT}/src/platform/Png.cpp APPEND PROPERTY COMPILE_DEFINITIONS ZOLBARIX_NO_LIBPNG)
-add_library(zx_offscreen STATIC ${ZX_OFFSCREEN_SOURCES})
-target_link_libraries(zx_offscreen PUBLIC zx_platform)
-add_library(zx_strings STATIC ${ZX_STRINGS_SOURCES})
-target_include_directories(zx_strings PUBLIC ${ZX_SOURCE_ROOT}/src)
-add_library(zx_game STATIC ${ZX_GAME_SOURCES})
-target_link_libraries(zx_game PUBLIC zx_platform zx_strings)
+add_link_options(-sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=1048576)
 set_property(SOURCE ${ZX_SOURCE_ROOT}/src/shell/Options.cpp ${ZX_SOURCE_ROOT}/src/formats/ReplayFile.cpp APPEND PROPERTY COMPILE_DEFINITIONS
              ZOLBARIX_VERSION="${PROJECT_VERSION}")
-add_library(zx_levelcheck STATIC ${ZX_LEVELCHECK_SOURCES})
-target_include_directories(zx_levelcheck PUBLIC ${ZX_SOURCE_ROOT}/src)
-target_link_libraries(zx_levelcheck PUBLIC zx_strings)
-add_library(zx_editor STATIC ${ZX_EDITOR_SOURCES})
-target_link_libraries(zx_editor PUBLIC zx_game zx_levelcheck)
+# libpng is not there: the screenshots' PNG files are written by PngStored.cpp instead.
+list(REMOVE_ITEM ZX_PLATFORM_SOURCES ${ZX_SOURCE_ROOT}/src/platform/Png.cpp)
+set_property(SOURCE ${ZX_SOURCE_ROOT}/src/platform/Png.cpp APPEND PROPERTY COMPILE_DEFINITIONS ZOLBARIX_NO_LIBPNG)
+
+# The game's libraries, compiled once for each program, as its way of raising errors needs
+# (zx_game${SUFFIX}, ...; the options FLAGS given to their compiling and to the program's link):
+#   the page's program: exceptions of emscripten's own, through the script (-fexceptions), the
+#     only kind its ASYNCIFY can unwind and rewind through;
+#   the node flavour: WebAssembly's own exceptions (-fwasm-exceptions), which cost nothing until
+#     one is thrown (with the other kind every call that may throw goes out to the script and
+#     back), its code optimised across the files (-flto) and its pixel loops in SIMD
+#     (-msimd128), as the native build's are in SSE2. Integer loops only: no floating-point
+#     operation of the rules is fused or reordered by it (-ffp-contract=off holds here too).
+function(zx_web_libraries SUFFIX)
+  set(flags ${ARGN})
+  add_library(zx_platform${SUFFIX} STATIC ${ZX_PLATFORM_SOURCES} ${ZX_SOURCE_ROOT}/src/platform/Png.cpp
+                                          ${ZX_SOURCE_ROOT}/src/platform/PngStored.cpp
+                                          ${ZX_SOURCE_ROOT}/src/platform/WebPosix.cpp)
+  target_include_directories(zx_platform${SUFFIX} PUBLIC ${ZX_SOURCE_ROOT}/src)
+  add_library(zx_offscreen${SUFFIX} STATIC ${ZX_OFFSCREEN_SOURCES})
+  target_link_libraries(zx_offscreen${SUFFIX} PUBLIC zx_platform${SUFFIX})
+  add_library(zx_strings${SUFFIX} STATIC ${ZX_STRINGS_SOURCES})
+  target_include_directories(zx_strings${SUFFIX} PUBLIC ${ZX_SOURCE_ROOT}/src)
+  add_library(zx_game${SUFFIX} STATIC ${ZX_GAME_SOURCES})
+  target_link_libraries(zx_game${SUFFIX} PUBLIC zx_platform${SUFFIX} zx_strings${SUFFIX})
+  add_library(zx_levelcheck${SUFFIX} STATIC ${ZX_LEVELCHECK_SOURCES})
+  target_include_directories(zx_levelcheck${SUFFIX} PUBLIC ${ZX_SOURCE_ROOT}/src)
+  target_link_libraries(zx_levelcheck${SUFFIX} PUBLIC zx_strings${SUFFIX})
+  add_library(zx_editor${SUFFIX} STATIC ${ZX_EDITOR_SOURCES})
+  target_link_libraries(zx_editor${SUFFIX} PUBLIC zx_game${SUFFIX} zx_levelcheck${SUFFIX})
+  foreach(part platform offscreen strings game levelcheck editor)
+    target_compile_options(zx_${part}${SUFFIX} PUBLIC ${flags})
+  endforeach()
+  target_link_options(zx_platform${SUFFIX} INTERFACE ${flags})
+endfunction()
+zx_web_libraries(_page -fexceptions)
+zx_web_libraries(_node -fwasm-exceptions -flto -msimd128)
 
 # The node flavour: node build-web/zolbarix.js --verify FILE. It reads the working directory's
 # files straight through node (NODERAWFS) and loads its wasm without fetch; its window is the
 # windowless build's (NoWindow.cpp).
 add_executable(zolbarix ${ZX_SOURCE_ROOT}/src/main.cpp ${ZX_NOWINDOW_SOURCES})
-target_link_libraries(zolbarix PRIVATE zx_editor zx_game zx_offscreen)
+target_link_libraries(zolbarix PRIVATE zx_editor_node zx_game_node zx_offscreen_node)
 target_link_options(zolbarix PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
                     -sWASM_ASYNC_COMPILATION=0)
 
@@ -49,10 +65,10 @@ target_link_options(zolbarix PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUN
 # the program ended.
 add_library(zx_page_main OBJECT ${ZX_SOURCE_ROOT}/src/main.cpp)
 target_compile_definitions(zx_page_main PRIVATE main=ZolbarixMain)
-target_link_libraries(zx_page_main PRIVATE zx_editor zx_game zx_offscreen)
+target_link_libraries(zx_page_main PRIVATE zx_editor_page zx_game_page zx_offscreen_page)
 add_executable(zolbarix-page $<TARGET_OBJECTS:zx_page_main> ${ZX_SOURCE_ROOT}/src/platform/WebBackend.cpp
                              ${ZX_SOURCE_ROOT}/src/platform/WebKeys.cpp ${ZX_SOURCE_ROOT}/src/platform/WebMain.cpp)
-target_link_libraries(zolbarix-page PRIVATE zx_editor zx_game zx_offscreen)
+target_link_libraries(zolbarix-page PRIVATE zx_editor_page zx_game_page zx_offscreen_page)
 target_link_options(zolbarix-page PRIVATE -sENVIRONMENT=web -sMODULARIZE=1 -sEXPORT_NAME=ZolbarixProgram
                     -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=1048576
                     -sFORCE_FILESYSTEM=1 -lidbfs.js
