@@ -63,6 +63,8 @@ page_again=$(value first_picture_again_ms)
 printf '  native %.1f ms, page %.1f ms: %sx native (goals: 1000 ms, 3x); second visit %.1f ms: %sx\n' \
   "$native_first" "$page_first" "$(ratio "$page_first" "$native_first")" "$page_again" \
   "$(ratio "$page_again" "$native_first")"
+printf '  spread of the page (lowest-highest of the runs): %s ms, second visit %s ms\n' \
+  "$(value first_picture_spread_ms)" "$(value first_picture_again_spread_ms)"
 
 echo "== headless replay speed =="
 replay=$(ls -S "$root"/tests/replay/*.zxr | head -n 1)

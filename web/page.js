@@ -513,6 +513,16 @@ function instantiateWasm(imports, receive) {
   return {};
 }
 
+// The database index.html opened for the folder, given to the program's file system when it is
+// laid out as that expects (else, or when it could not be opened, the file system opens its own).
+function handOverFolder(IDBFS) {
+  if (!window.zolbarixLoads.folder || IDBFS.dbs[FOLDER]) return Promise.resolve();
+  return window.zolbarixLoads.folder.then((db) => {
+    if (db.version === IDBFS.DB_VERSION && db.objectStoreNames.contains(IDBFS.DB_STORE_NAME)) IDBFS.dbs[FOLDER] = db;
+    else db.close();
+  }, () => {});
+}
+
 let module = null;      // the program of the current run (its file system holds the folder)
 let session = null;
 let syncing = null;
@@ -639,10 +649,11 @@ async function start(program) {
         keepErrorLine(s, line);
       },
       preInit: () => {
-        const FS = moduleArg.FS;
+        const FS = moduleArg.FS, IDBFS = moduleArg.IDBFS;
         FS.mkdir(FOLDER);
-        FS.mount(moduleArg.IDBFS, {}, FOLDER);
-        folderRead = new Promise((resolve, reject) => FS.syncfs(true, (err) => (err ? reject(err) : resolve())));
+        FS.mount(IDBFS, {}, FOLDER);
+        folderRead = handOverFolder(IDBFS)
+            .then(() => new Promise((resolve, reject) => FS.syncfs(true, (err) => (err ? reject(err) : resolve()))));
       },
     };
     const m = await ZolbarixProgram(moduleArg);

@@ -2,6 +2,7 @@
 // 127.0.0.1, prints one line per figure (medians of the runs):
 //   first_picture_ms MS   navigation to the game's first picture, a fresh profile each time
 //   first_picture_again_ms MS   the same on the second visit (the page cached, the folder there)
+//   first_picture_spread_ms MIN-MAX, first_picture_again_spread_ms MIN-MAX   their lowest and highest
 //   play_cpu_ms MS        chromium's processor time (every process of it) over the seconds
 //                         given, in play with unlimited lives
 //   floor_cpu_ms MS       the same over the floor page (floor.html: 8 rectangles a frame)
@@ -51,6 +52,11 @@ function median(values) {
   return v[Math.floor((v.length - 1) / 2)];
 }
 
+// The lowest and the highest of the runs, as "MIN-MAX".
+function spread(values) {
+  return Math.min(...values).toFixed(1) + '-' + Math.max(...values).toFixed(1);
+}
+
 async function withPage(fn) {
   const browser = await Browser.launch({ width: 1400, height: 1100 });
   try {
@@ -93,6 +99,8 @@ async function main() {
     }
     console.log('first_picture_ms ' + median(first).toFixed(1));
     console.log('first_picture_again_ms ' + median(again).toFixed(1));
+    console.log('first_picture_spread_ms ' + spread(first));
+    console.log('first_picture_again_spread_ms ' + spread(again));
 
     const ini = path.join(work, 'StartUp.Ini');
     fs.writeFileSync(ini, 'unlim_lives ON\r\n');
