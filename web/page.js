@@ -631,9 +631,9 @@ async function start(program) {
     lastProgram = program;
     const s = new Session(program);
     performance.mark('zolbarix-instantiate');
-    // The folder is read from IndexedDB while the program is made: the file system is there as
+    // The folder's database is made ready while the program is made: the file system is there as
     // soon as the program's script has run (preInit), before its code is ready.
-    let folderRead = null;
+    let folderOpen = null;
     const moduleArg = {
       zx: s,
       instantiateWasm,
@@ -649,16 +649,16 @@ async function start(program) {
         keepErrorLine(s, line);
       },
       preInit: () => {
-        const FS = moduleArg.FS, IDBFS = moduleArg.IDBFS;
-        FS.mkdir(FOLDER);
-        FS.mount(IDBFS, {}, FOLDER);
-        folderRead = handOverFolder(IDBFS)
-            .then(() => new Promise((resolve, reject) => FS.syncfs(true, (err) => (err ? reject(err) : resolve()))));
+        moduleArg.FS.mkdir(FOLDER);
+        moduleArg.FS.mount(moduleArg.IDBFS, {}, FOLDER);
+        folderOpen = handOverFolder(moduleArg.IDBFS);
       },
     };
     const m = await ZolbarixProgram(moduleArg);
     performance.mark('zolbarix-instantiated');
-    await folderRead;
+    // The files are read into the program's memory, which is there once it is instantiated.
+    await folderOpen;
+    await new Promise((resolve, reject) => m.FS.syncfs(true, (err) => (err ? reject(err) : resolve())));
     // The archive of this page, and the default settings when the player has none.
     const wad = FOLDER + '/ZOLBA_PC.WAD';
     if (!exists(m.FS, wad) || !sameBytes(m.FS.readFile(wad), defaults['ZOLBA_PC.WAD'])) m.FS.writeFile(wad, defaults['ZOLBA_PC.WAD']);
