@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
   };
   if (!ParseOptions(args, probe, error)) return usageError();
   if (probe.Help) {
-    std::fputs(UsageText().c_str(), stdout);
+    std::fputs(UsageText(PreferencesPathHere()).c_str(), stdout);
     return ExitOk;
   }
   if (probe.Version) {
@@ -294,8 +294,7 @@ int main(int argc, char** argv) {
   TOptions options;
   if (probe.ReadsPreferences()) {
     std::vector<std::string> warnings;
-    ReadPreferences(PreferencesPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")), options,
-                    ScancodeOfKeyName, warnings, NearestKeyNames);
+    ReadPreferences(PreferencesPathHere(), options, ScancodeOfKeyName, warnings, NearestKeyNames);
     for (const std::string& w : warnings) Complain(w);
   }
   if (!ParseOptions(args, options, error)) return usageError();

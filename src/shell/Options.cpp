@@ -107,9 +107,19 @@ const std::vector<TOptionRule>& Rules() {
       {"--fullscreen", nullptr,
        "start in fullscreen: the 640 x 400 display alone, as\nlarge as fits, centred on black",
        [](TOptions& o, const std::string&, std::string&) { return o.Fullscreen = true; }},
+      {"--window", nullptr, "start in the window, not fullscreen, whatever the\npreferences say",
+       [](TOptions& o, const std::string&, std::string&) {
+         o.Fullscreen = false;
+         return true;
+       }},
       {"--sound", nullptr,
        "play sound effects (off unless given); M turns them\noff and on again while the game runs",
        [](TOptions& o, const std::string&, std::string&) { return o.Sound = true; }},
+      {"--no-sound", nullptr, "no sound effects, whatever the preferences say",
+       [](TOptions& o, const std::string&, std::string&) {
+         o.Sound = false;
+         return true;
+       }},
       {"--volume", "N", "the effects' volume, 0 to 100 (default 60), with\n--sound",
        [](TOptions& o, const std::string& v, std::string& error) {
          int32_t n = 0;
@@ -131,6 +141,11 @@ const std::vector<TOptionRule>& Rules() {
       {"--mouse", nullptr,
        "steer the paddle with the mouse: it moves towards the\npointer; the left button fires",
        [](TOptions& o, const std::string&, std::string&) { return o.Mouse = true; }},
+      {"--no-mouse", nullptr, "steer with the keys alone, whatever the preferences\nsay",
+       [](TOptions& o, const std::string&, std::string&) {
+         o.Mouse = false;
+         return true;
+       }},
       {"--edit", "FILE",
        "edit the levels of FILE in the window (default\nPALYAK.DAT; a missing FILE starts from the\nbuilt-in "
        "levels)",
@@ -217,7 +232,14 @@ std::vector<TOptionHelp> OptionHelp() {
   return list;
 }
 
-std::string UsageText() {
+// Where the game's files lie, as --help names it: on Windows the folder zolbarix.exe starts in.
+#ifdef _WIN32
+#define GameFolder "game's folder"
+#else
+#define GameFolder "working directory"
+#endif
+
+std::string UsageText(const std::string& preferencesPath) {
   std::string text =
       "Usage: zolbarix [OPTION]...\n"
       "A brick-breaking arcade game in one 692 x 482 window.\n"
@@ -225,7 +247,7 @@ std::string UsageText() {
 #if defined(_WIN32)
       "The game keeps its files in the folder of zolbarix.exe, whatever folder it is\n"
       "started from: it reads ZOLBA_PC.WAD and StartUp.Ini there and writes\n"
-      "LOG_FILE.TXT there (the \"working directory\" below). A FILE given to an option\n"
+      "LOG_FILE.TXT there (the \"game's folder\" below). A FILE given to an option\n"
       "is taken where it was typed.\n"
 #else
       "The game runs in the folder that holds its files: it reads ZOLBA_PC.WAD and\n"
@@ -274,13 +296,19 @@ std::string UsageText() {
       "                        it does nothing\n"
       "  Ctrl+Q                quit, on every screen\n"
       "  F12                   save the picture as zolbarix-DATE-TIME.png in the\n"
-      "                        working directory (on every screen)\n"
+      "                        " GameFolder
+      " (on every screen)\n"
       "  Alt+Enter, F11        switch between window and fullscreen\n"
       "  M                     with --sound: turn the sound off and on\n"
       "The preferences may put the game's commands on keys of your own.\n"
       "\n"
+#ifdef _WIN32
+      "Preferences, in %APPDATA%\\Zolbarix\\zolbarix.conf, the application data folder\n"
+      "of your account: one \"name = value\" a line, # starts a\n"
+#else
       "Preferences, in $XDG_CONFIG_HOME/zolbarix/zolbarix.conf (by default\n"
       "~/.config/zolbarix/zolbarix.conf): one \"name = value\" a line, # starts a\n"
+#endif
       "comment. sound, fullscreen, mouse and keep_runs take on or off, volume 0 to\n"
       "100, scale 1 to 8 or auto, server a score server's URL and name your name on\n"
       "its boards (for --submit); left, right, fire, pause, next_level,\n"
@@ -290,7 +318,9 @@ std::string UsageText() {
       "keys; pad_left, pad_fire and so on take a pad's button by SDL's name (a, b,\n"
       "x, y, back, start, leftshoulder, rightshoulder, dpleft, ...). An option given\n"
       "wins over the file; a bad line is named on standard error and left out.\n"
-      "Headless playback, --verify, --inspect and --hall never read it.\n"
+      "Headless playback, --verify, --inspect and --hall never read it.\n";
+  if (!preferencesPath.empty()) text += "Here that file is " + preferencesPath + ".\n";
+  text +=
       "\n"
       "Editor keys (--edit): the left mouse button paints the chosen code, the right\n"
       "one empties; the arrow keys move the cursor, Space paints, Delete empties; 1 to\n"
@@ -304,7 +334,8 @@ std::string UsageText() {
       "letter key types, M too. The editor keeps these keys whatever the preferences\n"
       "say.\n"
       "\n"
-      "Files, in the working directory:\n"
+      "Files, in the " GameFolder
+      ":\n"
       "  ZOLBA_PC.WAD          the game's archive: pictures, font, colours, levels\n"
       "  StartUp.Ini           the settings, read at every new game, in lines that\n"
       "                        end in CR LF: lives N (1 to 9), unlim_lives ON,\n"
@@ -315,10 +346,15 @@ std::string UsageText() {
       "  runs/                 with keep_runs = on or --keep-runs: every game's run\n"
       "                        (YYYYMMDD-HHMMSS.zxr) and their index, index.txt\n"
       "\n"
+#ifdef _WIN32
+      "Errors show in the system's message box and, through a pipe or a file, as a\n"
+      "line naming the file and what failed (zolbarix.exe --help | more).\n"
+#else
       "Errors show in a box; standard error gets a line naming the file and what\n"
       "failed. Without a display the program says so and ends (SDL_VIDEODRIVER picks\n"
       "another SDL video driver on purpose). SIGTERM and SIGINT end it at once, on\n"
       "every screen.\n"
+#endif
       "\n"
       "Exit status: 0 on success, 1 when the game or a replay file failed or there is\n"
       "no display, 2 for a bad command line, 3 when a verified replay diverges, 4\n"

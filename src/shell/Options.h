@@ -73,8 +73,9 @@ struct TOptionHelp {
 };
 std::vector<TOptionHelp> OptionHelp();
 
-// The text of --help and of --version.
-std::string UsageText();
+// The text of --help and of --version; --help names the preferences file of this machine when
+// one is given.
+std::string UsageText(const std::string& preferencesPath = "");
 std::string VersionText();
 
 // Exit statuses of the program. ExitUnchecked: a verified replay whose end cannot be checked (it

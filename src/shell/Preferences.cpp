@@ -1,10 +1,14 @@
 // The preferences file: lines of "name = value", "#" starts a comment line.
 #include "shell/Preferences.h"
 
+#include <cstdlib>
 #include <map>
 
 #include "base/Files.h"
 #include "formats/Strings.h"
+#ifdef _WIN32
+#include "base/WideText.h"
+#endif
 
 namespace {
 
@@ -148,6 +152,26 @@ std::string PreferencesPath(const char* xdgConfigHome, const char* home) {
     return "";
   }
   return base + "/zolbarix/zolbarix.conf";
+}
+
+std::string WindowsPreferencesPath(const char* appData) {
+  if (!appData) return "";
+  const std::string base = appData;
+  const bool drive = base.size() >= 3 && base[1] == ':' && (base[2] == '\\' || base[2] == '/');
+  const bool share = base.rfind("\\\\", 0) == 0;
+  if (!drive && !share) return "";
+  const bool slash = base.back() == '\\' || base.back() == '/';
+  return base + (slash ? "" : "\\") + "Zolbarix\\zolbarix.conf";
+}
+
+std::string PreferencesPathHere() {
+#ifdef _WIN32
+  // The wide form: a folder named in letters outside the system's code page stays whole.
+  const wchar_t* appData = _wgetenv(L"APPDATA");
+  return appData ? WindowsPreferencesPath(Narrow(appData).c_str()) : "";
+#else
+  return PreferencesPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+#endif
 }
 
 void ApplyPreferences(std::string_view text, TOptions& options, const TKeyNameLookup& keyOfName,

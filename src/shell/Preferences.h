@@ -15,6 +15,15 @@
 // Empty when neither gives a folder.
 std::string PreferencesPath(const char* xdgConfigHome, const char* home);
 
+// Where the preferences lie on Windows: APPDATA\Zolbarix\zolbarix.conf, the application data
+// folder of the player's account. Empty when appData is unset or not a whole path ("C:\..." or
+// "\\server\...").
+std::string WindowsPreferencesPath(const char* appData);
+
+// This machine's place for them: the Windows one in the Windows build, else the XDG one, from
+// the environment.
+std::string PreferencesPathHere();
+
 // Gives a key name's scancode, or -1 for a name no key has.
 using TKeyNameLookup = std::function<int(const std::string&)>;
 // The key names nearest to a wrong one, for its warning ("Page Up, Page Down"); empty for none.

@@ -194,8 +194,24 @@ TEST(Options, TheDocumentsListTheOptionTableLineByLine) {
   EXPECT_TRUE(manualDifferences.empty()) << manualDifferences;
 }
 
+// --help speaks of the machine it runs on: the preferences' place there, and on Windows neither
+// the XDG folders nor signals, which Windows has not.
+TEST(Options, HelpSpeaksOfItsOwnSystem) {
+  const std::string usage = UsageText("/home/p/.config/zolbarix/zolbarix.conf");
+  EXPECT_NE(usage.find("Here that file is /home/p/.config/zolbarix/zolbarix.conf.\n"), std::string::npos);
+  EXPECT_EQ(UsageText().find("Here that file is"), std::string::npos);
+#ifdef _WIN32
+  EXPECT_NE(usage.find("%APPDATA%\\Zolbarix\\zolbarix.conf"), std::string::npos);
+  for (const char* linux : {"XDG", "~/", "SIGTERM", "SIGINT", "working directory"})
+    EXPECT_EQ(usage.find(linux), std::string::npos) << linux;
+#else
+  EXPECT_NE(usage.find("$XDG_CONFIG_HOME/zolbarix/zolbarix.conf"), std::string::npos);
+  EXPECT_EQ(usage.find("APPDATA"), std::string::npos);
+#endif
+}
+
 TEST(Options, HelpLinesStayWithinEightyColumns) {
-  std::istringstream lines(UsageText());
+  std::istringstream lines(UsageText("C:\\Users\\p\\AppData\\Roaming\\Zolbarix\\zolbarix.conf"));
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
 

@@ -167,6 +167,18 @@ TEST(PreferencesPath, FollowsTheXdgRule) {
   EXPECT_EQ(PreferencesPath(nullptr, ""), "");
 }
 
+TEST(PreferencesPath, OnWindowsLiesInTheApplicationDataFolder) {
+  EXPECT_EQ(WindowsPreferencesPath("C:\\Users\\p\\AppData\\Roaming"),
+            "C:\\Users\\p\\AppData\\Roaming\\Zolbarix\\zolbarix.conf");
+  EXPECT_EQ(WindowsPreferencesPath("D:\\"), "D:\\Zolbarix\\zolbarix.conf");
+  EXPECT_EQ(WindowsPreferencesPath("\\\\server\\p"), "\\\\server\\p\\Zolbarix\\zolbarix.conf");
+  // Unset, empty or relative: no preferences rather than a file in some working folder.
+  EXPECT_EQ(WindowsPreferencesPath(nullptr), "");
+  EXPECT_EQ(WindowsPreferencesPath(""), "");
+  EXPECT_EQ(WindowsPreferencesPath("Roaming"), "");
+  EXPECT_EQ(WindowsPreferencesPath("C:"), "");
+}
+
 TEST(ReadPreferences, TheFileIsReadByItsPathAndEveryWarningNamesIt) {
   TempDir dir{"prefs"};
   const std::string path = (dir.Path() / "zolbarix.conf").string();
@@ -203,6 +215,35 @@ TEST(Preferences, TheCommandLineWinsOverThem) {
   EXPECT_TRUE(o.Sound);
   EXPECT_EQ(o.Volume, 90);
   EXPECT_EQ(o.Scale, 2);
+}
+
+// What the file turns on, --no-sound, --no-mouse and --window turn off for the one run; each
+// leaves the others as the file set them.
+TEST(Preferences, TheCommandLineTurnsThemOffToo) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"--no-sound", "sound=0 fullscreen=1 mouse=1"},
+      {"--no-mouse", "sound=1 fullscreen=1 mouse=0"},
+      {"--window", "sound=1 fullscreen=0 mouse=1"},
+  };
+  for (const auto& [option, expected] : cases) {
+    SCOPED_TRACE(option);
+    TOptions o;
+    std::vector<std::string> warnings;
+    ApplyPreferences("sound = on\nfullscreen = on\nmouse = on\n", o, FakeKeyOf, warnings);
+    std::string error;
+    ASSERT_TRUE(ParseOptions({option}, o, error)) << error;
+    EXPECT_EQ("sound=" + std::to_string(o.Sound) + " fullscreen=" + std::to_string(o.Fullscreen) +
+                  " mouse=" + std::to_string(o.Mouse),
+              expected);
+  }
+  // The volume goes with a sound that is on; the later of --sound and --no-sound wins.
+  TOptions o;
+  std::string error;
+  EXPECT_FALSE(ParseOptions({"--sound", "--no-sound", "--volume", "5"}, o, error));
+  EXPECT_EQ(error, "--volume goes with --sound");
+  TOptions later;
+  ASSERT_TRUE(ParseOptions({"--no-sound", "--sound"}, later, error)) << error;
+  EXPECT_TRUE(later.Sound);
 }
 
 TEST(Preferences, HeadlessPlaybackAndVerifyNeverReadThem) {
