@@ -41,12 +41,12 @@ set(ZX_WINDOW_X11_SOURCES ${ZX_SOURCE_ROOT}/src/platform/X11Present.cpp)
 set(ZX_WINDOW_WIN32_SOURCES ${ZX_SOURCE_ROOT}/src/platform/WindowsBox.cpp ${ZX_SOURCE_ROOT}/src/platform/NoX11.cpp)
 # What stands in for the window in a build without one: headless playback only.
 set(ZX_NOWINDOW_SOURCES ${ZX_SOURCE_ROOT}/src/platform/NoWindow.cpp)
-# The game (the window object's files, its field and its screen), the formats it shares and
-# the shell around it.
+# The game (the window object's files, its field and its screen), the formats it shares, the
+# shell around it and the player's own screens.
 file(GLOB ZX_GAME_SOURCES CONFIGURE_DEPENDS
   ${ZX_SOURCE_ROOT}/src/game/*.cpp ${ZX_SOURCE_ROOT}/src/game/field/*.cpp
   ${ZX_SOURCE_ROOT}/src/game/screen/*.cpp
-  ${ZX_SOURCE_ROOT}/src/formats/*.cpp ${ZX_SOURCE_ROOT}/src/shell/*.cpp)
+  ${ZX_SOURCE_ROOT}/src/formats/*.cpp ${ZX_SOURCE_ROOT}/src/shell/*.cpp ${ZX_SOURCE_ROOT}/src/screens/*.cpp)
 # The game's string helpers stand alone: the level checker uses them too.
 set(ZX_STRINGS_SOURCES ${ZX_SOURCE_ROOT}/src/formats/Strings.cpp)
 list(REMOVE_ITEM ZX_GAME_SOURCES ${ZX_STRINGS_SOURCES})

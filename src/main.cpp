@@ -15,6 +15,7 @@
 #include "game/uMain.h"
 #include "platform/Offscreen.h"
 #include "platform/Platform.h"
+#include "screens/Screens.h"
 #include "shell/Inspect.h"
 #include "shell/Options.h"
 #include "shell/Preferences.h"
@@ -89,6 +90,33 @@ std::unique_ptr<replay::TRunSubmitter> RunSubmitter(const TOptions& options) {
   return std::make_unique<replay::TRunSubmitter>(base, options.Name);
 }
 
+// What the screens need to know of the keys: their SDL names, and how to put new choices on them.
+TKeyBook KeyBook(TBackend& backend) {
+  TKeyBook book;
+  book.KeysOf = [](const std::vector<TKeyChoice>& choices) {
+    const TKeyMap map(choices);
+    std::vector<TNamedKey> keys;
+    for (int sc = 0; sc < TKeyMap::Scancodes; ++sc) {
+      const int code = map.Screenshot(sc) ? ScreenshotKeyCode : map.Code(sc);
+      if (code <= 0) continue;
+      std::string name = KeyNameOfScancode(sc);
+      if (!name.empty()) keys.push_back({code, std::move(name)});
+    }
+    return keys;
+  };
+  book.Apply = [&backend](const std::vector<TKeyChoice>& choices) { backend.SetKeys(TKeyMap(choices)); };
+  return book;
+}
+
+TScreenSettings ScreenSettings(const TOptions& options, TBackend& backend) {
+  TScreenSettings s;
+  s.ConfirmQuit = options.ConfirmQuit;
+  s.Keys = options.Keys;
+  s.Book = KeyBook(backend);
+  s.PreferencesPath = PreferencesPathHere();
+  return s;
+}
+
 int RunGame(const TOptions& options, const char* programPath) {
   std::unique_ptr<TBackend> window = WindowBackend(options);
   if (!window) return ExitFailed;
@@ -133,6 +161,9 @@ int RunGame(const TOptions& options, const char* programPath) {
       }
     }
     if (recorder) recorder->Attach(app, form);
+    // The player's screens wrap what the recorder sees, so that it never sees them.
+    TScreens screens(app, form, ScreenSettings(options, app.Backend()));
+    screens.Attach();
     if (options.Mouse) form.SteerWithMouse();
     // After a start-up error has been shown the program ends instead of failing every frame.
     if (!form.StartupFailed) {
@@ -245,6 +276,12 @@ int RunEditor(const TOptions& options, const char* programPath) {
   bool failed = false;
   {
     TEditor editor(app, options.EditFile);
+    // The help, on F1 anywhere in the editor; it shows the keys of test play, the game's own.
+    TScreenSettings help = ScreenSettings(editorOptions, app.Backend());
+    help.HelpAnywhere = true;
+    help.ConfirmQuit = false;
+    TScreens screens(app, editor.Form, std::move(help));
+    screens.Attach();
     if (!editor.Failed()) {
       if (app.ShowMainForm(EditorCaption)) {
         app.Run();

@@ -66,6 +66,8 @@ class TBackend {
   // True once for each press of Ctrl+Q since the last call: the player wants to quit, on any
   // screen. The key never reaches the keyboard snapshot.
   virtual bool TakeQuitRequest() { return false; }
+  // Gives each key what this map says from now on (the options screen's new keys).
+  virtual void SetKeys(const TKeyMap& /*keys*/) {}
   // The sound device for these effects at this volume (0..100); nullptr when the backend has
   // none, as a headless one. Asked for only when the player wants sound.
   virtual std::unique_ptr<TAudio> OpenAudio(const TSoundBank& /*bank*/, int32_t /*volume*/) {

@@ -245,6 +245,7 @@ class TWindowBackend final : public TBackend {
   bool Active() override { return Window != nullptr && Focused; }
 
   bool FramesAtOnce() const override { return true; }
+  void SetKeys(const TKeyMap& keys) override { Input.SetKeys(keys); }
 
   void ReadInput(TKeyboard& keys, TJoystick& joy) override { Input.Read(keys, joy, PictureShown); }
 

@@ -292,14 +292,16 @@ std::string UsageText(const std::string& preferencesPath) {
       "                        Start pauses\n"
       "  P                     pause and resume\n"
       "  keypad + and -        next and previous level (1 to 32)\n"
-      "  Escape                in play: quit; on the title screen and in the pause\n"
-      "                        it does nothing\n"
+      "  Escape                in play: quit (asking Y or N first with confirm_quit);\n"
+      "                        on the title screen and in the pause it does nothing\n"
       "  Ctrl+Q                quit, on every screen\n"
       "  F12                   save the picture as zolbarix-DATE-TIME.png in the\n"
       "                        " GameFolder
       " (on every screen)\n"
       "  Alt+Enter, F11        switch between window and fullscreen\n"
       "  M                     with --sound: turn the sound off and on\n"
+      "  F1                    on the title screen and in the editor: the help (its\n"
+      "                        keys, capsules, wheels, lives, levels and files)\n"
       "The preferences may put the game's commands on keys of your own.\n"
       "\n"
 #ifdef _WIN32
@@ -318,7 +320,8 @@ std::string UsageText(const std::string& preferencesPath) {
       "keys; pad_left, pad_fire and so on take a pad's button by SDL's name (a, b,\n"
       "x, y, back, start, leftshoulder, rightshoulder, dpleft, ...). An option given\n"
       "wins over the file; a bad line is named on standard error and left out.\n"
-      "Headless playback, --verify, --inspect and --hall never read it.\n";
+      "confirm_quit = on makes Escape in play ask Y or N first. Headless playback,\n"
+      "--verify, --inspect and --hall never read it.\n";
   if (!preferencesPath.empty()) text += "Here that file is " + preferencesPath + ".\n";
   text +=
       "\n"

@@ -49,6 +49,8 @@ struct TOptions {
   std::string EditFile;
   // The paddle follows the mouse pointer and the left button fires.
   bool Mouse = false;
+  // Escape in play asks Y or N first (the preferences' confirm_quit; the command line has none).
+  bool ConfirmQuit = false;
   // The player's own keys, from the preferences (the command line has none), in their order.
   std::vector<TKeyChoice> Keys;
   // The player's own pad buttons, the same way.

@@ -93,13 +93,15 @@ std::string ApplyLine(const std::string& line, int number, TOptions& o, const TK
   const std::string got = ", not '" + value + "'";
   bool on = false;
   int n = 0;
-  if (name == "sound" || name == "fullscreen" || name == "mouse" || name == "keep_runs" || name == "submit") {
+  if (name == "sound" || name == "fullscreen" || name == "mouse" || name == "keep_runs" || name == "submit" ||
+      name == "confirm_quit") {
     if (!OnOff(value, on)) return wrong + "on or off" + got;
     (name == "sound"        ? o.Sound
      : name == "fullscreen" ? o.Fullscreen
      : name == "mouse"      ? o.Mouse
      : name == "keep_runs"  ? o.KeepRuns
-                            : o.SubmitRuns) = on;
+     : name == "submit"     ? o.SubmitRuns
+                            : o.ConfirmQuit) = on;
     return "";
   }
   if (name == "server" || name == "name") {

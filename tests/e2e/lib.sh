@@ -208,24 +208,26 @@ answer_boxes() {
   done
 }
 
-# Starts the game with unlimited lives and plays level 1 ("START").
-# The game in its window on the title screen, the window focused and the panel drawn.
-start_on_title() {
-  need_reader
-  start_xvfb
-  make_workdir
-  start_game
+# Starts the game (with these options) and waits for its title screen, the window in WIN.
+show_title() {
+  start_game "$@"
   WIN=$(find_window)
   focus "$WIN"
   wait_text 34 1 5 SCORE 5
 }
 
+# The game in its window on the title screen, the window focused and the panel drawn.
+start_on_title() {
+  need_reader
+  start_xvfb
+  make_workdir
+  show_title
+}
+
+# Starts the game with unlimited lives and plays level 1 ("START").
 play_level_one() {
   printf 'unlim_lives ON\r\n' >"$WORK/StartUp.Ini"
-  start_game
-  WIN=$(find_window)
-  focus "$WIN"
-  wait_text 34 1 5 SCORE 5
+  show_title
   press space
   wait_text 34 5 5 START 3
 }

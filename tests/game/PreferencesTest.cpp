@@ -27,6 +27,7 @@ std::string Summary(const TOptions& o) {
                   std::to_string(o.Scale) + " fullscreen " + std::to_string(o.Fullscreen) + " mouse " +
                   std::to_string(o.Mouse) + (o.KeepRuns ? " keep_runs" : "") +
                   (o.SubmitRuns ? " submit" : "");
+  if (o.ConfirmQuit) s += " confirm_quit";
   for (const TKeyChoice& k : o.Keys)
     s += std::string(" ") + KeyActionName(k.Action) + "=" + std::to_string(k.Scancode);
   for (const TPadChoice& b : o.Pad)
@@ -79,6 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{"scale 8", "scale = 8\n", "sound 0 volume 60 scale 8 fullscreen 0 mouse 0", ""},
         TLineCase{"scale auto", "scale = Auto\n", "sound 0 volume 60 scale 0 fullscreen 0 mouse 0", ""},
         TLineCase{"a later line wins", "sound = on\nsound = off\n", Defaults, ""},
+        TLineCase{"confirm_quit on", "Confirm_Quit = on\n", Defaults + " confirm_quit", ""},
+        TLineCase{"confirm_quit not on or off", "confirm_quit = ask\n", Defaults,
+                  "line 1: 'confirm_quit' takes on or off, not 'ask'"},
         TLineCase{"keys", "left = A\nleft = J\nfire = Space\nscreenshot = S\n",
                   Defaults + " left=4 left=13 fire=44 screenshot=22", ""},
         TLineCase{"no equals sign", "sound on\n", Defaults, "line 1: expected 'name = value'"},

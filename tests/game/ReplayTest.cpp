@@ -9,6 +9,7 @@
 #include "CaseName.h"
 #include "Fixture.h"
 #include "platform/Pad.h"
+#include "screens/Screens.h"
 #include "shell/Options.h"
 #include "shell/RecorderPlayer.h"
 
@@ -262,8 +263,9 @@ class ReplayRun : public ::testing::Test {
 
   // Records frames of play; script(frame) sets the keys (and the mouse) before each frame. With
   // mouse the mouse steers the paddle.
+  // With screens, the player's screens are attached after the recorder, as the program does.
   std::vector<uint8_t> Record(int frames, const std::function<void(int, TOffscreenBackend&)>& script,
-                              bool mouse = false) {
+                              bool mouse = false, const TScreenSettings* screens = nullptr) {
     uint64_t digest = 0;
     std::string error;
     EXPECT_TRUE(replay::WorkingArchiveDigest(digest, error)) << error;
@@ -273,6 +275,11 @@ class ReplayRun : public ::testing::Test {
     zxharness::TOffscreenGame game;
     game.Start(&recorder, std::nullopt, false);
     recorder.Attach(*game.App, *game.Form);
+    std::unique_ptr<TScreens> attached;
+    if (screens) {
+      attached = std::make_unique<TScreens>(*game.App, *game.Form, *screens);
+      attached->Attach();
+    }
     if (mouse) game.Form->SteerWithMouse();
     EXPECT_TRUE(game.App->ShowMainForm(WindowCaption));
     for (int n = 0; n < frames && !game.App->Terminated(); ++n) {
@@ -412,6 +419,53 @@ TEST_F(ReplayRun, ARunPlayedWithAPadPlaysBackWithoutOne) {
   EXPECT_NE(lines.find("name START"), std::string::npos) << "A started a game: " << lines;
   // The buttons and the stick are in it as the keys they gave.
   EXPECT_EQ(KeysChanged(bytes), (std::set<int>{SteerLeftCode, SteerRightCode, SteerFireCode, VkP, VkEscape}));
+}
+
+// The help opened on the title before the game (its second page too), F1 pressed in play, the
+// question before Escape answered N and later Y: the recording verifies to the end the run
+// showed, and it holds no frame of the screens: the same game played without them ends on the
+// same frame, with the same score and picture.
+TEST_F(ReplayRun, AGameThatVisitedTheScreensPlaysBackAsIfItNeverHad) {
+  WriteFileBytes("StartUp.Ini", "unlim_lives ON\r\n");  // still in play at the Escape
+  // The game's own keys by the game's frame.
+  const auto game = [](int g, TOffscreenBackend& off) {
+    off.SetKey(VkSpace, g >= 100 && g < 104);
+    off.SetKey(37, g > 110 && (g / 90) % 2 == 0);
+    off.SetKey(39, g > 110 && (g / 90) % 2 == 1);
+    off.SetKey(VkEscape, g >= 1401 && g < 1405);
+  };
+  // The same game with the screens' frames laid between its frames.
+  int g = 0, helpLeft = 0, askLeft = 0;
+  bool yes = false;
+  const auto visits = [&](int, TOffscreenBackend& off) {
+    if (helpLeft > 0 || askLeft > 0) {
+      off.ReleaseAllKeys();
+      int& left = helpLeft > 0 ? helpLeft : askLeft;
+      if (helpLeft > 0) off.SetKey(39, left == 150);
+      off.SetKey(helpLeft > 0 ? VkEscape : yes ? 'Y' : 'N', left == 1);
+      --left;
+      return;
+    }
+    game(g, off);
+    off.SetKey(HelpKeyCode, g == 50 || g == 500);
+    if (g == 50) helpLeft = 300;
+    if (g == 1300 || g == 1400) {
+      off.SetKey(VkEscape, true);
+      askLeft = 200;
+      yes = g == 1400;
+    }
+    ++g;
+  };
+  const auto plain = Record(3000, game);
+  const TCheckpoint plainEnd = Shown;
+  TScreenSettings screens;
+  screens.ConfirmQuit = true;
+  const auto visited = Record(3000, visits, false, &screens);
+  EXPECT_EQ(g, 1402) << "the run did not end at the Escape after Y";
+  VerifiedToTheSameEnd(visited);
+  EXPECT_EQ(Shown.Score, plainEnd.Score);
+  EXPECT_EQ(Shown.Picture, plainEnd.Picture);
+  EXPECT_EQ(Play(visited, true).EndLine, Play(plain, true).EndLine);
 }
 
 TEST_F(ReplayRun, OneChangedInputIsReportedAsDiverging) {

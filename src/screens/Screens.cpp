@@ -1,0 +1,94 @@
+// The screens' hold on the frames and the snapshots, and the question before Escape.
+#include "screens/Screens.h"
+
+#include <utility>
+
+TScreens::TScreens(TApplication& app, TForm1& form, TScreenSettings settings)
+    : App(app), Form(form), Settings(std::move(settings)) {}
+
+void TScreens::Attach() {
+  auto gameFrame = Form.DXTimer1.OnTimer;
+  Form.DXTimer1.OnTimer = [this, gameFrame](int32_t lag) {
+    if (Page_ == TPage::None) {
+      if (gameFrame) gameFrame(lag);
+    } else {
+      Frame();
+    }
+  };
+  auto seen = Form.DXInput1.OnSnapshot;
+  Form.DXInput1.OnSnapshot = [this, seen](TKeyboard& keys, TJoystick& joystick) {
+    Filter(keys);
+    if (seen) seen(keys, joystick);
+  };
+}
+
+bool TScreens::Pressed(const TKeyboard& keys, int vk) {
+  const bool down = keys.Keys(vk);
+  const bool pressed = down && !WasDown[vk];
+  WasDown[vk] = down;
+  return pressed;
+}
+
+void TScreens::Filter(TKeyboard& keys) {
+  bool& escape = keys.Snapshot[VkEscape];
+  if (GiveEscape) {
+    // The answer Y: the game gets the Escape it was asked about, and ends as it always did.
+    GiveEscape = false;
+    escape = true;
+    WasDown[VkEscape] = true;
+    return;
+  }
+  const bool help = Pressed(keys, HelpKeyCode);
+  keys.Snapshot[HelpKeyCode] = false;
+  if (HoldEscape) {
+    if (!escape) HoldEscape = false;
+    escape = false;
+  }
+  const bool escapePressed = Pressed(keys, VkEscape);
+  if (Page_ != TPage::None) {
+    // Opened by an earlier reading of this frame: the rest of the frame runs without the key.
+    escape = false;
+    return;
+  }
+  if (help && (Settings.HelpAnywhere || Form.GameMode == ModeTitle)) {
+    OpenHelp();
+  } else if (escapePressed && Settings.ConfirmQuit && Form.GameMode == ModePlay) {
+    escape = false;
+    Page_ = TPage::Quit;
+  }
+}
+
+void TScreens::OpenHelp() {
+  Page_ = TPage::Help;
+  HelpPage_ = 0;
+}
+
+void TScreens::Frame() {
+  if (!Form.DXScreen.CanDraw()) return;
+  TKeyboard keys;
+  TJoystick joystick;
+  // Without the focus every key reads as up, as for the game.
+  if (App.Active()) App.Backend().ReadInput(keys, joystick);
+  switch (Page_) {
+    case TPage::Help: HelpFrame(keys); break;
+    case TPage::Quit: QuitFrame(keys); break;
+    case TPage::None: break;
+  }
+  Form.DXScreen.Canvas.Release();
+  Form.DXScreen.Flip();
+}
+
+void TScreens::QuitFrame(const TKeyboard& keys) {
+  const bool yes = Pressed(keys, YesKeyCode), no = Pressed(keys, NoKeyCode) || Pressed(keys, VkEscape);
+  if (yes || no) {
+    Page_ = TPage::None;
+    GiveEscape = yes;
+    HoldEscape = !yes;
+    // The picture of play comes back with the game's next frame.
+    return;
+  }
+  // Over the field of the frame the game drew last.
+  Text(5, 12, "                      ", true);
+  Text(5, 13, " END THE GAME  Y OR N ", true);
+  Text(5, 14, "                      ", true);
+}

@@ -1,0 +1,102 @@
+// The player's own screens: the help, the options and the question before Escape ends a game.
+// They stand outside the rules. While one is open the game's frames do not run at all, and the
+// snapshots the game reads never show the screens' keys, so a recorded run holds nothing of
+// them: a replay of a game that visited them plays as if it never had.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/uMain.h"
+#include "platform/KeyMap.h"
+
+// A key as the window names it and the virtual-key code it gives the game (the screenshot key
+// gives ScreenshotKeyCode).
+struct TNamedKey {
+  int Code;
+  std::string Name;
+};
+
+// What only the window knows of the keys (their names are SDL's), handed in by main.
+struct TKeyBook {
+  // Every key that gives the game a code once these choices are made, with its name.
+  std::function<std::vector<TNamedKey>(const std::vector<TKeyChoice>&)> KeysOf;
+  // Puts these choices on the window's keys from now on.
+  std::function<void(const std::vector<TKeyChoice>&)> Apply;
+};
+
+struct TScreenSettings {
+  // Escape in play asks Y or N first.
+  bool ConfirmQuit = false;
+  // The help opens wherever F1 is pressed (the editor), not on the title screen alone.
+  bool HelpAnywhere = false;
+  // The player's keys, as the preferences gave them.
+  std::vector<TKeyChoice> Keys;
+  TKeyBook Book;
+  // Where the player's preferences lie ("" when nowhere), as --help names it.
+  std::string PreferencesPath;
+};
+
+// The keys of the screens: none of them is a key of the rules.
+constexpr int HelpKeyCode = 112;     // F1
+constexpr int OptionsKeyCode = 113;  // F2
+constexpr int YesKeyCode = 'Y', NoKeyCode = 'N';
+
+class TScreens {
+ public:
+  enum class TPage : uint8_t { None, Help, Quit };
+
+  TScreens(TApplication& app, TForm1& form, TScreenSettings settings);
+  TScreens(const TScreens&) = delete;
+  TScreens& operator=(const TScreens&) = delete;
+  // Takes the window object's frames and snapshots over. After a recorder's Attach, so that the
+  // recorder sees only the game's own frames and the snapshots as the game reads them.
+  void Attach();
+  TPage Page() const { return Page_; }
+  int HelpPage() const { return HelpPage_; }
+  static constexpr int HelpPages = 2;
+
+  // The keys of each of the game's commands as they are bound now, in the font's letters.
+  std::array<std::string, KeyActionCount> KeyLegend() const;
+
+ private:
+  // One frame of an open screen, on the picture the game left.
+  void Frame();
+  // Sees each snapshot before the game does.
+  void Filter(TKeyboard& keys);
+  // A press: down now, up at the previous look.
+  bool Pressed(const TKeyboard& keys, int vk);
+  void OpenHelp();
+  void HelpFrame(const TKeyboard& keys);
+  void QuitFrame(const TKeyboard& keys);
+  void DrawHelp();
+  void DrawKeysPage();
+  void DrawWorldPage();
+  // Text in the font: capitals, digits, "=" and blanks; other signs spelt or left blank.
+  void Text(int column, int row, const std::string& text, bool label);
+  void PathText(int column, int row, const std::string& path);
+  // Three pictures two rows apart from this row, each with its line beside it (textBelow rows
+  // lower: a wheel is two rows high).
+  struct TPictureLine {
+    const char* Sprite;
+    const char* What;
+  };
+  void PictureLines(const TPictureLine (&lines)[3], int row, int textBelow, bool label);
+
+  TApplication& App;
+  TForm1& Form;
+  TScreenSettings Settings;
+  TPage Page_ = TPage::None;
+  int HelpPage_ = 0;
+  bool WasDown[256] = {};
+  // After N the Escape that asked stays out of the game's snapshots until it is let go; after Y
+  // the next snapshot gets it.
+  bool HoldEscape = false;
+  bool GiveEscape = false;
+};
+
+// A key's name as the font can show it: "Keypad +" is "KEYPAD PLUS".
+std::string FontKeyName(const std::string& name);

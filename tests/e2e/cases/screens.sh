@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The player's own screens: the help, the options and the question before Escape ends a game.
+# shellcheck source=../lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh" "$@"
+
+# The pictures a case looked at stay beside its log when ZX_KEEP_SHOTS names a folder.
+keep() { [[ -n ${ZX_KEEP_SHOTS:-} ]] && convert "$TMP/shot.ppm" "$ZX_KEEP_SHOTS/$1.png" || true; }
+
+# Whether the sprite stands at that Y of the last screenshot, at that X.
+sprite_at() {
+  local x
+  x=$("$READ" "$WAD" "$TMP/shot.ppm" find "$1" "$2") || true
+  [[ $x == "$3" ]] || fail "the sprite $1 stands at X '$x' of Y $2, not at $3"
+}
+
+# The pixels in which the last screenshot's title differs from the first one's; the high-score
+# table's colours cycle on their own, so its columns of the panel are left out.
+same_title() {
+  convert "$TMP/title.ppm" -crop 528x400+0+0 +repage "$TMP/title-a.ppm"
+  convert "$TMP/shot.ppm" -crop 528x400+0+0 +repage "$TMP/title-b.ppm"
+  differing "$TMP/title-a.ppm" "$TMP/title-b.ppm"
+}
+
+# F1 on the title shows the help, with each capsule's picture; F1 or Escape closes it and the
+# title is as it was; the second page shows the three wheels.
+case_help() {
+  need_reader
+  start_xvfb
+  make_workdir
+  show_title
+  sleep 0.5
+  shot
+  cp "$TMP/shot.ppm" "$TMP/title.ppm"
+  press F1
+  wait_text 2 1 13 "ZOLBARIX HELP" 3
+  shot
+  keep help-keys
+  local changed
+  changed=$(differing "$TMP/title.ppm" "$TMP/shot.ppm")
+  ((changed > 10000)) || fail "the help differs from the title in $changed pixels only"
+  [[ $(read_text 1 4 4) == LEFT ]] || fail "the help's first key line reads '$(read_text 1 4 4)'"
+  [[ $(read_text 12 4 16) == "LEFT  H  KEYPAD " ]] || fail "left's keys read '$(read_text 12 4 16)'"
+  sprite_at hordo_p1 288 16
+  sprite_at hordo_k1 320 16
+  sprite_at hordo_l1 352 16
+  press Right
+  wait_text 2 3 14 "ROAMING WHEELS" 3
+  shot
+  keep help-world
+  sprite_at Tk_p_1 96 16
+  sprite_at Tk_c_1 128 16
+  sprite_at Tk_t_1 160 16
+  press Escape
+  wait_text 34 1 5 SCORE 3
+  sleep 0.5
+  shot
+  changed=$(same_title)
+  ((changed == 0)) || fail "after the help the title differs from before in $changed pixels"
+  press F1
+  wait_text 2 1 13 "ZOLBARIX HELP" 3
+  press F1
+  wait_text 34 1 5 SCORE 3
+  shot
+  changed=$(same_title)
+  ((changed == 0)) || fail "after F1 closed the help the title differs in $changed pixels"
+  running || fail "the program ended"
+}
+
+run_case

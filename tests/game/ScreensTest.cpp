@@ -1,0 +1,155 @@
+// The player's own screens on the off-screen platform: the help opens on F1 and shows the
+// capsules, no frame of the game runs while a screen is open, the game is exactly as it was when
+// it closes, and the question before Escape gives the game its Escape only after Y.
+#include <gtest/gtest.h>
+
+#include "CaseName.h"
+#include "Fixture.h"
+#include "screens/Screens.h"
+
+namespace zxtest {
+namespace {
+
+// The keys as a window with no player's keys names them, for the legend.
+std::vector<TNamedKey> PlainKeys(const std::vector<TKeyChoice>&) {
+  return {{VkLeft, "Left"}, {VkH, "H"}, {VkNumpad4, "Keypad 4"}, {VkSpace, "Space"}, {VkAdd, "Keypad +"}};
+}
+
+class ScreensTest : public GameTest {
+ protected:
+  void Start(bool confirmQuit = false) {
+    GameTest::Start();
+    LoadFont();
+    auto frame = F().DXTimer1.OnTimer;
+    F().DXTimer1.OnTimer = [this, frame](int32_t lag) {
+      ++GameFrames;
+      frame(lag);
+    };
+    TScreenSettings settings;
+    settings.ConfirmQuit = confirmQuit;
+    settings.Book.KeysOf = PlainKeys;
+    settings.PreferencesPath = "/home/p/.config/zolbarix/zolbarix.conf";
+    Screens = std::make_unique<TScreens>(*App, F(), settings);
+    Screens->Attach();
+  }
+  // Holds the key for one frame of the loop, then lets it go for another.
+  void Press(int vk) {
+    Key(vk, true);
+    RunFrame();
+    Key(vk, false);
+    RunFrame();
+  }
+  void RunFrames(int n) {
+    for (int i = 0; i < n; ++i) RunFrame();
+  }
+  std::unique_ptr<TScreens> Screens;
+  int GameFrames = 0;
+};
+
+struct TCloseCase {
+  const char* What;
+  int Key;
+};
+
+class HelpCloses : public ScreensTest, public ::testing::WithParamInterface<TCloseCase> {};
+
+// The help shows each capsule with its picture; while it is open the title's frames stand still
+// (its colour cycle does not move), and once it closes the title goes on from where it stood.
+TEST_P(HelpCloses, AndTheTitleGoesOnAsIfItHadNeverOpened) {
+  Start();
+  RunFrames(10);
+  const uint8_t shift = F().ScoreColourShift;
+  Press(HelpKeyCode);
+  ASSERT_EQ(Screens->Page(), TScreens::TPage::Help);
+  EXPECT_TRUE(ShownSpriteAt("hordo_p1", 16, 288));
+  EXPECT_TRUE(ShownSpriteAt("hordo_k1", 16, 320));
+  EXPECT_TRUE(ShownSpriteAt("hordo_l1", 16, 352));
+  EXPECT_FALSE(ShownSpriteAt("nyitokep", 0, 0));
+  RunFrames(200);
+  Press(39);  // the second page: the wheels
+  EXPECT_TRUE(ShownSpriteAt("Tk_c_1", 16, 128));
+  EXPECT_EQ(F().ScoreColourShift, shift) << "a title frame ran under the help";
+  Press(GetParam().Key);
+  EXPECT_EQ(Screens->Page(), TScreens::TPage::None);
+  EXPECT_EQ(F().GameMode, ModeTitle);
+
+  // A twin that never opened the help shows the same title after as many of its own frames.
+  TOffscreenGame twin;
+  ASSERT_TRUE(twin.Start(nullptr, 12345, true));
+  twin.Form->Timer1Timer();
+  RunFrames(5);
+  for (int i = 0; i < GameFrames; ++i) twin.RunFrame();
+  EXPECT_EQ(F().ScoreColourShift, twin.Form->ScoreColourShift);
+  const TSurface& mine = Off->LastPicture;
+  const TSurface& theirs = twin.Off->LastPicture;
+  EXPECT_TRUE(std::equal(mine.Pixels(), mine.Pixels() + 640 * 400, theirs.Pixels()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HelpCloses,
+                         ::testing::Values(TCloseCase{"F1", HelpKeyCode}, TCloseCase{"Escape", VkEscape}),
+                         ByWhat{});
+
+TEST_F(ScreensTest, TheHelpOpensOnTheTitleOnlyAndItsKeyNeverReachesTheGame) {
+  Start();
+  bool sawHelpKey = false;
+  auto seen = F().DXInput1.OnSnapshot;
+  F().DXInput1.OnSnapshot = [&](TKeyboard& k, TJoystick& j) {
+    if (seen) seen(k, j);
+    sawHelpKey = sawHelpKey || k.Keys(HelpKeyCode);
+  };
+  Key(VkSpace, true);
+  RunFrame();
+  Key(VkSpace, false);
+  ASSERT_EQ(F().GameMode, ModePlay);
+  Press(HelpKeyCode);
+  EXPECT_EQ(Screens->Page(), TScreens::TPage::None) << "F1 in play opened the help";
+  EXPECT_FALSE(sawHelpKey);
+}
+
+TEST_F(ScreensTest, TheLegendNamesEveryKeyOfACommandInTheFontsLetters) {
+  Start();
+  const auto legend = Screens->KeyLegend();
+  EXPECT_EQ(legend[static_cast<int>(TKeyAction::Left)], "LEFT  H  KEYPAD 4");
+  EXPECT_EQ(legend[static_cast<int>(TKeyAction::NextLevel)], "KEYPAD PLUS");
+  EXPECT_EQ(legend[static_cast<int>(TKeyAction::Pause)], "");
+}
+
+// Without confirm_quit Escape ends the program at once, as it always has.
+TEST_F(ScreensTest, EscapeEndsAtOnceUnlessAskedFor) {
+  Start(false);
+  Press(VkSpace);
+  Key(VkEscape, true);
+  RunFrame();
+  EXPECT_TRUE(App->Terminated());
+}
+
+// With confirm_quit Escape asks; the game stands still under the question; N goes back and the
+// held Escape stays out of the game until it is let go; Y gives the game its Escape.
+TEST_F(ScreensTest, TheQuestionBeforeEscapeGivesTheGameItsEscapeOnlyAfterYes) {
+  Start(true);
+  Press(VkSpace);
+  ASSERT_EQ(F().GameMode, ModePlay);
+  Key(VkEscape, true);
+  RunFrame();
+  ASSERT_EQ(Screens->Page(), TScreens::TPage::Quit);
+  EXPECT_FALSE(App->Terminated());
+  const double ballY = F().Balls[1].Y;
+  RunFrames(30);
+  EXPECT_EQ(F().Balls[1].Y, ballY) << "the game ran under the question";
+  Press(NoKeyCode);
+  EXPECT_EQ(Screens->Page(), TScreens::TPage::None);
+  RunFrames(5);  // Escape still held
+  EXPECT_FALSE(App->Terminated()) << "the Escape held through N reached the game";
+  EXPECT_NE(F().Balls[1].Y, ballY) << "the game did not go on after N";
+  Key(VkEscape, false);
+  RunFrame();
+  Press(VkEscape);
+  ASSERT_EQ(Screens->Page(), TScreens::TPage::Quit);
+  Key('Y', true);
+  RunFrame();
+  RunFrame();
+  EXPECT_TRUE(App->Terminated());
+}
+
+}  // namespace
+}  // namespace zxtest
