@@ -12,6 +12,9 @@
 #       the game started in a folder on a small tmpfs, room for the archive but not for its
 #       copies: "Disk full" on standard error and in the message box, status 1 once the box is
 #       closed, and only the archive, the settings and the log left (needs root to mount)
+#   cases.sh preferences ZOLBARIX.EXE ZOLBA_PC.WAD STARTUP.INI
+#       with no HOME and no XDG_CONFIG_HOME, --help names zolbarix.conf in the application data
+#       folder (%APPDATA%\Zolbarix) and the next start reads it from there
 #   cases.sh two-copies ZOLBARIX.EXE ZOLBA_PC.WAD STARTUP.INI
 #       two copies started at once in one folder both show the title, with nothing said on
 #       standard error and no private copy left beside the files
@@ -278,12 +281,42 @@ case_elsewhere() {
   note "the title shows from another folder; the log is beside the program, the start folder untouched"
 }
 
+case_preferences() {
+  local exe=$1 wad=$2 ini=$3
+  local dir conf unix
+  dir=$(folder win "$wad" "$ini")
+  conf=$(cd "$dir" && env -u HOME -u XDG_CONFIG_HOME "$WINE" "$exe" --help | tr -d '\r' |
+    sed -n 's/^Here that file is \(.*\)\.$/\1/p')
+  [[ $conf == [A-Za-z]:\\*\\AppData\\Roaming\\Zolbarix\\zolbarix.conf ]] ||
+    fail "--help names '$conf' for the preferences, not the application data folder's zolbarix.conf"
+  note "--help names $conf"
+  unix=$(env -u HOME "$WINE" winepath.exe -u "$conf" 2>/dev/null | tr -d '\r')
+  [[ -n $unix ]] || fail "winepath gave no Unix name for $conf"
+  mkdir -p "$(dirname "$unix")"
+  printf '# mine\r\nvolume = loud\r\n' >"$unix"
+  # The warning comes before the window opens; the game is ended once it is said.
+  start_xvfb
+  (cd "$dir" && exec env -u HOME -u XDG_CONFIG_HOME "$WINE" "$exe" >/dev/null 2>"$dir.stderr") &
+  PROGRAM=$!
+  PIDS+=("$PROGRAM")
+  local want="zolbarix: $conf: line 2: 'volume' takes a number from 0 to 100, not 'loud'" said=
+  for _ in $(seq 300); do
+    said=$(tr -d '\r' <"$dir.stderr")
+    [[ $said == *"$want"* ]] && break
+    sleep 0.1
+  done
+  rm -f "$unix"
+  [[ $said == *"$want"* ]] || fail "the start did not read $conf: $said"
+  note "the start read it"
+}
+
 case $CASE in
   replay) case_replay "$@" ;;
+  preferences) case_preferences "$@" ;;
   window) case_window "$@" ;;
   disk-full) case_disk_full "$@" ;;
   two-copies) case_two_copies "$@" ;;
   elsewhere) case_elsewhere "$@" ;;
-  *) fail "unknown case (known: replay, window, disk-full, two-copies, elsewhere)" ;;
+  *) fail "unknown case (known: replay, window, disk-full, two-copies, elsewhere, preferences)" ;;
 esac
 note "passed"
