@@ -105,6 +105,7 @@ TKeyBook KeyBook(TBackend& backend) {
     return keys;
   };
   book.Apply = [&backend](const std::vector<TKeyChoice>& choices) { backend.SetKeys(TKeyMap(choices)); };
+  book.ScancodeOf = ScancodeOfKeyName;
   return book;
 }
 
@@ -112,6 +113,7 @@ TScreenSettings ScreenSettings(const TOptions& options, TBackend& backend) {
   TScreenSettings s;
   s.ConfirmQuit = options.ConfirmQuit;
   s.Keys = options.Keys;
+  s.Options = options;
   s.Book = KeyBook(backend);
   s.PreferencesPath = PreferencesPathHere();
   return s;

@@ -76,6 +76,10 @@ std::vector<std::string> FolderFiles(const std::string& folder);
 // Whether two names stand for one file: the same file when it exists (links followed), else the
 // same name in the same folder.
 bool SameFile(const std::string& a, const std::string& b);
+// Makes the folders of a path to a file that do not exist yet (the player's preferences folder),
+// each one only the user may enter; a part that exists and is no folder, or a folder that cannot
+// be made, raises EInOutError naming it.
+void MakeFoldersFor(const std::string& path);
 // The name as a path from the root, for messages.
 std::string FullPath(const std::string& name);
 // Makes the game's folder the working directory where it is not already: on Windows the folder of

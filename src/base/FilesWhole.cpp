@@ -117,6 +117,22 @@ std::string EnterGameFolder(const std::vector<std::string*>& names) {
                   : "cannot enter the game's folder " + folder + ": " + filesys::ErrorText(err);
 }
 
+void MakeFoldersFor(const std::string& path) {
+  // Every folder of the path, from the root down; "C:\" and "/" are never made.
+  for (size_t at = path.find_first_of("/\\", 1); at != std::string::npos;
+       at = path.find_first_of("/\\", at + 1)) {
+    const std::string folder = path.substr(0, at);
+    if (folder.empty() || folder.back() == ':' || folder == "\\") continue;
+    filesys::TInfo info;
+    if (filesys::Info(folder, true, info) == 0) {
+      if (!info.Directory) RaiseSystemError(ENOTDIR, folder);
+      continue;
+    }
+    const int err = filesys::MakeFolder(folder);
+    if (err != 0 && err != EEXIST) RaiseSystemError(err, folder);
+  }
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   filesys::TInfo x, y;
   const bool hasX = filesys::Info(a, true, x) == 0, hasY = filesys::Info(b, true, y) == 0;

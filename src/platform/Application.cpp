@@ -185,6 +185,18 @@ void TApplication::HandOverSounds() {
   PendingSounds_.clear();
 }
 
+void TApplication::SetSoundOn(bool on) {
+  SoundRequested_ = SoundRequested_ || on;
+  SoundMuted_ = !on;
+  PendingSounds_.clear();
+  if (!on && Audio_) Audio_->Silence();
+}
+
+void TApplication::SetSoundVolume(int32_t volume) {
+  SoundVolume_ = volume;
+  if (Audio_) Audio_->SetVolume(volume);
+}
+
 void TApplication::ToggleSound() {
   if (!Audio_) return;
   SoundMuted_ = !SoundMuted_;

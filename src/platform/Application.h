@@ -55,6 +55,11 @@ class TApplication {
   // A press of the sound key (M): the sound goes off, or on again.
   void ToggleSound();
   bool SoundMuted() const { return SoundMuted_; }
+  // The options screen: the sound on or off (a device not open yet is asked for: OpenSound
+  // then opens it) and its volume, from now on.
+  void SetSoundOn(bool on);
+  void SetSoundVolume(int32_t volume);
+  int32_t SoundVolume() const { return SoundVolume_; }
   const std::string& Title() const { return Title_; }
   uint64_t NowMs() { return Backend_->NowMs(); }
   bool Active() { return Backend_->Active(); }

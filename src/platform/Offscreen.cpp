@@ -25,6 +25,7 @@ class TRecordingAudio final : public TAudio {
     for (uint8_t s : sounds) Backend.Played.push_back({Backend.Presents + 1, s});
   }
   void Silence() override { ++Backend.Silenced; }
+  void SetVolume(int32_t volume) override { Backend.AudioVolume = volume; }
 
  private:
   TOffscreenBackend& Backend;

@@ -58,6 +58,8 @@ bool DecodeWave(const uint8_t* data, size_t size, std::vector<int16_t>& samples,
 TMixer::TMixer(TSoundBank bank, int32_t volume)
     : Bank(std::move(bank)), Gain(std::clamp(volume, 0, 100) * 256 / 100) {}
 
+void TMixer::SetVolume(int32_t volume) { Gain = std::clamp(volume, 0, 100) * 256 / 100; }
+
 void TMixer::Start(uint8_t sound) {
   if (sound >= Bank.Clips.size() || Bank.Clips[sound].empty() || Gain == 0) return;
   TVoice* v = &Voice[0];

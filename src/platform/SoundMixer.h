@@ -40,6 +40,8 @@ class TMixer {
   void Start(uint8_t sound);
   // Ends every effect at once.
   void Stop();
+  // The volume from now on, 0 to 100.
+  void SetVolume(int32_t volume);
   // Writes the next count samples of the mix, clipped to 16 bits.
   void Mix(int16_t* out, size_t count);
   int32_t Playing() const;
@@ -65,6 +67,8 @@ class TAudio {
   virtual void Play(const std::vector<uint8_t>& sounds) = 0;
   // Ends whatever plays (the sound was turned off).
   virtual void Silence() = 0;
+  // The volume from now on, 0 to 100 (the options screen).
+  virtual void SetVolume(int32_t /*volume*/) {}
   // A line about the device and its timing, for the measurements; empty when there is none.
   virtual std::string Describe() const { return {}; }
 };

@@ -34,6 +34,12 @@ class TSdlAudio final : public TAudio {
     return true;
   }
 
+  void SetVolume(int32_t volume) override {
+    SDL_LockAudioDevice(Device);
+    Mixer.SetVolume(volume);
+    SDL_UnlockAudioDevice(Device);
+  }
+
   ~TSdlAudio() override {
     if (Device != 0) SDL_CloseAudioDevice(Device);
     if (SubsystemUp) SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -368,7 +368,8 @@ class TWindowBackend final : public TBackend {
   // child of the root), nobody would carry the switch out: the window takes the screen (or
   // gives it back) itself, without SDL's wait for a manager to answer. Either way the new size
   // arrives as a size event like any other.
-  void SetFullscreen(bool on) {
+  void SetFullscreen(bool on) override {
+    if (!Window) return;
     void* dpy = nullptr;
     unsigned long x11Window = 0;
     if (X11Handles(Window, dpy, x11Window) && X11Unmanaged(dpy, x11Window)) {

@@ -9,8 +9,17 @@
 
 namespace {
 
-// The codes the rules read for each command, in the order of TKeyAction.
-const std::vector<int>& CodesOf(TKeyAction action) {
+constexpr int PageUpCode = 33, PageDownCode = 34;
+constexpr TPixel SignColour = 0xF8C848;
+
+std::string Fit(const std::string& s, size_t width) {
+  if (s.size() > width) return s.substr(0, width);
+  return s;
+}
+
+}  // namespace
+
+const std::vector<int>& CommandCodes(TKeyAction action) {
   static const std::vector<int> codes[KeyActionCount] = {{VkLeft, VkH, VkNumpad4},
                                                          {VkRight, VkL, VkNumpad6},
                                                          {VkSpace},
@@ -22,20 +31,11 @@ const std::vector<int>& CodesOf(TKeyAction action) {
   return codes[static_cast<int>(action)];
 }
 
-// The commands as the help names them.
-const char* const CommandNames[KeyActionCount] = {"LEFT",       "RIGHT",      "FIRE", "PAUSE",
-                                                  "NEXT LEVEL", "PREV LEVEL", "QUIT", "SCREENSHOT"};
-
-constexpr int NameColumn = 12, LineWidth = 38;
-constexpr int PageUpCode = 33, PageDownCode = 34;
-constexpr TPixel SignColour = 0xF8C848;
-
-std::string Fit(const std::string& s, size_t width) {
-  if (s.size() > width) return s.substr(0, width);
-  return s;
+const char* CommandTitle(int action) {
+  static const char* const names[KeyActionCount] = {"LEFT",       "RIGHT",      "FIRE", "PAUSE",
+                                                    "NEXT LEVEL", "PREV LEVEL", "QUIT", "SCREENSHOT"};
+  return names[action];
 }
-
-}  // namespace
 
 std::string FontKeyName(const std::string& name) {
   std::string out;
@@ -54,7 +54,7 @@ std::array<std::string, KeyActionCount> TScreens::KeyLegend() const {
   const std::vector<TNamedKey> keys = Settings.Book.KeysOf(Settings.Keys);
   for (int a = 0; a < KeyActionCount; ++a) {
     std::string& line = legend[a];
-    for (int code : CodesOf(static_cast<TKeyAction>(a)))
+    for (int code : CommandCodes(static_cast<TKeyAction>(a)))
       for (const TNamedKey& k : keys)
         if (k.Code == code) line += (line.empty() ? "" : "  ") + FontKeyName(k.Name);
   }
@@ -94,13 +94,13 @@ void TScreens::DrawKeysPage() {
   const std::array<std::string, KeyActionCount> legend = KeyLegend();
   for (int a = 0; a < KeyActionCount; ++a) {
     const int row = 4 + a;
-    Text(1, row, CommandNames[a], true);
+    Text(1, row, CommandTitle(a), true);
     Text(NameColumn, row, Fit(legend[a].empty() ? "NONE" : legend[a], LineWidth - NameColumn + 1), false);
   }
   Text(1, 12, "ALSO", true);
   Text(NameColumn, 12, "F11 FULLSCREEN  M SOUND", false);
   Text(NameColumn, 13, "CTRL Q QUITS ON EVERY SCREEN", false);
-  if (!Settings.HelpAnywhere) Text(NameColumn, 14, "F2 OPTIONS ON THE TITLE", false);
+  if (!Settings.HelpAnywhere) Text(NameColumn, 14, "F2 OPTIONS  ON THE TITLE", false);
 
   Text(1, 16, " CAPSULES ", true);
   Text(1, 17, "CATCH A FALLING CAPSULE WITH THE PADDLE", false);
@@ -138,11 +138,14 @@ void TScreens::DrawWorldPage() {
   Text(1, 23, "PREFERENCES", true);
   const std::string where =
       Settings.PreferencesPath.empty() ? "NONE ON THIS MACHINE" : Settings.PreferencesPath;
-  PathText(1, 24, where.size() > LineWidth ? "..." + where.substr(where.size() - (LineWidth - 3)) : where);
+  PathText(1, 24, where);
 }
 
-// A path: the font's letters, and the signs a path needs drawn in the font's gold.
-void TScreens::PathText(int column, int row, const std::string& path) {
+// A path: the font's letters, and the signs a path needs drawn in the font's gold; a long one
+// keeps its end.
+void TScreens::PathText(int column, int row, const std::string& whole) {
+  const size_t room = static_cast<size_t>(LineWidth - column + 1);
+  const std::string path = whole.size() > room ? "..." + whole.substr(whole.size() - (room - 3)) : whole;
   std::string letters = UpperCaseAscii(path);
   for (char& c : letters)
     if (c == '\0' || !std::strchr(FontAlphabet, c)) c = ' ';

@@ -50,8 +50,14 @@ void TScreens::Filter(TKeyboard& keys) {
     escape = false;
     return;
   }
+  const bool options = Pressed(keys, OptionsKeyCode);
+  keys.Snapshot[OptionsKeyCode] = false;
   if (help && (Settings.HelpAnywhere || Form.GameMode == ModeTitle)) {
     OpenHelp();
+  } else if (options && !Settings.HelpAnywhere && Form.GameMode == ModeTitle) {
+    Page_ = TPage::Options;
+    Awaited = -1;
+    Message_.clear();
   } else if (escapePressed && Settings.ConfirmQuit && Form.GameMode == ModePlay) {
     escape = false;
     Page_ = TPage::Quit;
@@ -72,6 +78,7 @@ void TScreens::Frame() {
   switch (Page_) {
     case TPage::Help: HelpFrame(keys); break;
     case TPage::Quit: QuitFrame(keys); break;
+    case TPage::Options: OptionsFrame(keys); break;
     case TPage::None: break;
   }
   Form.DXScreen.Canvas.Release();

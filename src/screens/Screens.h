@@ -12,6 +12,7 @@
 
 #include "game/uMain.h"
 #include "platform/KeyMap.h"
+#include "shell/Options.h"
 
 // A key as the window names it and the virtual-key code it gives the game (the screenshot key
 // gives ScreenshotKeyCode).
@@ -26,6 +27,8 @@ struct TKeyBook {
   std::function<std::vector<TNamedKey>(const std::vector<TKeyChoice>&)> KeysOf;
   // Puts these choices on the window's keys from now on.
   std::function<void(const std::vector<TKeyChoice>&)> Apply;
+  // The scancode of a key name (ReservedKey for the window's own keys, -1 for none).
+  std::function<int(const std::string&)> ScancodeOf;
 };
 
 struct TScreenSettings {
@@ -35,6 +38,9 @@ struct TScreenSettings {
   bool HelpAnywhere = false;
   // The player's keys, as the preferences gave them.
   std::vector<TKeyChoice> Keys;
+  // The run's settings, with the ones the command line gave (Given); the options screen changes
+  // them.
+  TOptions Options;
   TKeyBook Book;
   // Where the player's preferences lie ("" when nowhere), as --help names it.
   std::string PreferencesPath;
@@ -47,7 +53,7 @@ constexpr int YesKeyCode = 'Y', NoKeyCode = 'N';
 
 class TScreens {
  public:
-  enum class TPage : uint8_t { None, Help, Quit };
+  enum class TPage : uint8_t { None, Help, Quit, Options };
 
   TScreens(TApplication& app, TForm1& form, TScreenSettings settings);
   TScreens(const TScreens&) = delete;
@@ -57,6 +63,19 @@ class TScreens {
   void Attach();
   TPage Page() const { return Page_; }
   int HelpPage() const { return HelpPage_; }
+  // The options screen's rows: the commands' keys, then the settings.
+  enum TOptionRow : int {
+    RowSound = KeyActionCount,
+    RowVolume,
+    RowFullscreen,
+    RowScale,
+    RowMouse,
+    RowConfirm,
+    Rows
+  };
+  int OptionRow() const { return Row; }
+  const std::string& Message() const { return Message_; }
+  const TScreenSettings& Current() const { return Settings; }
   static constexpr int HelpPages = 2;
 
   // The keys of each of the game's commands as they are bound now, in the font's letters.
@@ -73,6 +92,15 @@ class TScreens {
   void HelpFrame(const TKeyboard& keys);
   void QuitFrame(const TKeyboard& keys);
   void DrawHelp();
+  void OptionsFrame(const TKeyboard& keys);
+  void DrawOptions();
+  // The key pressed for the command waited for: bound and saved, or refused with a message.
+  void TakeKey(int code);
+  // A change of the setting on the row: +1 or -1 (on and off both switch).
+  void ChangeSetting(int step);
+  // Writes one change into the preferences file; false (and the message says why) when it
+  // was not written.
+  bool Save(const std::function<std::string(const std::string&)>& edit);
   void DrawKeysPage();
   void DrawWorldPage();
   // Text in the font: capitals, digits, "=" and blanks; other signs spelt or left blank.
@@ -96,7 +124,18 @@ class TScreens {
   // the next snapshot gets it.
   bool HoldEscape = false;
   bool GiveEscape = false;
+  // The options screen: the row chosen, the command whose key is awaited (-1: none), what the
+  // last change did.
+  int Row = 0;
+  int Awaited = -1;
+  std::string Message_;
 };
+
+// The codes the rules read for a command, and its name on the screens.
+const std::vector<int>& CommandCodes(TKeyAction action);
+const char* CommandTitle(int action);
+// The columns of the screens' tables: the names, and the width of a line.
+constexpr int NameColumn = 12, LineWidth = 38;
 
 // A key's name as the font can show it: "Keypad +" is "KEYPAD PLUS".
 std::string FontKeyName(const std::string& name);

@@ -200,6 +200,14 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
       return false;
     }
     if (!rule->Apply(options, value, error)) return false;
+    // Which preferences the command line set for this run: the options screen shows them as
+    // such and leaves their lines in the file alone.
+    static const std::pair<const char*, const char*> preferenceOf[] = {
+        {"--scale", "scale"}, {"--fullscreen", "fullscreen"}, {"--window", "fullscreen"},
+        {"--sound", "sound"}, {"--no-sound", "sound"},        {"--volume", "volume"},
+        {"--mouse", "mouse"}, {"--no-mouse", "mouse"}};
+    for (const auto& [option, preference] : preferenceOf)
+      if (name == option) options.Given.insert(preference);
   }
   const int replayModes = !options.RecordFile.empty() + !options.PlayFile.empty() +
                           !options.VerifyFile.empty() + !options.InspectFile.empty();
@@ -302,6 +310,9 @@ std::string UsageText(const std::string& preferencesPath) {
       "  M                     with --sound: turn the sound off and on\n"
       "  F1                    on the title screen and in the editor: the help (its\n"
       "                        keys, capsules, wheels, lives, levels and files)\n"
+      "  F2                    on the title screen: the options (keys, sound, volume,\n"
+      "                        fullscreen, scale, mouse, confirm_quit), saved at once\n"
+      "                        into the preferences file\n"
       "The preferences may put the game's commands on keys of your own.\n"
       "\n"
 #ifdef _WIN32

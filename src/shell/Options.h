@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct TOptions {
   std::string EditFile;
   // The paddle follows the mouse pointer and the left button fires.
   bool Mouse = false;
+  // The preferences the command line set ("sound", "volume", "scale", "fullscreen", "mouse").
+  std::set<std::string> Given;
   // Escape in play asks Y or N first (the preferences' confirm_quit; the command line has none).
   bool ConfirmQuit = false;
   // The player's own keys, from the preferences (the command line has none), in their order.

@@ -181,6 +181,15 @@ wait_text() {
   done
   fail "cells ($1, $2) + $3 read '$got', expected '$4'"
 }
+# Holds the key ($1) for $2 seconds and fails unless the paddle then stands at the left wall.
+hold_to_left_wall() {
+  xdotool keydown "$1"
+  sleep "$2"
+  local at
+  at=$(paddle_x)
+  xdotool keyup "$1"
+  [[ $at == *" 31" ]] || fail "held $1 leaves the paddle at '$at', not at X 31"
+}
 # The X at which the paddle stands, whichever its kind (a capsule caught on the way may have
 # changed it), tried on a few screenshots: a ball may pass in front of it.
 paddle_x() { paddle_x_shown 1 0 0; }

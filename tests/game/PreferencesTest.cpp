@@ -8,6 +8,7 @@
 #include "CaseName.h"
 #include "Fixture.h"
 #include "shell/Preferences.h"
+#include "shell/PreferencesFile.h"
 
 namespace zxtest {
 namespace {
@@ -267,6 +268,71 @@ TEST(Preferences, HeadlessPlaybackAndVerifyNeverReadThem) {
     ASSERT_TRUE(ParseOptions(args, o, error)) << error;
     EXPECT_EQ(o.ReadsPreferences(), reads) << (args.empty() ? "" : args[0]) << " " << args.size();
   }
+}
+
+}  // namespace
+}  // namespace zxtest
+
+namespace zxtest {
+namespace {
+
+// The options screen's changes edit the file line by line: the player's comments, the lines the
+// game does not know and their order stay, and so do the file's line ends.
+struct TEditCase {
+  const char* What;
+  bool Add;  // a key line added, else a setting set
+  const char* Name;
+  const char* Value;
+  const char* Before;
+  const char* After;
+};
+
+class PreferenceEdits : public ::testing::TestWithParam<TEditCase> {};
+
+TEST_P(PreferenceEdits, KeepEveryOtherLineAsItWas) {
+  const TEditCase& c = GetParam();
+  EXPECT_EQ(
+      c.Add ? AddPreferenceLine(c.Before, c.Name, c.Value) : SetPreferenceLine(c.Before, c.Name, c.Value),
+      c.After);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PreferenceEdits,
+    ::testing::Values(TEditCase{"a new file", false, "sound", "on", "", "sound = on\n"},
+                      TEditCase{"set in place", false, "volume", "40", "# mine\nVolume=90 \nshine = on\n",
+                                "# mine\nvolume = 40\nshine = on\n"},
+                      TEditCase{"the winning line is set, the overruled one goes", false, "mouse", "off",
+                                "mouse = on\n# between\nmouse = on\n", "# between\nmouse = off\n"},
+                      TEditCase{"a comment of the name stays", false, "sound", "on", "# sound = off\n",
+                                "# sound = off\nsound = on\n"},
+                      TEditCase{"CR LF stays", false, "scale", "2", "# mine\r\nfullscreen = on\r\n",
+                                "# mine\r\nfullscreen = on\r\nscale = 2\r\n"},
+                      TEditCase{"a last line without its end", false, "sound", "on", "# mine",
+                                "# mine\nsound = on\n"},
+                      TEditCase{"a key after the command's last key", true, "left", "J",
+                                "# keys\nleft = A\nfire = W\n", "# keys\nleft = A\nleft = J\nfire = W\n"},
+                      TEditCase{"a first key at the end", true, "left", "J", "# my own keys\nfire = W\n",
+                                "# my own keys\nfire = W\nleft = J\n"}),
+    ByWhat{});
+
+TEST(PreferencesFile, IsSavedWholeIntoAFolderMadeForIt) {
+  TempDir dir{"prefs"};
+  const std::string path = (dir.Path() / "cfg" / "zolbarix" / "zolbarix.conf").string();
+  EXPECT_EQ(ReadPreferencesText(path), "") << "no file: nothing";
+  SavePreferencesText(path, "sound = on\n");
+  EXPECT_EQ(ReadPreferencesText(path), "sound = on\n");
+  SavePreferencesText(path, "sound = off\n");
+  EXPECT_EQ(ReadPreferencesText(path), "sound = off\n");
+  // A file where a folder of the path should be: the error names it, nothing is written.
+  const std::string blocked = (dir.Path() / "file" / "zolbarix.conf").string();
+  WriteFileBytes(dir.Path() / "file", "mine");
+  try {
+    SavePreferencesText(blocked, "sound = on\n");
+    ADD_FAILURE() << "saved through a file";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.File, (dir.Path() / "file").string());
+  }
+  EXPECT_EQ(ReadFileBytes(dir.Path() / "file"), "mine");
 }
 
 }  // namespace

@@ -421,7 +421,8 @@ TEST_F(ReplayRun, ARunPlayedWithAPadPlaysBackWithoutOne) {
   EXPECT_EQ(KeysChanged(bytes), (std::set<int>{SteerLeftCode, SteerRightCode, SteerFireCode, VkP, VkEscape}));
 }
 
-// The help opened on the title before the game (its second page too), F1 pressed in play, the
+// The help opened on the title before the game (its second page too), the options visited and
+// the question's setting changed there, F1 pressed in play, the
 // question before Escape answered N and later Y: the recording verifies to the end the run
 // showed, and it holds no frame of the screens: the same game played without them ends on the
 // same frame, with the same score and picture.
@@ -435,9 +436,18 @@ TEST_F(ReplayRun, AGameThatVisitedTheScreensPlaysBackAsIfItNeverHad) {
     off.SetKey(VkEscape, g >= 1401 && g < 1405);
   };
   // The same game with the screens' frames laid between its frames.
-  int g = 0, helpLeft = 0, askLeft = 0;
+  int g = 0, helpLeft = 0, optionsLeft = 0, askLeft = 0;
   bool yes = false;
   const auto visits = [&](int, TOffscreenBackend& off) {
+    if (optionsLeft > 0) {
+      // Down the rows to the settings, one changed (not written: there is no preferences file).
+      off.ReleaseAllKeys();
+      off.SetKey(40, optionsLeft % 10 == 0 && optionsLeft > 130);  // to the scale
+      off.SetKey(39, optionsLeft == 50);
+      off.SetKey(VkEscape, optionsLeft == 1);
+      --optionsLeft;
+      return;
+    }
     if (helpLeft > 0 || askLeft > 0) {
       off.ReleaseAllKeys();
       int& left = helpLeft > 0 ? helpLeft : askLeft;
@@ -448,7 +458,9 @@ TEST_F(ReplayRun, AGameThatVisitedTheScreensPlaysBackAsIfItNeverHad) {
     }
     game(g, off);
     off.SetKey(HelpKeyCode, g == 50 || g == 500);
+    off.SetKey(OptionsKeyCode, g == 70);
     if (g == 50) helpLeft = 300;
+    if (g == 70) optionsLeft = 250;
     if (g == 1300 || g == 1400) {
       off.SetKey(VkEscape, true);
       askLeft = 200;
@@ -460,6 +472,7 @@ TEST_F(ReplayRun, AGameThatVisitedTheScreensPlaysBackAsIfItNeverHad) {
   const TCheckpoint plainEnd = Shown;
   TScreenSettings screens;
   screens.ConfirmQuit = true;
+  screens.Options.ConfirmQuit = true;
   const auto visited = Record(3000, visits, false, &screens);
   EXPECT_EQ(g, 1402) << "the run did not end at the Escape after Y";
   VerifiedToTheSameEnd(visited);

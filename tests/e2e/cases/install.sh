@@ -129,12 +129,7 @@ case_preferences() {
   # The pointer away, A moves the paddle to the left wall.
   xdotool mousemove 1000 700
   sleep 0.3
-  xdotool keydown a
-  sleep 1.5
-  local at
-  at=$(paddle_x)
-  xdotool keyup a
-  [[ $at == *" 31" ]] || fail "held A leaves the paddle at '$at', not at X 31"
+  hold_to_left_wall a 1.5
   xdotool key ctrl+q
   wait_exit 10
   ((GAME_RC == 0)) || fail "the game ended with status $GAME_RC"

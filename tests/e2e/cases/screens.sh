@@ -66,4 +66,43 @@ case_help() {
   running || fail "the program ended"
 }
 
+# In the options, choosing the left key and pressing J binds J: the preferences file says so
+# below the player's own comment line, which stays with their other lines, a key taken by
+# another command is refused, and J moves the paddle in play.
+case_options() {
+  need_reader
+  start_xvfb
+  make_workdir
+  mkdir -p "$XDG_CONFIG_HOME/zolbarix"
+  local conf=$XDG_CONFIG_HOME/zolbarix/zolbarix.conf
+  printf '# my own keys\nfire = W\nshine = on\n' >"$conf"
+  printf 'unlim_lives ON\r\n' >"$WORK/StartUp.Ini"
+  show_title
+  press F2
+  wait_text 2 1 16 "ZOLBARIX OPTIONS" 3
+  press Return
+  wait_text 1 19 20 "PRESS A KEY FOR LEFT" 3
+  shot
+  keep options-await
+  press j
+  wait_text 1 19 18 "J NOW LEFT  SAVED " 3
+  [[ $(read_text 12 3 10) == "J  LEFT  H" ]] || fail "left's keys read '$(read_text 12 3 10)'"
+  shot
+  keep options-bound
+  local want
+  want=$(printf '# my own keys\nfire = W\nshine = on\nleft = J\n')
+  [[ $(cat "$conf") == "$want" ]] || fail "the preferences file holds: $(cat "$conf")"
+  press Return
+  press w
+  wait_text 1 19 18 "W IS TAKEN BY FIRE" 3
+  [[ $(cat "$conf") == "$want" ]] || fail "a refused key changed the file: $(cat "$conf")"
+  press Escape
+  wait_text 34 1 5 SCORE 3
+  press space
+  wait_text 34 5 5 START 3
+  hold_to_left_wall j 1.2
+  [[ $(cat "$TMP/stderr") == *"line 3: unknown setting 'shine'" ]] || fail "standard error: $(cat "$TMP/stderr")"
+  running || fail "the program ended"
+}
+
 run_case
