@@ -100,7 +100,9 @@ void TScreens::DrawKeysPage() {
   Text(1, 12, "ALSO", true);
   Text(NameColumn, 12, "F11 FULLSCREEN  M SOUND", false);
   Text(NameColumn, 13, "CTRL Q QUITS ON EVERY SCREEN", false);
-  if (!Settings.HelpAnywhere) Text(NameColumn, 14, "F2 OPTIONS  ON THE TITLE", false);
+  if (!Settings.HelpAnywhere)
+    Text(NameColumn, 14, Settings.HallText ? "TITLE  F2 OPTIONS  F3 HALL" : "F2 OPTIONS  ON THE TITLE",
+         false);
 
   Text(1, 16, " CAPSULES ", true);
   Text(1, 17, "CATCH A FALLING CAPSULE WITH THE PADDLE", false);
@@ -143,9 +145,11 @@ void TScreens::DrawWorldPage() {
 
 // A path: the font's letters, and the signs a path needs drawn in the font's gold; a long one
 // keeps its end.
-void TScreens::PathText(int column, int row, const std::string& whole) {
+void TScreens::PathText(int column, int row, const std::string& whole, bool keepStart) {
   const size_t room = static_cast<size_t>(LineWidth - column + 1);
-  const std::string path = whole.size() > room ? "..." + whole.substr(whole.size() - (room - 3)) : whole;
+  const std::string path = whole.size() <= room ? whole
+                           : keepStart          ? whole.substr(0, room)
+                                                : "..." + whole.substr(whole.size() - (room - 3));
   std::string letters = UpperCaseAscii(path);
   for (char& c : letters)
     if (c == '\0' || !std::strchr(FontAlphabet, c)) c = ' ';

@@ -50,10 +50,12 @@ void TScreens::Filter(TKeyboard& keys) {
     escape = false;
     return;
   }
-  const bool options = Pressed(keys, OptionsKeyCode);
-  keys.Snapshot[OptionsKeyCode] = false;
+  const bool options = Pressed(keys, OptionsKeyCode), hall = Pressed(keys, HallKeyCode);
+  keys.Snapshot[OptionsKeyCode] = keys.Snapshot[HallKeyCode] = false;
   if (help && (Settings.HelpAnywhere || Form.GameMode == ModeTitle)) {
     OpenHelp();
+  } else if (hall && Settings.HallText && !Settings.HelpAnywhere && Form.GameMode == ModeTitle) {
+    OpenHall();
   } else if (options && !Settings.HelpAnywhere && Form.GameMode == ModeTitle) {
     Page_ = TPage::Options;
     Awaited = -1;
@@ -79,6 +81,7 @@ void TScreens::Frame() {
     case TPage::Help: HelpFrame(keys); break;
     case TPage::Quit: QuitFrame(keys); break;
     case TPage::Options: OptionsFrame(keys); break;
+    case TPage::Hall: HallFrame(keys); break;
     case TPage::None: break;
   }
   Form.DXScreen.Canvas.Release();

@@ -44,16 +44,19 @@ struct TScreenSettings {
   TKeyBook Book;
   // Where the player's preferences lie ("" when nowhere), as --help names it.
   std::string PreferencesPath;
+  // The hall of fame as --hall prints it; unset: no hall of fame on F3.
+  std::function<std::string()> HallText;
 };
 
 // The keys of the screens: none of them is a key of the rules.
 constexpr int HelpKeyCode = 112;     // F1
 constexpr int OptionsKeyCode = 113;  // F2
+constexpr int HallKeyCode = 114;     // F3
 constexpr int YesKeyCode = 'Y', NoKeyCode = 'N';
 
 class TScreens {
  public:
-  enum class TPage : uint8_t { None, Help, Quit, Options };
+  enum class TPage : uint8_t { None, Help, Quit, Options, Hall };
 
   TScreens(TApplication& app, TForm1& form, TScreenSettings settings);
   TScreens(const TScreens&) = delete;
@@ -89,10 +92,12 @@ class TScreens {
   // A press: down now, up at the previous look.
   bool Pressed(const TKeyboard& keys, int vk);
   void OpenHelp();
+  void OpenHall();
   void HelpFrame(const TKeyboard& keys);
   void QuitFrame(const TKeyboard& keys);
   void DrawHelp();
   void OptionsFrame(const TKeyboard& keys);
+  void HallFrame(const TKeyboard& keys);
   void DrawOptions();
   // The key pressed for the command waited for: bound and saved, or refused with a message.
   void TakeKey(int code);
@@ -105,7 +110,8 @@ class TScreens {
   void DrawWorldPage();
   // Text in the font: capitals, digits, "=" and blanks; other signs spelt or left blank.
   void Text(int column, int row, const std::string& text, bool label);
-  void PathText(int column, int row, const std::string& path);
+  // A path (or any line with signs): a long one keeps its end, or with keepStart its start.
+  void PathText(int column, int row, const std::string& path, bool keepStart = false);
   // Three pictures two rows apart from this row, each with its line beside it (textBelow rows
   // lower: a wheel is two rows high).
   struct TPictureLine {
@@ -129,6 +135,9 @@ class TScreens {
   int Row = 0;
   int Awaited = -1;
   std::string Message_;
+  // The hall of fame's lines, and the first one shown.
+  std::vector<std::string> HallLines;
+  size_t HallTop = 0;
 };
 
 // The codes the rules read for a command, and its name on the screens.

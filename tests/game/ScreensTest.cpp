@@ -17,7 +17,7 @@ std::vector<TNamedKey> PlainKeys(const std::vector<TKeyChoice>&) {
 
 class ScreensTest : public GameTest {
  protected:
-  void Start(bool confirmQuit = false) {
+  void Start(bool confirmQuit = false, std::function<std::string()> hall = {}) {
     GameTest::Start();
     LoadFont();
     auto frame = F().DXTimer1.OnTimer;
@@ -29,6 +29,7 @@ class ScreensTest : public GameTest {
     settings.ConfirmQuit = confirmQuit;
     settings.Book.KeysOf = PlainKeys;
     settings.PreferencesPath = "/home/p/.config/zolbarix/zolbarix.conf";
+    settings.HallText = std::move(hall);
     Screens = std::make_unique<TScreens>(*App, F(), settings);
     Screens->Attach();
   }
@@ -104,6 +105,30 @@ TEST_F(ScreensTest, TheHelpOpensOnTheTitleOnlyAndItsKeyNeverReachesTheGame) {
   Press(HelpKeyCode);
   EXPECT_EQ(Screens->Page(), TScreens::TPage::None) << "F1 in play opened the help";
   EXPECT_FALSE(sawHelpKey);
+}
+
+// F3 shows the hall of fame as --hall prints it, asked for when it opens; without one F3 is no key.
+TEST_F(ScreensTest, TheHallOfFameOpensOnF3WhenThereIsOne) {
+  int asked = 0;
+  Start(false, [&asked] {
+    ++asked;
+    return std::string("Hall of fame: runs/ (rules 1)\n\n5 lives\n   1. score   120  level  2\n");
+  });
+  RunFrames(3);
+  Press(HallKeyCode);
+  EXPECT_EQ(Screens->Page(), TScreens::TPage::Hall);
+  EXPECT_EQ(asked, 1);
+  const int frames = GameFrames;
+  RunFrames(20);
+  EXPECT_EQ(GameFrames, frames);
+  Press(VkEscape);
+  EXPECT_EQ(Screens->Page(), TScreens::TPage::None);
+}
+
+TEST_F(ScreensTest, WithoutAHallOfFameF3IsNoKey) {
+  Start();
+  Press(HallKeyCode);
+  EXPECT_EQ(Screens->Page(), TScreens::TPage::None);
 }
 
 TEST_F(ScreensTest, TheLegendNamesEveryKeyOfACommandInTheFontsLetters) {
