@@ -113,6 +113,8 @@ void TScreens::ChangeSetting(int step) {
   switch (Row) {
     case RowSound:
       o.Sound = !o.Sound;
+      // A device opened now plays at the volume chosen here.
+      App.SetSoundVolume(o.Volume);
       App.SetSoundOn(o.Sound);
       if (o.Sound && !App.SoundOpen()) Form.LoadSounds();
       if (o.Sound) App.QueueSound(SndPaddle);

@@ -181,6 +181,16 @@ wait_text() {
   done
   fail "cells ($1, $2) + $3 read '$got', expected '$4'"
 }
+# The samples of a raw 16-bit audio file that are not zero: all of them, or those from byte $2 to
+# byte $3.
+loud_samples() {
+  local from=${2:-0} to=${3:-$(stat -c %s "$1")}
+  # od reads the byte range itself: a reader cut off in a pipe (the file still grows as the
+  # device plays) would fail the pipeline.
+  od -An -v -t d2 -j "$from" -N "$((to - from))" "$1" |
+    awk '{ for (i = 1; i <= NF; i++) if ($i != 0) n++ } END { print n + 0 }'
+}
+
 # Holds the key ($1) for $2 seconds and fails unless the paddle then stands at the left wall.
 hold_to_left_wall() {
   xdotool keydown "$1"

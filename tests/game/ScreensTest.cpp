@@ -17,7 +17,7 @@ std::vector<TNamedKey> PlainKeys(const std::vector<TKeyChoice>&) {
 
 class ScreensTest : public GameTest {
  protected:
-  void Start(bool confirmQuit = false, std::function<std::string()> hall = {}) {
+  void Start(bool confirmQuit = false, std::function<std::string()> hall = {}, TOptions options = {}) {
     GameTest::Start();
     LoadFont();
     auto frame = F().DXTimer1.OnTimer;
@@ -30,6 +30,8 @@ class ScreensTest : public GameTest {
     settings.Book.KeysOf = PlainKeys;
     settings.PreferencesPath = "/home/p/.config/zolbarix/zolbarix.conf";
     settings.HallText = std::move(hall);
+    settings.Options = options;
+    if (!PreferencesPath.empty()) settings.PreferencesPath = PreferencesPath;
     Screens = std::make_unique<TScreens>(*App, F(), settings);
     Screens->Attach();
   }
@@ -43,8 +45,13 @@ class ScreensTest : public GameTest {
   void RunFrames(int n) {
     for (int i = 0; i < n; ++i) RunFrame();
   }
+  // Down to a row of the options.
+  void ToRow(int row) {
+    while (Screens->OptionRow() != row) Press(40);
+  }
   std::unique_ptr<TScreens> Screens;
   int GameFrames = 0;
+  std::string PreferencesPath;
 };
 
 struct TCloseCase {
@@ -129,6 +136,46 @@ TEST_F(ScreensTest, WithoutAHallOfFameF3IsNoKey) {
   Start();
   Press(HallKeyCode);
   EXPECT_EQ(Screens->Page(), TScreens::TPage::None);
+}
+
+// Sound switched on in the options opens the device at the volume shown and plays at once; each
+// step of the volume is heard at the new volume; both are written into the file, beside the
+// player's own line.
+TEST_F(ScreensTest, TheSoundSwitchedOnInTheOptionsPlaysAndTheVolumeIsHeardAsItChanges) {
+  PreferencesPath = (Dir.Path() / "cfg" / "zolbarix.conf").string();
+  std::filesystem::create_directories(Dir.Path() / "cfg");
+  WriteFileBytes(PreferencesPath, "# mine\nvolume = 60\n");
+  Start();
+  Press(OptionsKeyCode);
+  ASSERT_EQ(Screens->Page(), TScreens::TPage::Options);
+  ToRow(TScreens::RowSound);
+  Press(39);
+  EXPECT_EQ(Off->AudioOpens, 1);
+  EXPECT_EQ(Off->AudioVolume, 60);
+  ASSERT_FALSE(Off->Played.empty()) << "nothing was heard";
+  const size_t heard = Off->Played.size();
+  ToRow(TScreens::RowVolume);
+  Press(39);
+  EXPECT_EQ(Off->AudioVolume, 70);
+  EXPECT_GT(Off->Played.size(), heard);
+  EXPECT_EQ(Screens->Message(), "VOLUME 70  SAVED");
+  EXPECT_EQ(ReadFileBytes(PreferencesPath), "# mine\nvolume = 70\nsound = on\n");
+}
+
+// A setting the command line gave is shown as such, and neither changed nor written.
+TEST_F(ScreensTest, ASettingOfTheCommandLineIsNotWritten) {
+  PreferencesPath = (Dir.Path() / "zolbarix.conf").string();
+  WriteFileBytes(PreferencesPath, "mouse = on\n");
+  TOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseOptions({"--no-mouse"}, options, error)) << error;
+  Start(false, {}, options);
+  Press(OptionsKeyCode);
+  ToRow(TScreens::RowMouse);
+  Press(VkSpace);
+  EXPECT_EQ(Screens->Message(), "GIVEN ON THE COMMAND LINE");
+  EXPECT_FALSE(Screens->Current().Options.Mouse);
+  EXPECT_EQ(ReadFileBytes(PreferencesPath), "mouse = on\n");
 }
 
 TEST_F(ScreensTest, TheLegendNamesEveryKeyOfACommandInTheFontsLetters) {

@@ -105,4 +105,28 @@ case_options() {
   running || fail "the program ended"
 }
 
+# Sound switched on in the options plays at once (SDL's disk audio driver writes what the device
+# plays: the file appears and holds samples that are not silence), and the file says so.
+case_options_sound() {
+  need_reader
+  start_xvfb
+  make_workdir
+  export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$TMP/audio.raw"
+  show_title
+  press F2
+  wait_text 2 1 16 "ZOLBARIX OPTIONS" 3
+  for _ in $(seq 8); do press Down; done
+  press Right
+  wait_text 1 19 15 "SOUND ON  SAVED" 3
+  sleep 1
+  [[ -s $TMP/audio.raw ]] || fail "the sound switched on opened no audio device"
+  local loud
+  loud=$(loud_samples "$TMP/audio.raw")
+  ((loud > 100)) || fail "the sound switched on played only $loud samples that are not silence"
+  note "$loud samples of sound once it was switched on"
+  [[ $(cat "$XDG_CONFIG_HOME/zolbarix/zolbarix.conf") == "sound = on" ]] ||
+    fail "the preferences file holds: $(cat "$XDG_CONFIG_HOME/zolbarix/zolbarix.conf")"
+  running || fail "the program ended"
+}
+
 run_case

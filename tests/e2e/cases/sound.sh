@@ -3,16 +3,6 @@
 # shellcheck source=../lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh" "$@"
 
-# The samples of a raw 16-bit audio file that are not zero: all of them, or those from byte $2 to
-# byte $3.
-loud_samples() {
-  local from=${2:-0} to=${3:-$(stat -c %s "$1")}
-  # od reads the byte range itself: a reader cut off in a pipe (the file still grows as the
-  # device plays) would fail the pipeline.
-  od -An -v -t d2 -j "$from" -N "$((to - from))" "$1" |
-    awk '{ for (i = 1; i <= NF; i++) if ($i != 0) n++ } END { print n + 0 }'
-}
-
 # Sound through SDL's disk audio driver, which writes the mixed stream into a file at the
 # device's pace: without --sound no device is opened, so no file appears; with it, the ball's
 # bounces in play are heard, and the file is silence until then; M silences them until it is
