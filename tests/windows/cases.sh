@@ -15,6 +15,10 @@
 #   cases.sh preferences ZOLBARIX.EXE ZOLBA_PC.WAD STARTUP.INI
 #       with no HOME and no XDG_CONFIG_HOME, --help names zolbarix.conf in the application data
 #       folder (%APPDATA%\Zolbarix) and the next start reads it from there
+#   cases.sh options ZOLBARIX.EXE ZOLBA_PC.WAD STARTUP.INI LINUX-ZOLBARIX
+#       with no HOME, a setting changed in the options screen is written into the application
+#       data folder's zolbarix.conf and shown again by the next start (read off the window with
+#       the Linux build's screen reader)
 #   cases.sh two-copies ZOLBARIX.EXE ZOLBA_PC.WAD STARTUP.INI
 #       two copies started at once in one folder both show the title, with nothing said on
 #       standard error and no private copy left beside the files
@@ -310,13 +314,65 @@ case_preferences() {
   note "the start read it"
 }
 
+# The APPDATA file's Unix name, as --help names it.
+appdata_conf() {
+  local dir=$1 exe=$2 conf
+  conf=$(cd "$dir" && env -u HOME -u XDG_CONFIG_HOME "$WINE" "$exe" --help | tr -d '\r' |
+    sed -n 's/^Here that file is \(.*\)\.$/\1/p')
+  env -u HOME "$WINE" winepath.exe -u "$conf" 2>/dev/null | tr -d '\r'
+}
+
+# Presses a key in the window, held for a few frames.
+press_in() {
+  xdotool keydown --window "$1" "$2"
+  sleep 0.15
+  xdotool keyup --window "$1" "$2"
+  sleep 0.25
+}
+
+case_options() {
+  local exe=$1 wad=$2 ini=$3 linux=${4:?the Linux zolbarix}
+  local read
+  read=$(dirname "$linux")/../tests/e2e/screenread
+  [[ -x $read ]] || fail "no screen reader beside the Linux program ($read)"
+  start_xvfb
+  local dir unix
+  dir=$(folder win "$wad" "$ini")
+  unix=$(appdata_conf "$dir" "$exe")
+  [[ -n $unix ]] || fail "no application data folder"
+  rm -f "$unix"
+  local run shown
+  for run in set shown; do
+    open_window "$dir" env -u HOME -u XDG_CONFIG_HOME "$WINE" "$exe"
+    settled_picture "$WINDOW" "$TMP/title.png"
+    xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
+    press_in "$WINDOW" F2
+    sleep 0.5
+    for _ in $(seq 13); do press_in "$WINDOW" Down; done
+    [[ $run == set ]] && press_in "$WINDOW" Right
+    sleep 0.5
+    import -silent -window "$WINDOW" -depth 8 "ppm:$TMP/options.ppm" 2>/dev/null || fail "no picture of the window"
+    shown=$("$read" "$wad" "$TMP/options.ppm" text 12 17 3)
+    [[ $shown == "ON " ]] || fail "the options show confirm ($run) as '$shown'"
+    kill "$PROGRAM" 2>/dev/null || true
+    wait "$PROGRAM" 2>/dev/null || true
+    if [[ $run == set ]]; then
+      [[ $(tr -d '\r' <"$unix") == "confirm_quit = on" ]] || fail "$unix holds: $(cat "$unix" 2>&1)"
+      note "the options wrote confirm_quit = on into the application data folder"
+    fi
+  done
+  rm -f "$unix"
+  note "the next start showed it"
+}
+
 case $CASE in
   replay) case_replay "$@" ;;
+  options) case_options "$@" ;;
   preferences) case_preferences "$@" ;;
   window) case_window "$@" ;;
   disk-full) case_disk_full "$@" ;;
   two-copies) case_two_copies "$@" ;;
   elsewhere) case_elsewhere "$@" ;;
-  *) fail "unknown case (known: replay, window, disk-full, two-copies, elsewhere, preferences)" ;;
+  *) fail "unknown case (known: replay, window, disk-full, two-copies, elsewhere, preferences, options)" ;;
 esac
 note "passed"
