@@ -16,7 +16,15 @@ void TScreens::OpenHall() {
   const std::string text = Settings.HallText();
   for (size_t at = 0; at < text.size();) {
     const size_t end = std::min(text.find('\n', at), text.size());
-    HallLines.push_back(text.substr(at, end - at));
+    // A long line goes on below, broken at a blank.
+    std::string line = text.substr(at, end - at);
+    while (line.size() > static_cast<size_t>(LineWidth)) {
+      size_t cut = line.rfind(' ', static_cast<size_t>(LineWidth));
+      if (cut == std::string::npos || cut == 0) cut = static_cast<size_t>(LineWidth);
+      HallLines.push_back(line.substr(0, cut));
+      line = "  " + line.substr(line[cut] == ' ' ? cut + 1 : cut);
+    }
+    HallLines.push_back(line);
     at = end + 1;
   }
   // Its own heading stands above; the first line names the folder and the rules.

@@ -313,6 +313,7 @@ std::string UsageText(const std::string& preferencesPath) {
       "  F2                    on the title screen: the options (keys, sound, volume,\n"
       "                        fullscreen, scale, mouse, confirm_quit), saved at once\n"
       "                        into the preferences file\n"
+      "  F3                    on the title screen: the hall of fame, as --hall\n"
       "The preferences may put the game's commands on keys of your own.\n"
       "\n"
 #ifdef _WIN32

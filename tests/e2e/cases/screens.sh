@@ -93,8 +93,8 @@ case_options() {
   want=$(printf '# my own keys\nfire = W\nshine = on\nleft = J\n')
   [[ $(cat "$conf") == "$want" ]] || fail "the preferences file holds: $(cat "$conf")"
   press Return
-  press w
-  wait_text 1 19 18 "W IS TAKEN BY FIRE" 3
+  press l
+  wait_text 1 19 19 "L IS TAKEN BY RIGHT" 3
   [[ $(cat "$conf") == "$want" ]] || fail "a refused key changed the file: $(cat "$conf")"
   press Escape
   wait_text 34 1 5 SCORE 3
@@ -126,6 +126,22 @@ case_options_sound() {
   note "$loud samples of sound once it was switched on"
   [[ $(cat "$XDG_CONFIG_HOME/zolbarix/zolbarix.conf") == "sound = on" ]] ||
     fail "the preferences file holds: $(cat "$XDG_CONFIG_HOME/zolbarix/zolbarix.conf")"
+  running || fail "the program ended"
+}
+
+# F3 on the title shows the hall of fame as --hall prints it (none yet here); Escape closes it.
+case_hall() {
+  need_reader
+  start_xvfb
+  make_workdir
+  show_title
+  press F3
+  wait_text 2 1 12 "HALL OF FAME" 3
+  [[ $(read_text 1 4 18) == "NO VERIFIED GAMES " ]] || fail "the hall reads '$(read_text 1 4 18)'"
+  shot
+  keep hall
+  press Escape
+  wait_text 34 1 5 SCORE 3
   running || fail "the program ended"
 }
 
