@@ -23,4 +23,7 @@ int ScancodeOfKeyName(const std::string& /*name*/) { return -1; }
 
 std::string NearestKeyNames(const std::string& /*name*/) { return ""; }
 
+// No window, no screens of the player's: no key has a name.
+std::string KeyNameOfScancode(int /*scancode*/) { return ""; }
+
 TKeyMap::TKeyMap(const std::vector<TKeyChoice>& /*choices*/) {}

@@ -77,6 +77,11 @@ void TScreens::Frame() {
   TJoystick joystick;
   // Without the focus every key reads as up, as for the game.
   if (App.Active()) App.Backend().ReadInput(keys, joystick);
+  // The presses made on a screen are the screen's: none of them waits for the game (the editor
+  // reads every press in order, and would take the Escape that closed the help for its own).
+  TKeyPress press;
+  while (App.Backend().TakeKeyPress(press)) {
+  }
   switch (Page_) {
     case TPage::Help: HelpFrame(keys); break;
     case TPage::Quit: QuitFrame(keys); break;

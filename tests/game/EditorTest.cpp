@@ -24,6 +24,7 @@
 #include "levelcheck/LevelCheck.h"
 #include "platform/Offscreen.h"
 #include "platform/Pad.h"
+#include "screens/Screens.h"
 #include "shell/Options.h"
 
 namespace zxtest {
@@ -166,6 +167,31 @@ TEST_F(EditorTest, TheMouseDragPaintsEveryCellOnItsWayAndTheRightButtonEmpties) 
   Off->SetMouse(CellX(1), CellY(1));
   Frame();
   EXPECT_EQ(Row(1, 1), "..............");
+}
+
+// F1 opens the help in the editor too; the keys pressed on it stay its own: the Escape that
+// closes it never reaches the editor, which would end.
+TEST_F(EditorTest, TheHelpOpensOnF1AndTheEscapeThatClosesItStaysItsOwn) {
+  Open("MY.DAT");
+  TScreenSettings settings;
+  settings.HelpAnywhere = true;
+  TScreens screens(*App, E().Form, settings);
+  screens.Attach();
+  const auto tap = [this](int vk) {
+    Off->SetKey(vk, true);
+    E().Form.DXTimer1.OnTimer(1);
+    Off->SetKey(vk, false);
+    E().Form.DXTimer1.OnTimer(1);
+  };
+  tap(HelpKeyCode);
+  ASSERT_EQ(screens.Page(), TScreens::TPage::Help);
+  tap(39);
+  EXPECT_EQ(screens.HelpPage(), 1);
+  tap(VkEscape);
+  EXPECT_EQ(screens.Page(), TScreens::TPage::None);
+  for (int i = 0; i < 5; ++i) E().Form.DXTimer1.OnTimer(1);
+  EXPECT_FALSE(App->Terminated()) << "the editor took the help's Escape";
+  EXPECT_EQ(E().CursorColumn, 1) << "the editor took the help's Right";
 }
 
 TEST_F(EditorTest, TheKeysChooseTheCodeMoveTheCursorAndPaint) {
