@@ -135,9 +135,10 @@ std::string ApplyLine(const std::string& line, int number, TOptions& o, const TK
   if (scancode == ReservedKey)
     return "'" + value + "' stays the window's own key (F11 fullscreen, M the sound)";
   if (scancode < 0) {
-    const std::string near = nearest ? nearest(value) : "";
+    // Not "near": a macro of the Windows headers.
+    const std::string close = nearest ? nearest(value) : "";
     return "'" + value + "' is no key name (" +
-           (near.empty() ? "names such as A, Left, Space, Keypad 4, F5" : "the nearest: " + near) + ")";
+           (close.empty() ? "names such as A, Left, Space, Keypad 4, F5" : "the nearest: " + close) + ")";
   }
   return Bind(bound.Keys, o.Keys, scancode, action, number, "key", value);
 }
