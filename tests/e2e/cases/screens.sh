@@ -145,4 +145,53 @@ case_hall() {
   running || fail "the program ended"
 }
 
+# A game recorded in the window with visits to the help and the options before it and after it
+# ended (Escape answered N, then Y, with confirm_quit) verifies to its end.
+case_replay_visits() {
+  need_reader
+  start_xvfb
+  make_workdir
+  mkdir -p "$XDG_CONFIG_HOME/zolbarix"
+  printf 'confirm_quit = on\n' >"$XDG_CONFIG_HOME/zolbarix/zolbarix.conf"
+  printf 'lives 1\r\n' >"$WORK/StartUp.Ini"
+  show_title --record visits.zxr
+  press F1
+  wait_text 2 1 13 "ZOLBARIX HELP" 3
+  press Right
+  press Escape
+  wait_text 34 1 5 SCORE 3
+  press F2
+  wait_text 2 1 16 "ZOLBARIX OPTIONS" 3
+  press Down
+  press Escape
+  wait_text 34 1 5 SCORE 3
+  press space
+  wait_text 34 5 5 START 3
+  # One life: the game ends on its own, back to the title; the help again there.
+  wait_text 34 1 5 SCORE 30
+  for _ in $(seq 50); do [[ $(read_text 34 5 5) != START ]] && break; sleep 0.2; done
+  press F1
+  wait_text 2 1 13 "ZOLBARIX HELP" 3
+  press F1
+  press space
+  wait_text 34 5 5 START 3
+  press Escape
+  wait_text 6 13 20 "END THE GAME  Y OR N" 3
+  press n
+  sleep 0.5
+  running || fail "N ended the program"
+  press Escape
+  wait_text 6 13 20 "END THE GAME  Y OR N" 3
+  press y
+  wait_exit 15
+  ((GAME_RC == 0)) || fail "the game ended with status $GAME_RC"
+  local out status
+  set +e
+  out=$(cd "$WORK" && "$GAME" --verify visits.zxr 2>&1)
+  status=$?
+  set -e
+  ((status == 0)) || fail "the recording does not verify (status $status): $out"
+  note "${out##*$'\n'}"
+}
+
 run_case
