@@ -204,15 +204,15 @@ int RunHall(const char* programPath) {
 int RunReplay(const TOptions& options, const char* programPath) {
   const bool verify = !options.VerifyFile.empty();
   const std::string& file = verify ? options.VerifyFile : options.PlayFile;
-  std::vector<uint8_t> bytes;
+  replay::TFileSource source;
   std::string error;
-  if (!replay::ReadReplayFile(file, bytes, error)) {
+  if (!source.Open(file, error)) {
     Complain(error);
     return ExitFailed;
   }
   replay::TReader header;
   std::string status;
-  if (!replay::CheckReplayHeader(bytes, header, error, status)) {
+  if (!replay::CheckReplayHeader(source, header, error, status)) {
     // The working archive's own fault names that file; every other names the replay.
     Complain(status == "unreadable" ? error : file + ": " + error);
     return ExitFailed;
@@ -244,7 +244,7 @@ int RunReplay(const TOptions& options, const char* programPath) {
   }
   std::string out;
   const replay::TPlayResult result = replay::Play(
-      bytes,
+      source,
       [&]() -> TApplication& {
         backend = made.get();
         app = std::make_unique<TApplication>(std::move(made), programPath);

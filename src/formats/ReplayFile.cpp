@@ -1,6 +1,7 @@
 // The replay file's writer and reader.
 #include "formats/ReplayFile.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 
@@ -220,28 +221,62 @@ bool TReader::Fail(size_t at, const std::string& why) {
   return false;
 }
 
+void TMemorySource::Read(size_t offset, uint8_t* to, size_t n) {
+  if (n) std::memcpy(to, Bytes.data() + offset, n);
+}
+
+bool TFileSource::Open(const std::string& path, std::string& error) {
+  try {
+    File.ResetReadOnly(path, true);
+    const auto size = static_cast<uint64_t>(File.Size());
+    if (size > MaxFileSize) {
+      error = FullPath(path) + ": " + std::to_string(size) + " bytes, larger than a replay file can be (" +
+              std::to_string(MaxFileSize) + ")";
+      return false;
+    }
+    Size_ = static_cast<size_t>(size);
+    return true;
+  } catch (const std::exception& e) {
+    error = FullPath(path) + ": cannot read the replay file: " + WhatFailed(e);
+    return false;
+  }
+}
+
+void TFileSource::Read(size_t offset, uint8_t* to, size_t n) {
+  File.Seek(static_cast<int64_t>(offset));
+  File.Read(to, n);
+}
+
 bool TReader::Open(const std::vector<uint8_t>& bytes) {
-  Data = bytes.data();
-  Size = bytes.size();
+  Own = std::make_unique<TMemorySource>(bytes);
+  return Open(*Own);
+}
+
+bool TReader::Open(TSource& source) {
+  if (Own && &source != Own.get()) Own.reset();
+  Source = &source;
+  Size = source.Size();
   Pos = 0;
+  Held.clear();
+  HeldAt = 0;
   Error_.clear();
   Truncated = false;
   Texts.clear();
   TextTotal = 0;
   FormatVersion_ = 0;
-  if (Size < HeaderSize || std::memcmp(Data, Magic, 8) != 0) {
-    Error_ = "not a replay file";
+  uint8_t head[HeaderSize];
+  if (Size < HeaderSize || !Take(head, HeaderSize) || std::memcmp(head, Magic, 8) != 0) {
+    if (Error_.empty()) Error_ = "not a replay file";
     return false;
   }
-  FormatVersion_ = Data[8];
+  FormatVersion_ = head[8];
   if (FormatVersion_ != 1 && FormatVersion_ != Version) {
-    Error_ = "replay version " + std::to_string(Data[8]) + ", this game reads versions 1 and " +
+    Error_ = "replay version " + std::to_string(head[8]) + ", this game reads versions 1 and " +
              std::to_string(Version);
     return false;
   }
   Digest = 0;
-  for (int i = 0; i < 8; ++i) Digest |= static_cast<uint64_t>(Data[9 + static_cast<size_t>(i)]) << (8 * i);
-  Pos = HeaderSize;
+  for (int i = 0; i < 8; ++i) Digest |= static_cast<uint64_t>(head[9 + static_cast<size_t>(i)]) << (8 * i);
   Rules_ = 1;
   Program_.clear();
   Platform_.clear();
@@ -255,12 +290,40 @@ bool TReader::Open(const std::vector<uint8_t>& bytes) {
   return false;
 }
 
+bool TReader::Refill() {
+  HeldAt = Pos;
+  Held.resize(std::min(Piece, Size - Pos));
+  try {
+    Source->Read(Pos, Held.data(), Held.size());
+  } catch (const std::exception& e) {
+    Held.clear();
+    if (Error_.empty())
+      Error_ = "cannot read the replay file at byte " + std::to_string(Pos) + ": " + WhatFailed(e);
+    return false;
+  }
+  return true;
+}
+
+bool TReader::Take(uint8_t* to, size_t n) {
+  while (n > 0) {
+    if (Pos >= HeldAt + Held.size() && !Refill()) return false;
+    const size_t k = std::min(n, HeldAt + Held.size() - Pos);
+    std::memcpy(to, Held.data() + (Pos - HeldAt), k);
+    to += k;
+    Pos += k;
+    n -= k;
+  }
+  return true;
+}
+
 bool TReader::U8(uint8_t& v) {
   if (Pos >= Size) {
     Truncated = true;
     return false;
   }
-  v = Data[Pos++];
+  if (Pos >= HeldAt + Held.size() && !Refill()) return false;
+  v = Held[Pos - HeldAt];
+  ++Pos;
   return true;
 }
 
@@ -286,9 +349,8 @@ bool TReader::Str(std::string& s) {
     Truncated = true;
     return false;
   }
-  s.assign(reinterpret_cast<const char*>(Data + Pos), n);
-  Pos += n;
-  return true;
+  s.resize(n);
+  return Take(reinterpret_cast<uint8_t*>(s.data()), n);
 }
 
 bool TReader::Next(TRecord& r) {
@@ -335,9 +397,12 @@ bool TReader::Next(TRecord& r) {
           Truncated = true;
           return false;
         }
-        Texts.emplace_back(Data + Pos, Data + Pos + n);
+        Texts.emplace_back(n);
+        if (!Take(Texts.back().data(), n)) {
+          Texts.pop_back();
+          return false;
+        }
         TextTotal += n;
-        Pos += n;
       }
       r.Text = &Texts[v];
       break;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -142,11 +143,50 @@ class TWriter {
   std::vector<std::vector<uint8_t>> Texts;  // every distinct text, by id
 };
 
-// Reads the records of a replay held in memory. The bytes stay the caller's and must outlive the
-// reader; the embedded texts are copied out, so records may point into them for the reader's life.
+// Where a reader's bytes come from: a replay held in memory or a file read a piece at a time.
+class TSource {
+ public:
+  virtual ~TSource() = default;
+  virtual size_t Size() const = 0;
+  // Exactly n bytes from offset on (offset + n <= Size()); throws what the file door throws.
+  virtual void Read(size_t offset, uint8_t* to, size_t n) = 0;
+};
+
+// Bytes in memory; they stay the caller's and must outlive the source.
+class TMemorySource : public TSource {
+ public:
+  explicit TMemorySource(const std::vector<uint8_t>& bytes) : Bytes(bytes) {}
+  size_t Size() const override { return Bytes.size(); }
+  void Read(size_t offset, uint8_t* to, size_t n) override;
+
+ private:
+  const std::vector<uint8_t>& Bytes;
+};
+
+// A replay file, read where the reader asks. Open checks it is a regular file of at most
+// MaxFileSize bytes; false with the reason (the file's whole path first).
+class TFileSource : public TSource {
+ public:
+  bool Open(const std::string& path, std::string& error);
+  size_t Size() const override { return Size_; }
+  void Read(size_t offset, uint8_t* to, size_t n) override;
+
+ private:
+  TBinaryFile File;
+  size_t Size_ = 0;
+};
+
+// Reads the records of a replay as they come, a piece of the source at a time: what it holds
+// is one piece and the embedded texts, however long the run. The source must outlive the
+// reader; records may point into the texts for the reader's life.
 class TReader {
  public:
+  TReader() = default;
+  TReader(const TReader&) = delete;
+  TReader& operator=(const TReader&) = delete;
   // Checks the header. False with the reason in Error ("not a replay file", ...).
+  bool Open(TSource& source);
+  // The same for bytes in memory, which must outlive the reader.
   bool Open(const std::vector<uint8_t>& bytes);
   uint64_t ArchiveDigest() const { return Digest; }
   // What the header says: its version (1 or 2), the rules id (1 for version 1), and for version
@@ -163,16 +203,25 @@ class TReader {
   // The offset of the next record.
   size_t Offset() const { return Pos; }
 
+  // Bytes read ahead of the records at most.
+  static constexpr size_t Piece = 16384;
+
  private:
   // Each returns false when the bytes run out (Truncated) or a value is out of range (Error_).
   bool U8(uint8_t& v);
   bool Var(uint64_t& v, uint64_t max);
   bool Str(std::string& s);
+  // n bytes into to, Size - Pos >= n.
+  bool Take(uint8_t* to, size_t n);
+  bool Refill();
   bool Fail(size_t at, const std::string& why);
 
-  const uint8_t* Data = nullptr;
+  std::unique_ptr<TMemorySource> Own;
+  TSource* Source = nullptr;
   size_t Size = 0;
   size_t Pos = 0;
+  std::vector<uint8_t> Held;  // the source's bytes from HeldAt on
+  size_t HeldAt = 0;
   uint64_t Digest = 0;
   uint8_t FormatVersion_ = 0;
   uint32_t Rules_ = 0;

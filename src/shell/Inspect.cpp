@@ -103,9 +103,8 @@ std::string CategoryOf(const TGameFacts& g, bool releasedArchive, uint64_t archi
   return lives.empty() ? "standard" : lives;
 }
 
-bool CheckReplayHeader(const std::vector<uint8_t>& bytes, TReader& header, std::string& reason,
-                       std::string& status) {
-  if (!header.Open(bytes)) {
+bool CheckReplayHeader(TSource& source, TReader& header, std::string& reason, std::string& status) {
+  if (!header.Open(source)) {
     reason = header.Error();
     status = header.Error().rfind("cut short", 0) == 0 ? "cut" : "damaged";
     return false;
@@ -133,10 +132,15 @@ bool CheckReplayHeader(const std::vector<uint8_t>& bytes, TReader& header, std::
 
 TInspection Inspect(const std::string& file, const std::vector<uint8_t>& bytes,
                     const std::function<TApplication&()>& makeApp) {
+  TMemorySource source(bytes);
+  return Inspect(file, source, makeApp);
+}
+
+TInspection Inspect(const std::string& file, TSource& source, const std::function<TApplication&()>& makeApp) {
   TInspection facts;
   facts.File = file;
   TReader header;
-  if (header.Open(bytes)) {
+  if (header.Open(source)) {
     facts.HaveHeader = true;
     facts.FormatVersion = header.FormatVersion();
     facts.Rules = header.Rules();
@@ -145,7 +149,7 @@ TInspection Inspect(const std::string& file, const std::vector<uint8_t>& bytes,
     facts.ArchiveDigest = header.ArchiveDigest();
     facts.ReleasedArchive = facts.ArchiveDigest == ReleasedArchiveDigest;
   }
-  if (!CheckReplayHeader(bytes, header, facts.Reason, facts.Status)) return facts;
+  if (!CheckReplayHeader(source, header, facts.Reason, facts.Status)) return facts;
 
   std::vector<uint8_t> wad;
   try {
@@ -162,7 +166,7 @@ TInspection Inspect(const std::string& file, const std::vector<uint8_t>& bytes,
     watch.Text(name, text);
   };
   std::string out;
-  const TPlayResult result = Play(bytes, makeApp, play, out);
+  const TPlayResult result = Play(source, makeApp, play, out);
   facts.ExitStatus = result.ExitCode;
   facts.Frames = result.Frames;
   facts.DivergedAt = result.DivergedAt;
@@ -198,19 +202,19 @@ TInspection Inspect(const std::string& file, const std::vector<uint8_t>& bytes,
 }
 
 TInspection InspectFile(const std::string& file, const std::function<TApplication&()>& makeApp) {
-  std::vector<uint8_t> bytes;
+  TFileSource source;
   std::string error;
-  if (!ReadReplayFile(file, bytes, error)) {
+  if (!source.Open(file, error)) {
     TInspection facts;
     facts.File = file;
     // The reason without the file's path: the caller names the file as it was given.
     const std::string named = FullPath(file) + ": ";
     facts.Reason = error.rfind(named, 0) == 0 ? error.substr(named.size()) : error;
     // A file whose records are damaged is read as far as they go: it is there, but damaged.
-    facts.Status = error.find(": damaged at byte ") != std::string::npos ? "damaged" : "unreadable";
+    facts.Status = "unreadable";
     return facts;
   }
-  return Inspect(file, bytes, makeApp);
+  return Inspect(file, source, makeApp);
 }
 
 std::string JsonString(const std::string& text) {

@@ -102,14 +102,14 @@ struct TInspection {
 
 // The header checks of --verify and --inspect: the file must be a replay of these rules made
 // with the archive of the working directory. False with the reason (and the inspection's status).
-bool CheckReplayHeader(const std::vector<uint8_t>& bytes, TReader& header, std::string& reason,
-                       std::string& status);
+bool CheckReplayHeader(TSource& source, TReader& header, std::string& reason, std::string& status);
 
 // Plays the replay headless on the application makeApp builds, with the working directory's
 // archive, and derives what it proves.
+TInspection Inspect(const std::string& file, TSource& source, const std::function<TApplication&()>& makeApp);
 TInspection Inspect(const std::string& file, const std::vector<uint8_t>& bytes,
                     const std::function<TApplication&()>& makeApp);
-// Reads the file first (ReadReplayFile); an unreadable file is an inspection too.
+// Opens the file first (TFileSource); an unreadable file is an inspection too.
 TInspection InspectFile(const std::string& file, const std::function<TApplication&()>& makeApp);
 
 // The one-line JSON object of --inspect (docs/data-formats.md), with its closing newline.

@@ -27,9 +27,9 @@ struct ERecordingEnded {};
 
 class TPlayer : public TJournal {
  public:
-  TPlayer(const std::vector<uint8_t>& bytes, const TPlayOptions& options, std::string& out)
-      : Size(bytes.size()), Options(options), Out(out) {
-    Reader.Open(bytes);
+  TPlayer(TSource& source, const TPlayOptions& options, std::string& out)
+      : Size(source.Size()), Options(options), Out(out) {
+    Reader.Open(source);
   }
 
   // --- What the game asks while it runs ---
@@ -328,66 +328,42 @@ class TPlayer : public TJournal {
 
 }  // namespace
 
-std::string Validate(const std::vector<uint8_t>& bytes) {
+std::string Validate(TSource& source) {
   TReader reader;
-  if (!reader.Open(bytes)) return reader.Error();
+  if (!reader.Open(source)) return reader.Error();
   TRecord r;
   while (reader.Next(r)) {
   }
   return reader.Error();
 }
 
-bool ReadReplayFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  bytes.clear();
-  try {
-    TBinaryFile file;
-    file.ResetReadOnly(path, true);
-    const auto size = static_cast<uint64_t>(file.Size());
-    if (size > MaxFileSize) {
-      error = FullPath(path) + ": " + std::to_string(size) + " bytes, larger than a replay file can be (" +
-              std::to_string(MaxFileSize) + ")";
-      return false;
-    }
-    // The pieces double, so that checking all that was read after each costs about twice the file.
-    size_t piece = 65536;
-    while (bytes.size() < size) {
-      const size_t n = static_cast<size_t>(std::min<uint64_t>(piece, size - bytes.size()));
-      const size_t at = bytes.size();
-      bytes.resize(at + n);
-      file.Read(bytes.data() + at, n);
-      if (bytes.size() < size) {
-        const std::string fault = Validate(bytes);
-        if (!fault.empty()) {
-          error = FullPath(path) + ": " + fault;
-          return false;
-        }
-      }
-      piece = std::min<size_t>(piece * 2, 16u << 20);
-    }
-    file.Close();
-    return true;
-  } catch (const std::exception& e) {
-    bytes.clear();
-    error = FullPath(path) + ": cannot read the replay file: " + WhatFailed(e);
-    return false;
-  }
+std::string Validate(const std::vector<uint8_t>& bytes) {
+  TMemorySource source(bytes);
+  return Validate(source);
 }
 
-TPlayResult Play(const std::vector<uint8_t>& bytes, const std::function<TApplication&()>& makeApp,
-                 const TPlayOptions& options, std::string& out) {
+TPlayResult Play(TSource& source, const std::function<TApplication&()>& makeApp, const TPlayOptions& options,
+                 std::string& out) {
   TPlayResult result;
-  const std::string fault = Validate(bytes);
+  // The whole run is read once for its faults before anything plays, then again as it plays.
+  const std::string fault = Validate(source);
   if (!fault.empty()) {
     result.ExitCode = 1;
     result.Message = fault;
     return result;
   }
-  TPlayer player(bytes, options, out);
+  TPlayer player(source, options, out);
   if (!options.WriteNothing) return player.Run(makeApp);
   KeepCopiesInMemory(true);
   const TPlayResult played = player.Run(makeApp);
   KeepCopiesInMemory(false);
   return played;
+}
+
+TPlayResult Play(const std::vector<uint8_t>& bytes, const std::function<TApplication&()>& makeApp,
+                 const TPlayOptions& options, std::string& out) {
+  TMemorySource source(bytes);
+  return Play(source, makeApp, options, out);
 }
 
 }  // namespace replay

@@ -127,18 +127,16 @@ struct TPlayResult {
   bool CutShort = false;    // ExitCode 1: the recording ends before its first frame
 };
 
-// Plays a replay held in memory. Reads the whole file first: a damaged file is refused before
-// anything plays. makeApp builds the application the form runs on (window or off-screen). The
-// level-start lines go to out.
+// Plays a replay. Reads the whole run for its faults first: a damaged file is refused before
+// anything plays; then plays it as it reads it again. makeApp builds the application the form
+// runs on (window or off-screen). The level-start lines go to out.
+TPlayResult Play(TSource& source, const std::function<TApplication&()>& makeApp, const TPlayOptions& options,
+                 std::string& out);
 TPlayResult Play(const std::vector<uint8_t>& bytes, const std::function<TApplication&()>& makeApp,
                  const TPlayOptions& options, std::string& out);
 
 // Checks a replay's records without playing it: "" when it reads whole, else the fault.
+std::string Validate(TSource& source);
 std::string Validate(const std::vector<uint8_t>& bytes);
-
-// Reads a replay file: a regular file only, its size checked before a byte is read, and the body
-// read in pieces, each checked as it comes, so that reading stops at the first damaged record.
-// False with error saying why (the file's whole path first).
-bool ReadReplayFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 
 }  // namespace replay

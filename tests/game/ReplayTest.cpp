@@ -165,6 +165,36 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"key code 0", {0x09, 0x00, 0x01, 0x00}, "key code 0"}),
     ByWhat());
 
+// The reader holds one piece of a file at a time. At each piece's end, a record cut there reads
+// as the end of the recording, and a damaged record beyond it is named at its own offset.
+TEST(ReplayFile, PastThePieceReadFirstRecordsAndFaultsKeepTheirOffsets) {
+  const std::string golden =
+      ReadFileBytes(std::filesystem::path(ZX_SOURCE_DIR) / "tests/replay/capsules.zxr");
+  const std::vector<uint8_t> bytes(golden.begin(), golden.end());
+  ASSERT_GT(bytes.size(), 2 * TReader::Piece + 100);
+  std::vector<size_t> starts;
+  TReader reader;
+  ASSERT_TRUE(reader.Open(bytes));
+  for (TRecord r; starts.push_back(reader.Offset()), reader.Next(r);) {
+  }
+  ASSERT_EQ(starts.back(), bytes.size());
+  for (size_t edge : {TReader::Piece, 2 * TReader::Piece}) {
+    SCOPED_TRACE("piece edge " + std::to_string(edge));
+    const size_t k =
+        static_cast<size_t>(std::lower_bound(starts.begin(), starts.end(), edge) - starts.begin());
+    // Cut at the edge: every record before the one that crosses it, and no fault.
+    std::string error;
+    const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(edge));
+    EXPECT_EQ(ReadAll(cut, &error).size(), starts[k] == edge ? k : k - 1);
+    EXPECT_EQ(error, "");
+    // The first record from the edge on damaged: named where it starts, the ones before read.
+    std::vector<uint8_t> damaged = bytes;
+    damaged[starts[k]] = 0x30;
+    EXPECT_EQ(ReadAll(damaged, &error).size(), k);
+    EXPECT_EQ(error, "damaged at byte " + std::to_string(starts[k]) + ": unknown record 0x30");
+  }
+}
+
 // A recording says which rules it was played under, and which program on which platform made it;
 // a file of version 1 has none of that and stands for rules 1.
 TEST(ReplayFile, TheHeaderCarriesTheRulesIdProgramAndPlatform) {
@@ -723,12 +753,25 @@ class ReplayFileRefused : public ::testing::TestWithParam<BadReplayFile> {
 
 TEST_P(ReplayFileRefused, BeforeItPlays) {
   GetParam().Make();
-  std::vector<uint8_t> bytes;
+  replay::TFileSource source;
   std::string error;
-  EXPECT_FALSE(replay::ReadReplayFile("x.zxr", bytes, error));
+  if (source.Open("x.zxr", error)) {
+    // A file that opens is read through for its faults before anything of it plays.
+    bool made = false;
+    std::string lines;
+    const auto result = replay::Play(
+        source,
+        [&made]() -> TApplication& {
+          made = true;
+          throw std::logic_error("played");
+        },
+        replay::TPlayOptions{}, lines);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(result.ExitCode, 1);
+    error = FullPath("x.zxr") + ": " + result.Message;
+  }
   EXPECT_EQ(error.rfind(FullPath("x.zxr") + ": ", 0), 0u) << error;
   EXPECT_NE(error.find(GetParam().Said), std::string::npos) << error;
-  EXPECT_LE(bytes.size(), 65536u) << "read in bounded pieces";
 }
 
 INSTANTIATE_TEST_SUITE_P(

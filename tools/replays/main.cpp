@@ -3,6 +3,7 @@
 //
 //   goldenreplays <ZOLBA_PC.WAD> <output folder>
 //   goldenreplays --hour <ZOLBA_PC.WAD> <replay file>   an hour of play, to measure playback by
+//   goldenreplays --hours N <ZOLBA_PC.WAD> <replay file>   N hours of the same play (N 1 to 100)
 //   goldenreplays --runs <ZOLBA_PC.WAD> <output folder> FIRST COUNT
 //                     runs run-0FIRST.zxr ... (five digits) of the scripted player, each of its own seed and
 //                     length (300 to 9,300 frames), for make bench-server; not of the golden set
@@ -226,14 +227,14 @@ void LevelFile(const fs::path& wad, const fs::path& out) {
   r.Close(out);
 }
 
-// An hour of scripted play (225,000 frames) with unlimited lives, for measuring playback speed
-// and size; not one of the golden set.
-void Hour(const fs::path& wad, const fs::path& out) {
+// Hours of scripted play (225,000 frames each) with unlimited lives, for measuring playback speed,
+// size and memory; not one of the golden set.
+void Hours(const fs::path& wad, const fs::path& out, uint64_t hours) {
   TRun r(wad, "hour", "unlim_lives ON\r\n");
   r.Start();
   r.Frames(70);
   r.Press(VkSpace);
-  r.Play(225000, true);
+  r.Play(225000 * hours, true);
   r.Press(VkEscape);
   r.Close(out);
 }
@@ -328,13 +329,20 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 4 && std::string(argv[1]) == "--hour") {
-    Hour(fs::absolute(argv[2]), fs::absolute(argv[3]));
+    Hours(fs::absolute(argv[2]), fs::absolute(argv[3]), 1);
+    return 0;
+  }
+  if (argc == 5 && std::string(argv[1]) == "--hours") {
+    const int hours = std::atoi(argv[2]);
+    if (hours < 1 || hours > 100) Die(std::string("--hours ") + argv[2] + ": give 1 to 100");
+    Hours(fs::absolute(argv[3]), fs::absolute(argv[4]), static_cast<uint64_t>(hours));
     return 0;
   }
   if (argc != 3) {
     std::fprintf(stderr,
                  "usage: goldenreplays <ZOLBA_PC.WAD> <output folder>\n"
                  "       goldenreplays --hour <ZOLBA_PC.WAD> <replay file>\n"
+                 "       goldenreplays --hours N <ZOLBA_PC.WAD> <replay file>\n"
                  "       goldenreplays --runs <ZOLBA_PC.WAD> <output folder> FIRST COUNT\n"
                  "       goldenreplays --restamp <ZOLBA_PC.WAD> <replay file>...\n");
     return 2;
