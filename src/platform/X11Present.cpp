@@ -2,6 +2,7 @@
 #include "platform/X11Present.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
@@ -180,7 +181,13 @@ class TX11Presenter final : public TStagedPresenter {
                    static_cast<unsigned>(r.Bottom - r.Top));
   }
 
-  void Flush() override { XFlush(Dpy); }
+  // What XFlush sends, without the look for events that libX11 adds after every flush: the
+  // window looks at the connection once a frame, at the frame's start (X11EventsWaiting).
+  void Flush() override {
+    LockDisplay(Dpy);
+    _XSend(Dpy, nullptr, 0);
+    UnlockDisplay(Dpy);
+  }
 
   Display* Dpy;
   Window Win;
