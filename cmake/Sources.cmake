@@ -47,8 +47,9 @@ file(GLOB ZX_GAME_SOURCES CONFIGURE_DEPENDS
   ${ZX_SOURCE_ROOT}/src/game/*.cpp ${ZX_SOURCE_ROOT}/src/game/field/*.cpp
   ${ZX_SOURCE_ROOT}/src/game/screen/*.cpp
   ${ZX_SOURCE_ROOT}/src/formats/*.cpp ${ZX_SOURCE_ROOT}/src/shell/*.cpp ${ZX_SOURCE_ROOT}/src/screens/*.cpp)
-# The game's string helpers stand alone: the level checker uses them too.
-set(ZX_STRINGS_SOURCES ${ZX_SOURCE_ROOT}/src/formats/Strings.cpp)
+# The game's string helpers and the level file's reader stand alone: the level checker uses them
+# too.
+set(ZX_STRINGS_SOURCES ${ZX_SOURCE_ROOT}/src/formats/Strings.cpp ${ZX_SOURCE_ROOT}/src/formats/LevelFile.cpp)
 list(REMOVE_ITEM ZX_GAME_SOURCES ${ZX_STRINGS_SOURCES})
 file(GLOB ZX_EDITOR_SOURCES CONFIGURE_DEPENDS ${ZX_SOURCE_ROOT}/src/editor/*.cpp)
 set(ZX_LEVELCHECK_SOURCES ${ZX_SOURCE_ROOT}/src/levelcheck/LevelCheck.cpp)

@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   levelcheck::ReadOptions options;
-  options.lfEndsLine = data[0] & 1;
+  options.LfEndsLine = data[0] & 1;
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   const levelcheck::FileReport report = levelcheck::CheckLevelText(text, options);
   if (report.levels.size() != static_cast<size_t>(levelcheck::kLevels))
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       zxfuzz::Broken("bricks or hits out of range");
     for (const auto& p : level.problems) lineFeeds += p.kind == levelcheck::ProblemKind::LoneLineFeed;
   }
-  if (lineFeeds > 1 || (options.lfEndsLine && lineFeeds > 0)) zxfuzz::Broken("a lone LF told more than once");
+  if (lineFeeds > 1 || (options.LfEndsLine && lineFeeds > 0)) zxfuzz::Broken("a lone LF told more than once");
   const std::string out = levelcheck::FormatReport(report);
   if (out.find("32 levels checked") == std::string::npos) zxfuzz::Broken("no summary line");
   return 0;

@@ -5,21 +5,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/LevelFile.h"
 #include "formats/Strings.h"
 #include "platform/Platform.h"
 
 namespace {
 constexpr size_t MaxLines = static_cast<size_t>(DocLevels) * DocLinesPerLevel;
 // The game reads a line by its first 255 characters.
-constexpr size_t GameLineLength = 255;
+constexpr size_t GameLineLength = levelfile::SeenLength;
 const std::string CrLf = "\r\n";
-
-std::string RowOfLine(const std::string& content) {
-  std::string row =
-      TrimBlanks(content.size() <= GameLineLength ? content : content.substr(0, GameLineLength));
-  if (row.size() > DocColumns) row.resize(DocColumns);
-  return row;
-}
 
 // A row as 14 proper codes: what the game shows as empty becomes ".".
 std::string CleanRow(const std::string& row) {
@@ -31,11 +25,6 @@ std::string CleanRow(const std::string& row) {
 }  // namespace
 
 bool IsCellCode(char c) { return c == 'F' || c == '.' || (c >= '1' && c <= '9'); }
-
-char TDocLevel::Cell(int column, int row) const {
-  const std::string& r = Rows[static_cast<size_t>(row - 1)];
-  return static_cast<size_t>(column) <= r.size() ? r[static_cast<size_t>(column - 1)] : '\0';
-}
 
 void TDocLevel::SetCell(int column, int row, char code) {
   std::string& r = Rows[static_cast<size_t>(row - 1)];
@@ -51,33 +40,13 @@ TDocLevel TDocLevel::Empty() {
 }
 
 void TLevelDoc::Load(const std::string& bytes) {
-  Lines.clear();
-  // The text ends at its first byte 26; a line ends at a CR there before.
-  const size_t end = std::min(bytes.find('\x1a'), bytes.size());
-  size_t i = 0;
-  while (i < end && Lines.size() < MaxLines) {
-    const size_t cr = std::min(bytes.find('\r', i), end);
-    TLine& line = Lines.emplace_back();
-    line.Content.assign(bytes, i, cr - i);
-    i = cr;
-    const bool ended = i < end;
-    if (ended) {
-      line.End = "\r";
-      if (++i < bytes.size() && bytes[i] == '\n') {
-        line.End = "\r\n";
-        ++i;
-      }
-    }
-    if (!ended && line.Content.empty()) {
-      Lines.pop_back();
-      break;
-    }
-    if (!ended) break;
-  }
-  Tail = bytes.substr(i);
-  FileLevels_ = static_cast<int>((Lines.size() + DocLinesPerLevel - 1) / DocLinesPerLevel);
+  // Every byte of each line is kept, to be written back as it was read.
+  levelfile::TLineRules rules;
+  rules.Kept = bytes.size();
+  levelfile::TLines read = levelfile::SplitLines(bytes, MaxLines, rules);
+  Tail = bytes.substr(read.Used);
+  FileLevels_ = static_cast<int>((read.Lines.size() + DocLinesPerLevel - 1) / DocLinesPerLevel);
 
-  static const std::string NoLine;
   static const TDocLevel EmptyLevel = TDocLevel::Empty();
   for (int n = 1; n <= DocLevels; ++n) {
     const size_t i = static_cast<size_t>(n - 1);
@@ -87,16 +56,13 @@ void TLevelDoc::Load(const std::string& bytes) {
       level = EmptyLevel;
       continue;
     }
-    const size_t first = static_cast<size_t>(n - 1) * DocLinesPerLevel;
-    auto content = [&](size_t k) -> const std::string& {
-      return first + k < Lines.size() ? Lines[first + k].Content : NoLine;
-    };
-    const std::string header = content(0).substr(0, GameLineLength);
-    level.Name = TrimBlanks(FieldOf(header, ",", 2));
-    level.Enemy = TrimBlanks(FieldOf(header, ",", 3));
-    for (int r = 1; r <= DocRows; ++r)
-      level.Rows[static_cast<size_t>(r - 1)] = RowOfLine(content(static_cast<size_t>(r)));
+    static_cast<levelfile::TLevelText&>(level) = levelfile::LevelOf(read, n);
+    for (std::string& row : level.Rows)
+      if (row.size() > DocColumns) row.resize(DocColumns);
   }
+  Lines.clear();
+  Lines.reserve(read.Lines.size());
+  for (levelfile::TLine& line : read.Lines) Lines.push_back({std::move(line.Text), line.End});
 }
 
 void TLevelDoc::SetLevel(int n, const TDocLevel& level) {

@@ -11,22 +11,19 @@
 #include <vector>
 
 #include "formats/Font.h"
+#include "formats/LevelFile.h"
 
 constexpr int DocLevels = 32, DocLinesPerLevel = 17, DocColumns = 14, DocRows = 16;
 constexpr int DocMaxName = 5;
 // A level name may hold what the font can show.
 constexpr const char* DocNameAlphabet = FontAlphabet;
 
-// One level as the game sees it: each row as the game reads it (blanks trimmed, at most 14
-// characters, so a short row is shorter), the trimmed name and the trimmed enemy field.
-struct TDocLevel {
-  std::array<std::string, DocRows> Rows;
-  std::string Name;
-  std::string Enemy;
+// One level as the game sees it (formats/LevelFile.h): each row as the game reads it (blanks
+// trimmed, at most 14 characters, so a short row is shorter), the trimmed name and the trimmed
+// enemy field.
+struct TDocLevel : levelfile::TLevelText {
   bool operator==(const TDocLevel&) const = default;
 
-  // The code of a cell, counted from 1; '\0' where the row does not reach.
-  char Cell(int column, int row) const;
   // Sets a cell; the row becomes 14 proper codes first (what the game shows as empty is '.').
   void SetCell(int column, int row, char code);
   // A level of 16 empty rows, no name, no enemy.

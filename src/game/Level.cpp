@@ -1,4 +1,5 @@
 // The level file: 17 lines per level, a header "x,NAME,ENEMY" and 16 rows of cell codes.
+#include "formats/LevelFile.h"
 #include "formats/Strings.h"
 #include "game/uMain.h"
 
@@ -38,41 +39,28 @@ void TForm1::LoadLevel(uint8_t n) {
 }
 
 void TForm1::ReadLevel(uint8_t n, std::vector<uint8_t> text) {
-  TTextReader f;
-  f.Open(std::move(text));
-  // The levels before this one; once the text has ended, every line is empty.
-  if (n > 1)
-    for (int i = 0; i < (n - 1) * 17 && !f.Eof(); ++i) f.ReadLine();
-
-  const std::string header = f.ReadLine();
-  LevelName = TrimBlanks(FieldOf(header, ",", 2));
-  const std::string e = TrimBlanks(FieldOf(header, ",", 3));
-  if (e == "D") EnemyKind = 1;
-  else if (e == "C") EnemyKind = 2;
-  else if (e == "T") EnemyKind = 3;
-  else if (e == "N") EnemyKind = 0;
+  const levelfile::TLevelText level =
+      levelfile::ReadLevelText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), n);
+  LevelName = level.Name;
+  // An enemy field the game does not know keeps the previous level's enemy.
+  if (const int kind = levelfile::EnemyOf(level.Enemy); kind >= 0) EnemyKind = static_cast<uint8_t>(kind);
 
   HitsLeft = 0;
   for (int r = 1; r <= WallRows; ++r) {
-    const std::string line = TrimBlanks(f.ReadLine());
     for (int c = 1; c <= WallColumns; ++c) {
       TTegla& cell = Bricks[c][r];
       cell.X = 32 * c;
       cell.Y = 16 * (r + 2);
       cell.ShineFrame = NoShine;
       cell.ShineTicks = 0;
-      const char code = static_cast<size_t>(c) <= line.size() ? line[static_cast<size_t>(c - 1)] : '\0';
+      const char code = level.Cell(c, r);
       if (code == 'F') {
         cell.State = CellUnbreakable;
         cell.Hits = 0;
         cell.Sprite = CellSprite(code, r);
-      } else if (code == '1') {
+      } else if (levelfile::IsBreakable(code)) {
         cell.State = CellBreakable;
-        cell.Hits = 1;
-        cell.Sprite = CellSprite(code, r);
-      } else if (code >= '2' && code <= '9') {
-        cell.State = CellBreakable;
-        cell.Hits = static_cast<uint8_t>(code - '0');
+        cell.Hits = static_cast<uint8_t>(levelfile::CellHits(code));
         cell.Sprite = CellSprite(code, r);
       } else {
         // "." and every code the game does not know, or a cell the row does not reach: empty.
@@ -84,5 +72,4 @@ void TForm1::ReadLevel(uint8_t n, std::vector<uint8_t> text) {
       HitsLeft = static_cast<uint16_t>(HitsLeft + cell.Hits);
     }
   }
-  f.Close();
 }

@@ -45,7 +45,7 @@ std::string Quoted(std::string_view s) {
   return out + (cut ? "\"..." : "\"");
 }
 
-bool IsBreakable(char c) { return c >= '1' && c <= '9'; }
+using levelfile::IsBreakable;
 bool IsOpen(char c) { return c == '.' || IsBreakable(c); }
 
 }  // namespace
@@ -56,94 +56,8 @@ std::size_t FileReport::ProblemCount() const {
   return n;
 }
 
-namespace {
-
-// Splits a text into lines with the game's rules, a piece at a time: a stream comes in the
-// pieces its buffer holds, a text in memory in one. Each line is found with memchr rather than
-// byte by byte.
-class LineSplitter {
- public:
-  LineSplitter(std::size_t maxLines, ReadOptions options) : maxLines_(maxLines), lf_(options.lfEndsLine) {}
-
-  // Reads the next piece; false once reading has stopped (at a byte 26, or at a byte past the
-  // last line the game reads). A byte 26 that is the last of its piece leaves the caller to
-  // tell whether bytes follow it (MarkerEndsPiece, then Finish).
-  bool Feed(std::string_view piece) {
-    const char* p = piece.data();
-    const std::size_t n = piece.size();
-    if (n == 0) return true;
-    const void* marker = std::memchr(p, 26, n);
-    const std::size_t stop = marker ? static_cast<std::size_t>(static_cast<const char*>(marker) - p) : n;
-    std::size_t i = 0;
-    while (i < stop) {
-      if (pendingCr_) {
-        pendingCr_ = false;
-        if (p[i] == '\n') {  // CR LF is one line end
-          ++i;
-          continue;
-        }
-      }
-      if (result_.lines.size() >= maxLines_) {
-        result_.moreAfter = true;
-        return false;
-      }
-      // The line goes on to the next CR (or LF, when that ends lines too), or past this piece.
-      std::size_t e = Find(p, i, stop, '\r');
-      if (lf_) e = Find(p, i, e, '\n');
-      else if (Find(p, i, e, '\n') < e) current_.loneLineFeed = true;
-      if (e > i) {
-        lineOpen_ = true;
-        const std::size_t room = kStoredLineLength - std::min(kStoredLineLength, current_.text.size());
-        current_.text.append(p + i, std::min(room, e - i));
-        current_.length += e - i;
-      }
-      if (e == stop) break;
-      pendingCr_ = p[e] == '\r';
-      i = e + 1;
-      FinishLine();
-    }
-    if (!marker) return true;
-    markerEndsPiece_ = stop + 1 == n;
-    result_.endMarker = stop + 1 < n;
-    return false;
-  }
-
-  bool MarkerEndsPiece() const { return markerEndsPiece_; }
-
-  // The lines read; bytesAfterMarker tells of bytes after a byte 26 that ended the last piece.
-  TextLines Finish(bool bytesAfterMarker) {
-    if (markerEndsPiece_ && bytesAfterMarker) result_.endMarker = true;
-    if (lineOpen_ && result_.lines.size() < maxLines_) FinishLine();
-    result_.linesInFile = result_.lines.size();
-    return std::move(result_);
-  }
-
- private:
-  // The first c in p[from, to), or to.
-  static std::size_t Find(const char* p, std::size_t from, std::size_t to, char c) {
-    const void* at = std::memchr(p + from, c, to - from);
-    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - p) : to;
-  }
-
-  void FinishLine() {
-    result_.lines.push_back(std::move(current_));
-    current_ = Line{};
-    lineOpen_ = false;
-  }
-
-  std::size_t maxLines_;
-  bool lf_;
-  TextLines result_;
-  Line current_;
-  bool pendingCr_ = false;        // the previous piece ended a line at CR
-  bool lineOpen_ = false;         // bytes of an unfinished line were read
-  bool markerEndsPiece_ = false;  // reading stopped at a byte 26 that ended its piece
-};
-
-}  // namespace
-
 TextLines ReadLines(std::istream& in, std::size_t maxLines, ReadOptions options) {
-  LineSplitter splitter(maxLines, options);
+  levelfile::TLineSplitter splitter(maxLines, options);
   std::streambuf* buf = in.rdbuf();
   if (buf == nullptr) return splitter.Finish(false);
   constexpr auto eof = std::char_traits<char>::eof();
@@ -160,9 +74,7 @@ TextLines ReadLines(std::istream& in, std::size_t maxLines, ReadOptions options)
 }
 
 TextLines ReadLines(std::string_view text, std::size_t maxLines, ReadOptions options) {
-  LineSplitter splitter(maxLines, options);
-  splitter.Feed(text);
-  return splitter.Finish(false);
+  return levelfile::SplitLines(text, maxLines, options);
 }
 
 // The game's own string helpers, so that the checker reads a header exactly as the game does.
@@ -222,9 +134,6 @@ std::vector<std::pair<int, int>> WalledOffCells(const Grid& grid) {
 
 namespace {
 
-// The part of a line the game sees: its first 255 characters.
-std::string_view Seen(const Line& l) { return std::string_view(l.text).substr(0, kMaxLineLength); }
-
 // The parts joined, in one allocation.
 std::string Cat(std::initializer_list<std::string_view> parts) {
   std::size_t size = 0;
@@ -235,21 +144,20 @@ std::string Cat(std::initializer_list<std::string_view> parts) {
   return out;
 }
 
-LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t linesInFile,
-                       bool& lineFeedTold) {
+LevelReport CheckLevel(int number, const TextLines& text, bool& lineFeedTold) {
   LevelReport rep;
   rep.number = number;
-  const std::size_t first = static_cast<std::size_t>(number - 1) * kLinesPerLevel;
+  const std::size_t first = levelfile::FirstLineOf(number);
   auto lineAt = [&](int k) -> const Line& {  // k = 0 header, 1..16 rows
     static const Line kEmpty;
     std::size_t i = first + static_cast<std::size_t>(k);
-    return i < lines.size() ? lines[i] : kEmpty;
+    return i < text.Lines.size() ? text.Lines[i] : kEmpty;
   };
   auto add = [&](ProblemKind kind, int k, std::string msg) {
     rep.problems.push_back({kind, k < 0 ? 0 : static_cast<int>(first) + k + 1, std::move(msg)});
   };
 
-  if (first >= linesInFile) {
+  if (first >= text.LinesInFile) {
     add(ProblemKind::MissingLevel, -1,
         "the file ends before this level: the game finds no name, no enemy and no bricks");
     return rep;
@@ -258,23 +166,23 @@ LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t l
   for (int k = 0; k < kLinesPerLevel; ++k) {
     const Line& l = lineAt(k);
     // Said once for the file: every line of an LF file would say it again.
-    if (l.loneLineFeed && !lineFeedTold) {
+    if (l.LoneLineFeed && !lineFeedTold) {
       lineFeedTold = true;
       add(ProblemKind::LoneLineFeed, k,
           "line feed without a carriage return: the game ends lines only at CR, so lines "
           "ended by LF alone run together (save with CR LF; --lf checks an LF source)");
     }
-    if (l.length > kMaxLineLength)
+    if (l.Length > kMaxLineLength)
       add(ProblemKind::LongLine, k,
-          Cat({"is ", std::to_string(l.length), " characters long; lines may hold at most 255"}));
+          Cat({"is ", std::to_string(l.Length), " characters long; lines may hold at most 255"}));
   }
 
-  const std::string_view header = Seen(lineAt(0));
-  if (::TrimBlanksView(header).empty()) {
+  const levelfile::TLevelText level = levelfile::LevelOf(text, number);
+  if (::TrimBlanksView(lineAt(0).Seen()).empty()) {
     add(ProblemKind::MissingHeader, 0, "header line is empty: expected <number>,<NAME>,<enemy>");
   } else {
-    rep.name = TrimBlanks(FieldOf(header, ',', 2));
-    rep.enemy = TrimBlanks(FieldOf(header, ',', 3));
+    rep.name = level.Name;
+    rep.enemy = level.Enemy;
     if (rep.enemy != "D" && rep.enemy != "C" && rep.enemy != "T" && rep.enemy != "N")
       add(ProblemKind::BadEnemy, 0,
           "enemy " + Quoted(rep.enemy) +
@@ -298,10 +206,10 @@ LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t l
   RowMasks open{}, breakable{};
   for (int r = 1; r <= kRows; ++r) {
     const Line& line = lineAt(r);
-    const std::string_view seen = Seen(line);
-    const std::string_view row = ::TrimBlanksView(seen);
+    const std::string_view seen = line.Seen();
+    const std::string_view row = level.Rows[static_cast<std::size_t>(r - 1)];
     const std::size_t length =
-        line.length > seen.size() ? row.size() + (line.length - seen.size()) : row.size();
+        line.Length > seen.size() ? row.size() + (line.Length - seen.size()) : row.size();
     const std::string where = "row " + std::to_string(r);
     if (length > kColumns)
       add(ProblemKind::LongRow, r,
@@ -319,7 +227,7 @@ LevelReport CheckLevel(int number, const std::vector<Line>& lines, std::size_t l
       const std::uint32_t bit = 1u << (c + 1);
       if (IsBreakable(ch)) {
         ++rep.bricks;
-        rep.hits += ch - '0';
+        rep.hits += levelfile::CellHits(ch);
         openRow |= bit;
         breakableRow |= bit;
       } else if (ch == '.') {
@@ -365,11 +273,10 @@ FileReport CheckLines(const TextLines& text) {
   FileReport report;
   report.levels.reserve(kLevels);
   bool lineFeedTold = false;
-  for (int n = 1; n <= kLevels; ++n)
-    report.levels.push_back(CheckLevel(n, text.lines, text.linesInFile, lineFeedTold));
-  if (text.moreAfter)
+  for (int n = 1; n <= kLevels; ++n) report.levels.push_back(CheckLevel(n, text, lineFeedTold));
+  if (text.MoreAfter)
     report.notes.push_back("the file goes on after level 32; the game never reads that part");
-  if (text.endMarker)
+  if (text.EndMarker)
     report.notes.push_back("a byte 26 ends the text early; the game ignores everything after it");
   return report;
 }

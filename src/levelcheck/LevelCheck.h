@@ -9,39 +9,25 @@
 #include <vector>
 
 #include "formats/Font.h"
+#include "formats/LevelFile.h"
 
 namespace levelcheck {
 
 inline constexpr std::string_view kFontAlphabet = FontAlphabet;  // the game's own (formats/Font.h)
-inline constexpr int kLevels = 32;         // the game plays 32 levels, then starts again at 1
-inline constexpr int kLinesPerLevel = 17;  // header + 16 rows
-inline constexpr int kColumns = 14;
-inline constexpr int kRows = 16;
+inline constexpr int kLevels = levelfile::Levels;  // the game plays 32 levels, then starts again at 1
+inline constexpr int kLinesPerLevel = levelfile::LinesPerLevel;  // header + 16 rows
+inline constexpr int kColumns = levelfile::CellColumns;
+inline constexpr int kRows = levelfile::CellRows;
 inline constexpr int kMaxNameLength = 5;  // the panel shows five cells
-inline constexpr std::size_t kMaxLineLength = 255;
+inline constexpr std::size_t kMaxLineLength = levelfile::SeenLength;
 
-struct ReadOptions {
-  // The game ends a line only at CR (CR LF counts as one end). Our own
-  // sources keep LF line ends in the repository; with this set a lone LF
-  // also ends a line.
-  bool lfEndsLine = false;
-};
-
-// One line as the game's text reader returns it. Only the first
-// kStoredLineLength characters are kept; `length` is the real length.
-struct Line {
-  std::string text;
-  std::size_t length = 0;
-  bool loneLineFeed = false;  // holds an LF that does not follow a CR
-};
-inline constexpr std::size_t kStoredLineLength = 1024;
-
-struct TextLines {
-  std::vector<Line> lines;      // at most the lines the game ever reads
-  std::size_t linesInFile = 0;  // lines that are really there before the end of the text
-  bool moreAfter = false;       // text goes on past the last line the game reads
-  bool endMarker = false;       // the text was ended by a byte 26 with bytes after it
-};
+// The game's line rules (formats/LevelFile.h): a line ends only at CR, unless LfEndsLine.
+using ReadOptions = levelfile::TLineRules;
+// One line as the game's text reader returns it; the checker keeps the first
+// kStoredLineLength characters, `Length` is the real length.
+using Line = levelfile::TLine;
+inline constexpr std::size_t kStoredLineLength = levelfile::KeptLength;
+using TextLines = levelfile::TLines;
 
 // Splits the stream into lines with the game's rules, reading no further
 // than `maxLines` lines (plus a peek to tell whether more follows).

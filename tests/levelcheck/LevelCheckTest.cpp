@@ -17,7 +17,7 @@ namespace {
 std::vector<std::string> Lines(std::string_view text, bool lf = false) {
     std::istringstream in{std::string(text)};
     std::vector<std::string> out;
-    for (auto& l : ReadLines(in, 1000, {lf}).lines) out.push_back(l.text);
+    for (auto& l : ReadLines(in, 1000, {lf}).Lines) out.push_back(l.Text);
     return out;
 }
 
@@ -66,10 +66,10 @@ TEST(LevelCheckLines, FollowTheGameLineRules) {
 TEST(LevelCheckLines, StopAfterTheLinesTheGameReads) {
     std::istringstream in(std::string(2000, 'x') + "\r\nB\r\nC\r\n");
     TextLines t = ReadLines(in, 2, {});
-    ASSERT_EQ(t.lines.size(), 2u);
-    EXPECT_EQ(t.lines[0].length, 2000u);
-    EXPECT_EQ(t.lines[0].text.size(), kStoredLineLength);
-    EXPECT_TRUE(t.moreAfter);
+    ASSERT_EQ(t.Lines.size(), 2u);
+    EXPECT_EQ(t.Lines[0].Length, 2000u);
+    EXPECT_EQ(t.Lines[0].Text.size(), kStoredLineLength);
+    EXPECT_TRUE(t.MoreAfter);
 }
 
 namespace {
@@ -99,45 +99,55 @@ TextLines ByteByByte(const std::string& text, std::size_t maxLines, bool lf) {
     TextLines t;
     Line current;
     bool pendingCr = false, open = false;
-    auto finish = [&] {
-        t.lines.push_back(current);
+    auto finish = [&](std::string_view end) {
+        current.End = end;
+        t.Lines.push_back(current);
         current = Line{};
         open = false;
     };
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
         const char c = text[i];
         if (c == 26) {
-            t.endMarker = i + 1 < text.size();
+            t.EndMarker = i + 1 < text.size();
             break;
         }
         if (pendingCr) {
             pendingCr = false;
-            if (c == '\n') continue;
+            if (c == '\n') {
+                t.Lines.back().End = "\r\n";
+                continue;
+            }
         }
-        if (t.lines.size() >= maxLines) {
-            t.moreAfter = true;
+        if (t.Lines.size() >= maxLines) {
+            t.MoreAfter = true;
             break;
         }
         if (c == '\r' || (c == '\n' && lf)) {
-            finish();
+            finish(c == '\r' ? "\r" : "\n");
             pendingCr = c == '\r';
             continue;
         }
-        if (c == '\n') current.loneLineFeed = true;
+        if (c == '\n') current.LoneLineFeed = true;
         open = true;
-        if (current.text.size() < kStoredLineLength) current.text += c;
-        ++current.length;
+        if (current.Text.size() < kStoredLineLength) current.Text += c;
+        ++current.Length;
     }
-    if (open && t.lines.size() < maxLines) finish();
-    t.linesInFile = t.lines.size();
+    t.Used = i;
+    if (open && t.Lines.size() < maxLines) finish("");
+    t.LinesInFile = t.Lines.size();
     return t;
 }
 
+// Every fact of the lines read, the editor's (each line's end, the bytes used) among them.
 std::string Describe(const TextLines& t) {
-    std::string s =
-        std::to_string(t.linesInFile) + (t.moreAfter ? " more" : "") + (t.endMarker ? " marker" : "");
-    for (const auto& l : t.lines)
-        s += " [" + l.text + "|" + std::to_string(l.length) + (l.loneLineFeed ? "|LF]" : "]");
+    std::string s = std::to_string(t.LinesInFile) + (t.MoreAfter ? " more" : "") +
+                    (t.EndMarker ? " marker" : "") + " used " + std::to_string(t.Used);
+    for (const auto& l : t.Lines) {
+        std::string end;
+        for (char c : l.End) end += c == '\r' ? "CR" : "LF";
+        s += " [" + l.Text + "|" + std::to_string(l.Length) + "|" + end + (l.LoneLineFeed ? "|LF]" : "]");
+    }
     return s;
 }
 

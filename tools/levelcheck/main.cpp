@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--lf") == 0) {
-            options.lfEndsLine = true;
+            options.LfEndsLine = true;
         } else if (path == nullptr && argv[i][0] != '-') {
             path = argv[i];
         } else {

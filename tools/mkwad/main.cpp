@@ -10,6 +10,7 @@
 // mock-ups are also written as PNG files, and every effect as a WAVE file.
 // With --levels the level file is also written on its own, as the game reads
 // it (CR LF line ends): the players' editable copy of the built-in levels.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,7 @@
 #include "Art.h"
 #include "Formats.h"
 #include "Sfx.h"
-#include "levelcheck/LevelCheck.h"
+#include "formats/LevelFile.h"
 
 namespace fs = std::filesystem;
 using namespace mkwad;
@@ -114,15 +115,14 @@ void WriteMockups(const fs::path& dir, const Font& font, const std::vector<Rgb>&
         s.Panel("000000", "", 0);
         WriteFile(dir / "mock_title.png", EncodePng(s.pic));
     }
-    std::istringstream in(std::string(levelFile.begin(), levelFile.end()));
-    auto text = levelcheck::ReadLines(in, 32 * 17, {});
+    const auto text = levelfile::SplitLines(
+        std::string_view(reinterpret_cast<const char*>(levelFile.data()), levelFile.size()),
+        levelfile::Levels * levelfile::LinesPerLevel);
     const char* enemies[] = {"", "Tk_p_", "Tk_c_", "Tk_t_"};
     for (int level : {1, 8, 16, 32}) {
         Screen s(font, palette, sprites);
-        const std::size_t first = std::size_t(level - 1) * 17;
-        std::string header = text.lines[first].text;
-        std::string enemy = levelcheck::TrimBlanks(levelcheck::FieldOf(header, ',', 3));
-        int kind = enemy == "D" ? 1 : enemy == "C" ? 2 : enemy == "T" ? 3 : 0;
+        const levelfile::TLevelText shown = levelfile::LevelOf(text, level);
+        const int kind = std::max(0, levelfile::EnemyOf(shown.Enemy));
         if (kind) {
             s.Box(300, 320, 32, 32, palette[50]);
             s.Draw(std::string(enemies[kind]) + std::to_string(1 + level % 4), 300, 320);
@@ -135,7 +135,7 @@ void WriteMockups(const fs::path& dir, const Font& font, const std::vector<Rgb>&
             s.Draw("t_fekete", 480, 16 * j);
         }
         for (int r = 1; r <= 16; ++r) {
-            std::string row = levelcheck::TrimBlanks(text.lines[first + std::size_t(r)].text);
+            const std::string& row = shown.Rows[std::size_t(r - 1)];
             for (int c = 1; c <= 14 && c <= static_cast<int>(row.size()); ++c) {
                 char code = row[std::size_t(c - 1)];
                 const char* bands[] = {"t_sarga", "t_zold", "t_piros", "t_kek"};
@@ -155,8 +155,7 @@ void WriteMockups(const fs::path& dir, const Font& font, const std::vector<Rgb>&
             s.Draw("lovedek", 207 + 38, 383 - 12 - 40);
         }
         s.Text(0, 1, "FPS = 60", 113);
-        std::string name = levelcheck::TrimBlanks(levelcheck::FieldOf(header, ',', 2));
-        s.Panel("00" + std::to_string(1000 + level * 37), name, level % 8);
+        s.Panel("00" + std::to_string(1000 + level * 37), shown.Name, level % 8);
         WriteFile(dir / ("mock_level" + std::to_string(level) + ".png"), EncodePng(s.pic));
     }
 }
