@@ -198,7 +198,7 @@ void BusyField(TForm1& f) {
   }
   f.BulletsInFlight = 6;
   f.SetPaddle(PaddleFire, 207, 383);
-  f.Capsule.Kind = 1;
+  f.Capsule.Kind = CapsuleFire;
   f.Capsule.X = 300;
   f.Capsule.Y = 200;
   f.Capsule.Frame = 1;

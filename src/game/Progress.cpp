@@ -39,7 +39,7 @@ void TForm1::StartLevel() {
   SetPaddle(PaddleNormal, PaddleStartX, PaddleRow);
   LoadLevel(LevelNumber);
   SpawnEnemy();
-  SpawnCapsule(1, 100, 100);
+  SpawnCapsule(CapsuleFire, 100, 100);
 }
 
 void TForm1::LostBallRule() {

@@ -283,7 +283,7 @@ class TForm1 {
 
   // --- Falling capsule (game/field/Capsule.cpp) ---
   // Written by game/field/Capsule.cpp only.
-  void SpawnCapsule(uint8_t kind, int32_t x, int32_t y);
+  void SpawnCapsule(TCapsuleKind kind, int32_t x, int32_t y);
   void RemoveCapsule();
   void MoveCapsule();
   THordo Capsule;

@@ -66,7 +66,7 @@ TEST_F(AllocationTest, FramesInEveryModeAllocateNothing) {
       F().SetPaddle(PaddleFire, 207, 383);
       F().ServeBall(1);
       F().SplitBall(1);
-      F().SpawnCapsule(1, 300, 100);
+      F().SpawnCapsule(CapsuleFire, 300, 100);
       F().EnemyKind = 1;
       F().SpawnEnemy();
     }

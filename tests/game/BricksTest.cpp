@@ -21,7 +21,8 @@ class BricksTest : public GameTest {
 struct HitCase {
   const char* What;
   uint8_t State, Hits, ShineFrame;
-  uint8_t CapsuleKind, BallsInPlay;
+  TCapsuleKind CapsuleKind;
+  uint8_t BallsInPlay;
   // After the hit.
   uint8_t StateAfter, HitsAfter, ShineAfter;
   const char* SpriteAfter;
@@ -73,26 +74,27 @@ TEST_P(BricksHit, TakesOneHitOffTheCell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BricksHit,
-                         ::testing::Values(HitCase{"unbreakable", CellUnbreakable, 0, NoShine, 0, 1,
+                         ::testing::Values(HitCase{"unbreakable", CellUnbreakable, 0, NoShine, CapsuleNone, 1,
                                                    CellUnbreakable, 0, NoShine, nullptr, 0, false},
                                            HitCase{"single_hit_releases_a_capsule", CellBreakable, 1, NoShine,
-                                                   0, 1, CellEmpty, 0, NoShine, nullptr, 1, true},
+                                                   CapsuleNone, 1, CellEmpty, 0, NoShine, nullptr, 1, true},
                                            HitCase{"single_hit_while_a_capsule_falls", CellBreakable, 1,
-                                                   NoShine, 2, 1, CellEmpty, 0, NoShine, nullptr, 1, false},
-                                           HitCase{"single_hit_with_two_balls", CellBreakable, 1, NoShine, 0,
-                                                   2, CellEmpty, 0, NoShine, nullptr, 1, false},
+                                                   NoShine, CapsuleBalls, 1, CellEmpty, 0, NoShine, nullptr,
+                                                   1, false},
+                                           HitCase{"single_hit_with_two_balls", CellBreakable, 1, NoShine,
+                                                   CapsuleNone, 2, CellEmpty, 0, NoShine, nullptr, 1, false},
                                            HitCase{"single_hit_with_three_balls", CellBreakable, 1, NoShine,
-                                                   0, 3, CellEmpty, 0, NoShine, nullptr, 1, false},
-                                           HitCase{"single_hit_with_no_ball", CellBreakable, 1, NoShine, 0, 0,
-                                                   CellEmpty, 0, NoShine, nullptr, 1, false},
-                                           HitCase{"two_hits_start_the_shine", CellBreakable, 2, NoShine, 0,
-                                                   1, CellBreakable, 1, 1, "t_sz_01", 1, false},
-                                           HitCase{"nine_hits_start_the_shine", CellBreakable, 9, NoShine, 0,
-                                                   1, CellBreakable, 8, 1, "t_sz_01", 1, false},
-                                           HitCase{"shining_brick_keeps_its_shine", CellBreakable, 5, 4, 0, 1,
-                                                   CellBreakable, 4, 4, nullptr, 1, false},
-                                           HitCase{"shining_brick_emptied", CellBreakable, 1, 6, 0, 1,
-                                                   CellEmpty, 0, 6, nullptr, 1, true}),
+                                                   CapsuleNone, 3, CellEmpty, 0, NoShine, nullptr, 1, false},
+                                           HitCase{"single_hit_with_no_ball", CellBreakable, 1, NoShine,
+                                                   CapsuleNone, 0, CellEmpty, 0, NoShine, nullptr, 1, false},
+                                           HitCase{"two_hits_start_the_shine", CellBreakable, 2, NoShine,
+                                                   CapsuleNone, 1, CellBreakable, 1, 1, "t_sz_01", 1, false},
+                                           HitCase{"nine_hits_start_the_shine", CellBreakable, 9, NoShine,
+                                                   CapsuleNone, 1, CellBreakable, 8, 1, "t_sz_01", 1, false},
+                                           HitCase{"shining_brick_keeps_its_shine", CellBreakable, 5, 4,
+                                                   CapsuleNone, 1, CellBreakable, 4, 4, nullptr, 1, false},
+                                           HitCase{"shining_brick_emptied", CellBreakable, 1, 6, CapsuleNone,
+                                                   1, CellEmpty, 0, 6, nullptr, 1, true}),
                          ByWhat());
 
 TEST_F(BricksTest, TheLastNeededHitClearsTheLevelAndMayReleaseACapsule) {

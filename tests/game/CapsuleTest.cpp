@@ -98,10 +98,10 @@ TEST_F(CapsuleTest, TheCatchWindowRunsFromEdgeToEdgeOfThePaddleAndTouchingCounts
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "capsule at " << c.x << ", " << c.y);
     F().SetPaddle(PaddleNormal, 207, 383);
-    F().SpawnCapsule(1, c.x, c.y);
+    F().SpawnCapsule(CapsuleFire, c.x, c.y);
     Frame();  // the first call after the release does not move it
     EXPECT_EQ(F().Paddle.Kind, c.caught ? PaddleFire : PaddleNormal);
-    EXPECT_EQ(F().Capsule.Kind, c.caught ? 0 : 1);
+    EXPECT_EQ(F().Capsule.Kind, c.caught ? CapsuleNone : CapsuleFire);
     if (!c.caught) {
       EXPECT_EQ(F().Capsule.Y, c.y);
     }
@@ -118,18 +118,18 @@ TEST_F(CapsuleTest, AFallingCapsuleIsCaughtAtY398AndEndsUncaughtAtY399) {
   for (const Case& c : {Case{395, 398, true}, Case{396, 399, false}, Case{397, 400, false}}) {
     SCOPED_TRACE(c.fromY);
     F().SetPaddle(PaddleNormal, 207, 383);
-    F().SpawnCapsule(3, 239, c.fromY);
+    F().SpawnCapsule(CapsuleWide, 239, c.fromY);
     F().Capsule.Ticks = 1;  // this call moves it
     Frame();
     EXPECT_EQ(F().Capsule.Y, c.toY);
-    EXPECT_EQ(F().Capsule.Kind, 0) << "caught or past the bottom, it is gone";
+    EXPECT_EQ(F().Capsule.Kind, CapsuleNone) << "caught or past the bottom, it is gone";
     EXPECT_EQ(F().Paddle.Kind, c.caught ? PaddleWide : PaddleNormal);
   }
 }
 
 TEST_F(CapsuleTest, ALevelStartCapsuleFallsThreePixelsEverySecondFrameAndEndsOnThe200thFrame) {
   QuietPlay();
-  F().SpawnCapsule(1, 100, 100);
+  F().SpawnCapsule(CapsuleFire, 100, 100);
   Frame();
   EXPECT_EQ(F().Capsule.Y, 100);
   EXPECT_TRUE(SpriteAt("hordo_p1", 100, 100));
@@ -139,10 +139,10 @@ TEST_F(CapsuleTest, ALevelStartCapsuleFallsThreePixelsEverySecondFrameAndEndsOnT
   EXPECT_TRUE(SpriteAt("hordo_p2", 100, 103));
   EXPECT_FALSE(SpriteAt("hordo_p2", 100, 100));
   Frames(197);
-  EXPECT_EQ(F().Capsule.Kind, 1);
+  EXPECT_EQ(F().Capsule.Kind, CapsuleFire);
   EXPECT_EQ(F().Capsule.Y, 397);
   Frame();
-  EXPECT_EQ(F().Capsule.Kind, 0);
+  EXPECT_EQ(F().Capsule.Kind, CapsuleNone);
   EXPECT_EQ(F().Paddle.Kind, PaddleNormal) << "a capsule that falls out has no effect";
 }
 
@@ -153,7 +153,8 @@ TEST_F(CapsuleTest, EachKindDrawsItsOwnFramesInTurnAtItsPlace) {
   // Call by call from the release at Y 100: a step on every second call, frames 1 to 4 round.
   const Step steps[] = {{100, 1}, {103, 2}, {103, 2}, {106, 3}, {106, 3},
                         {109, 4}, {109, 4}, {112, 1}, {112, 1}, {115, 2}};
-  const std::pair<uint8_t, const char*> kinds[] = {{1, "hordo_p"}, {2, "hordo_l"}, {3, "hordo_k"}};
+  const std::pair<TCapsuleKind, const char*> kinds[] = {
+      {CapsuleFire, "hordo_p"}, {CapsuleBalls, "hordo_l"}, {CapsuleWide, "hordo_k"}};
   const auto colours = SolidCapsules();
   F().Paddle = TUto{0, 400, 383, 64, "u_normal"};
   for (const auto& [kind, prefix] : kinds) {
@@ -175,11 +176,11 @@ TEST_F(CapsuleTest, EachKindDrawsItsOwnFramesInTurnAtItsPlace) {
 TEST_F(CapsuleTest, TheCallThatEndsACapsuleStillDrawsIt) {
   const auto colours = SolidCapsules();
   F().Paddle = TUto{0, 400, 383, 64, "u_normal"};
-  F().SpawnCapsule(2, 100, 396);
+  F().SpawnCapsule(CapsuleBalls, 100, 396);
   F().Capsule.Ticks = 1;
   F().DXScreen.Fill(0);
   F().MoveCapsule();
-  EXPECT_EQ(F().Capsule.Kind, 0);
+  EXPECT_EQ(F().Capsule.Kind, CapsuleNone);
   EXPECT_EQ(F().Capsule.Frame, 2);
   for (int x = 100; x < 116; ++x) EXPECT_EQ(ScreenPixel(x, 399), colours.at("hordo_l2")) << x;
   EXPECT_EQ(ScreenPixel(100, 398), 0u);
@@ -191,23 +192,23 @@ TEST_F(CapsuleTest, TheCallThatEndsACapsuleStillDrawsIt) {
 TEST_F(CapsuleTest, ACatchChangesThePaddleWhereItStands) {
   struct Case {
     const char* what;
-    uint8_t capsule;
+    TCapsuleKind capsule;
     uint8_t paddleBefore;
     int xBefore;
     uint8_t kind;
     int width, x;
   };
   const Case cases[] = {
-      {"fire capsule on the normal paddle", 1, PaddleNormal, 207, PaddleFire, 64, 207},
-      {"fire capsule ends the wide paddle", 1, PaddleWide, 300, PaddleFire, 64, 300},
-      {"fire capsule at the right wall", 1, PaddleNormal, 415, PaddleFire, 64, 415},
-      {"wide capsule on the normal paddle", 3, PaddleNormal, 207, PaddleWide, 96, 207},
-      {"wide capsule ends the fire paddle", 3, PaddleFire, 100, PaddleWide, 96, 100},
-      {"wide capsule at the right wall is pushed in", 3, PaddleNormal, 415, PaddleWide, 96, 383},
-      {"wide capsule just inside the wall", 3, PaddleNormal, 383, PaddleWide, 96, 383},
-      {"wide capsule at the left wall", 3, PaddleNormal, 31, PaddleWide, 96, 31},
-      {"extra-ball capsule ends the wide paddle", 2, PaddleWide, 207, PaddleNormal, 64, 207},
-      {"extra-ball capsule ends the fire paddle", 2, PaddleFire, 350, PaddleNormal, 64, 350},
+      {"fire capsule on the normal paddle", CapsuleFire, PaddleNormal, 207, PaddleFire, 64, 207},
+      {"fire capsule ends the wide paddle", CapsuleFire, PaddleWide, 300, PaddleFire, 64, 300},
+      {"fire capsule at the right wall", CapsuleFire, PaddleNormal, 415, PaddleFire, 64, 415},
+      {"wide capsule on the normal paddle", CapsuleWide, PaddleNormal, 207, PaddleWide, 96, 207},
+      {"wide capsule ends the fire paddle", CapsuleWide, PaddleFire, 100, PaddleWide, 96, 100},
+      {"wide capsule at the right wall is pushed in", CapsuleWide, PaddleNormal, 415, PaddleWide, 96, 383},
+      {"wide capsule just inside the wall", CapsuleWide, PaddleNormal, 383, PaddleWide, 96, 383},
+      {"wide capsule at the left wall", CapsuleWide, PaddleNormal, 31, PaddleWide, 96, 31},
+      {"extra-ball capsule ends the wide paddle", CapsuleBalls, PaddleWide, 207, PaddleNormal, 64, 207},
+      {"extra-ball capsule ends the fire paddle", CapsuleBalls, PaddleFire, 350, PaddleNormal, 64, 350},
   };
   QuietPlay();
   for (const Case& c : cases) {
@@ -215,7 +216,7 @@ TEST_F(CapsuleTest, ACatchChangesThePaddleWhereItStands) {
     F().SetPaddle(c.paddleBefore, c.xBefore, 383);
     F().SpawnCapsule(c.capsule, c.xBefore + 8, 380);
     Frame();
-    EXPECT_EQ(F().Capsule.Kind, 0);
+    EXPECT_EQ(F().Capsule.Kind, CapsuleNone);
     EXPECT_EQ(F().Paddle.Kind, c.kind);
     EXPECT_EQ(F().Paddle.Width, c.width);
     EXPECT_EQ(F().Paddle.X, c.x);
@@ -248,9 +249,9 @@ TEST_F(CapsuleTest, TheExtraBallCapsuleSplitsTheHighestNumberedBallInPlay) {
       F().BallsInPlay = static_cast<uint8_t>(F().BallsInPlay + F().Balls[i].Active);
     }
     F().SetPaddle(PaddleWide, 207, 383);
-    F().SpawnCapsule(2, 220, 383);
+    F().SpawnCapsule(CapsuleBalls, 220, 383);
     F().MoveCapsule();
-    EXPECT_EQ(F().Capsule.Kind, 0);
+    EXPECT_EQ(F().Capsule.Kind, CapsuleNone);
     EXPECT_EQ(F().Paddle.Kind, PaddleNormal);
     EXPECT_EQ(F().BallsInPlay, 3);
     const TBall& src = place[c.source - 1];
@@ -273,13 +274,13 @@ TEST_F(CapsuleTest, TheExtraBallCapsuleSplitsTheHighestNumberedBallInPlay) {
 TEST_F(CapsuleTest, ALevelStartReplacesAFallingCapsuleWithTheFireCapsuleAt100And100) {
   QuietPlay();
   F().SetPaddle(PaddleWide, 207, 383);
-  F().SpawnCapsule(3, 300, 250);
+  F().SpawnCapsule(CapsuleWide, 300, 250);
   Frames(5);
   ASSERT_EQ(F().Capsule.Y, 256);
   Key(VkSubtract, true);  // level 1 starts again
   Frame();
   Key(VkSubtract, false);
-  EXPECT_EQ(F().Capsule.Kind, 1);
+  EXPECT_EQ(F().Capsule.Kind, CapsuleFire);
   EXPECT_EQ(F().Capsule.X, 100);
   EXPECT_EQ(F().Capsule.Y, 100);
   EXPECT_EQ(F().Capsule.Frame, 1);
@@ -294,7 +295,7 @@ TEST_F(CapsuleTest, ALevelStartReplacesAFallingCapsuleWithTheFireCapsuleAt100And
 
 TEST_F(CapsuleTest, APauseHoldsTheCapsuleInPlaceAndHidesIt) {
   QuietPlay();
-  F().SpawnCapsule(2, 100, 150);
+  F().SpawnCapsule(CapsuleBalls, 100, 150);
   Frames(3);
   ASSERT_EQ(F().Capsule.Y, 153);
   Key(VkP, true);

@@ -83,7 +83,7 @@ class GameTest : protected TTestDir, public ::testing::Test, protected zxharness
   }
   // No falling capsule and no roaming enemy, so that frames move only balls, bullets and paddle.
   void QuietField() {
-    F().Capsule.Kind = 0;
+    F().Capsule.Kind = CapsuleNone;
     F().Enemy.Active = 0;
   }
   // The values the next calls Random(n) would give, one for each n in order, without using them up.

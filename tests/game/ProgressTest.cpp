@@ -65,7 +65,7 @@ TEST_F(ProgressTest, StartLevelServesFromTheOldPaddlePlaceThenResetsEverything) 
   F().Score = 321;
   F().Lives = 3;
   F().LevelCleared = true;
-  F().Capsule.Kind = 3;
+  F().Capsule.Kind = CapsuleWide;
   F().Capsule.Y = 250;
   F().LevelNumber = 2;
   F().StartLevel();
@@ -83,7 +83,7 @@ TEST_F(ProgressTest, StartLevelServesFromTheOldPaddlePlaceThenResetsEverything) 
   EXPECT_EQ(F().Paddle.Y, 383);
   EXPECT_EQ(F().Paddle.Width, 64);
   EXPECT_EQ(F().Paddle.Sprite, "u_normal");
-  EXPECT_EQ(F().Capsule.Kind, 1);
+  EXPECT_EQ(F().Capsule.Kind, CapsuleFire);
   EXPECT_EQ(F().Capsule.X, 100);
   EXPECT_EQ(F().Capsule.Y, 100);
   EXPECT_GT(F().HitsLeft, 0) << "level 2 is loaded";
@@ -304,7 +304,7 @@ TEST_F(ProgressTest, ABulletHitInTheFrameOfALostBallStillCountsThatBall) {
   F().BulletsInFlight = 1;
   Frame();
   EXPECT_EQ(F().Bricks[7][16].State, CellEmpty);
-  EXPECT_EQ(F().Capsule.Kind, 0) << "two balls were in play at the hit: no capsule";
+  EXPECT_EQ(F().Capsule.Kind, CapsuleNone) << "two balls were in play at the hit: no capsule";
   EXPECT_EQ(F().BallsInPlay, 1);
 }
 

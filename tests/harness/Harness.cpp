@@ -23,7 +23,8 @@ void Steer(TForm1& f, TOffscreenBackend& off, bool catchCapsules) {
       lowest = b.Y;
       target = b.X + 8;
     }
-  if (catchCapsules && f.Capsule.Kind != 0 && (lowest < 200 || f.Capsule.Y > 330)) target = f.Capsule.X + 8;
+  if (catchCapsules && f.Capsule.Kind != CapsuleNone && (lowest < 200 || f.Capsule.Y > 330))
+    target = f.Capsule.X + 8;
   const int centre = f.Paddle.X + f.Paddle.Width / 2 - 9;
   off.SetKey(VkRight, target >= 0 && target > centre + 3);
   off.SetKey(VkLeft, target >= 0 && target < centre - 3);

@@ -7,9 +7,9 @@ void TForm1::HitBrick(int column, int row) {
   --cell.Hits;
   if (cell.Hits == 0) {
     cell.State = CellEmpty;
-    if (Capsule.Kind == 0 && BallsInPlay == 1) {
+    if (Capsule.Kind == CapsuleNone && BallsInPlay == 1) {
       const int32_t k = Random(3);
-      SpawnCapsule(static_cast<uint8_t>(k + 1), cell.X, cell.Y);
+      SpawnCapsule(static_cast<TCapsuleKind>(k + 1), cell.X, cell.Y);
     }
   }
   --HitsLeft;

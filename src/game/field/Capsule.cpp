@@ -1,19 +1,19 @@
 // The falling capsule: fire paddle, extra balls or wide paddle when caught.
 #include "game/uMain.h"
 
-void TForm1::SpawnCapsule(uint8_t kind, int32_t x, int32_t y) {
+void TForm1::SpawnCapsule(TCapsuleKind kind, int32_t x, int32_t y) {
   Capsule.Kind = kind;
   Capsule.X = x;
   Capsule.Y = y;
   Capsule.Frame = 1;
   Capsule.Ticks = 0;
-  Capsule.Prefix = kind == 1 ? "hordo_p" : kind == 2 ? "hordo_l" : "hordo_k";
+  Capsule.Prefix = kind == CapsuleFire ? "hordo_p" : kind == CapsuleBalls ? "hordo_l" : "hordo_k";
 }
 
-void TForm1::RemoveCapsule() { Capsule.Kind = 0; }
+void TForm1::RemoveCapsule() { Capsule.Kind = CapsuleNone; }
 
 void TForm1::MoveCapsule() {
-  if (Capsule.Kind == 0) return;
+  if (Capsule.Kind == CapsuleNone) return;
   // It falls 3 pixels and steps its animation on every second call.
   ++Capsule.Ticks;
   if (Capsule.Ticks == 2) {
@@ -24,14 +24,15 @@ void TForm1::MoveCapsule() {
     if (Capsule.Frame == 5) Capsule.Frame = 1;
   }
   DrawFrame(CapsuleFrames, Capsule.Prefix, Capsule.Frame, Capsule.X, Capsule.Y);
-  if (Capsule.Kind == 0) return;
+  if (Capsule.Kind == CapsuleNone) return;
   const bool caught = Capsule.X + 16 >= Paddle.X && Capsule.X <= Paddle.X + Paddle.Width &&
                       Capsule.Y + 16 >= Paddle.Y && Capsule.Y <= Paddle.Y + 16;
   if (!caught) return;
-  if (Capsule.Kind >= 1 && Capsule.Kind <= 3) Sound(static_cast<TSound>(SndCatchFire + Capsule.Kind - 1));
+  if (Capsule.Kind >= CapsuleFire && Capsule.Kind <= CapsuleWide)
+    Sound(static_cast<TSound>(static_cast<int>(SndCatchFire) + Capsule.Kind - 1));
   switch (Capsule.Kind) {
-    case 1: SetPaddle(PaddleFire, Paddle.X, Paddle.Y); break;
-    case 2: {
+    case CapsuleFire: SetPaddle(PaddleFire, Paddle.X, Paddle.Y); break;
+    case CapsuleBalls: {
       SetPaddle(PaddleNormal, Paddle.X, Paddle.Y);
       uint8_t source = 1;
       for (int i = 1; i <= 3; ++i)
@@ -39,7 +40,7 @@ void TForm1::MoveCapsule() {
       SplitBall(source);
       break;
     }
-    case 3: SetPaddle(PaddleWide, Paddle.X, Paddle.Y); break;
+    case CapsuleWide: SetPaddle(PaddleWide, Paddle.X, Paddle.Y); break;
     default: break;
   }
   RemoveCapsule();

@@ -4,8 +4,12 @@
 #include <cstdint>
 #include <string>
 
+// What a capsule gives when caught; the kinds keep their numbers (a brick's capsule is drawn as
+// 1 + Random(3), and each kind's catch sound follows SndCatchFire in the same order).
+enum TCapsuleKind : uint8_t { CapsuleNone = 0, CapsuleFire = 1, CapsuleBalls = 2, CapsuleWide = 3 };
+
 struct THordo {
-  uint8_t Kind = 0;  // 0 none, 1 fire, 2 extra balls, 3 wide paddle
+  TCapsuleKind Kind = CapsuleNone;
   int32_t X = 0;
   int32_t Y = 0;
   uint8_t Frame = 1;
