@@ -211,7 +211,7 @@ void BusyField(TForm1& f) {
   f.Enemy.Dir = 1;
   f.Enemy.Frame = 1;
   f.Enemy.Ticks = 0;
-  f.Enemy.Colour = f.Palette[50];
+  f.Enemy.Colour = f.Palette[ColourLabelBox];
 }
 
 bool Ready(benchmark::State& state) {

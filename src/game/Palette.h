@@ -5,3 +5,5 @@
 constexpr int ColourLabelBox = 50;
 // The box behind the panel's values and the high-score points, the frame-rate line and "PAUSE".
 constexpr int ColourValueBox = 113;
+// The level editor's name while it is being typed (one of the high-score names' colours).
+constexpr int ColourNameBeingTyped = 35;

@@ -61,7 +61,7 @@ TEST_F(EnemyTest, AnOddHeightComesFromTheLeftAndAnEvenOneFromTheRight) {
     ASSERT_EQ(e.X, e.Dir == 1 ? 32 : 479);
     ASSERT_EQ(e.Frame, 1);
     ASSERT_EQ(e.Ticks, 0);
-    ASSERT_EQ(e.Colour, F().Palette[50]);
+    ASSERT_EQ(e.Colour, F().Palette[ColourLabelBox]);
     (e.Dir == 1 ? left : right)++;
   }
   EXPECT_GT(left, 100);
@@ -263,9 +263,9 @@ TEST_F(EnemyTest, AFreeBallSlotIsStillTestedAtItsBallsLastPlace) {
 
 TEST_F(EnemyTest, TheBoxUnderTheSpriteIsFilledWithTheColourOfEntry50AtTheStart) {
   QuietPlay();
-  const TColor startColour = F().Palette[50];
+  const TColor startColour = F().Palette[ColourLabelBox];
   PlaceEnemy(200, 150, 1);
-  F().Palette[50] = 0x00456789;  // taken at the next restart only
+  F().Palette[ColourLabelBox] = 0x00456789;  // taken at the next restart only
   Frame();
   const TPictureCollectionItem& item = F().DXImageList1.Items.Find("Tk_p_1");
   int boxPixels = 0;

@@ -65,7 +65,7 @@ TEST_F(FramesTest, ThePauseScreenShowsPauseAndHidesTheMovingActors) {
   Frame();
   Frame();
   // "PAUSE" at column 14, row 22: the box around the glyphs in colour 113.
-  const TPixel box = ColorToPixel(F().Palette[113]);
+  const TPixel box = ColorToPixel(F().Palette[ColourValueBox]);
   int boxPixels = 0;
   for (int y = 336; y < 352; ++y)
     for (int x = 224; x < 304; ++x) boxPixels += ShownPixel(x, y) == box;

@@ -22,8 +22,8 @@ class PanelTest : public GameTest {
     Start();
     LoadFont();
     ASSERT_TRUE(F().CharsetLoaded);
-    F().Palette[50] = LabelColour;
-    F().Palette[113] = ValueColour;
+    F().Palette[ColourLabelBox] = LabelColour;
+    F().Palette[ColourValueBox] = ValueColour;
     for (int k = 0; k < 8; ++k) F().Palette[3 + 16 * k] = NameColours[k];
   }
   // Play on a wall with no bricks, so that nothing but the panel stands right of the field.

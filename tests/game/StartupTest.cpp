@@ -64,7 +64,7 @@ TEST_F(StartupTest, TheTitleScreenShowsThePictureAndThePanel) {
   Start();
   Frame();
   EXPECT_TRUE(SpriteAt("eletekszama", 528, 96));
-  EXPECT_EQ(ShownPixel(34 * 16 + 1, 1), ColorToPixel(F().Palette[50])) << "the SCORE box";
+  EXPECT_EQ(ShownPixel(34 * 16 + 1, 1), ColorToPixel(F().Palette[ColourLabelBox])) << "the SCORE box";
   // Away from the panel the title picture shows.
   const TPictureCollectionItem& title = F().DXImageList1.Items.Find("nyitokep");
   EXPECT_EQ(ShownPixel(100, 200), title.Picture.Pixel(100, 200));
@@ -78,9 +78,9 @@ TEST_F(StartupTest, ColoursAreTakenFromTheirFourBytes) {
   pal += "trailing bytes are ignored";
   ArchiveWith({{"PALETTA", pal}});
   Start();
-  EXPECT_EQ(F().Palette[50], 0x00FF0000u);
-  EXPECT_EQ(ColorToPixel(F().Palette[50]), 0x0000FFu) << "pure blue";
-  EXPECT_EQ(ColorToPixel(F().Palette[113]), 0xFF0000u) << "byte 3 is ignored: pure red";
+  EXPECT_EQ(F().Palette[ColourLabelBox], 0x00FF0000u);
+  EXPECT_EQ(ColorToPixel(F().Palette[ColourLabelBox]), 0x0000FFu) << "pure blue";
+  EXPECT_EQ(ColorToPixel(F().Palette[ColourValueBox]), 0xFF0000u) << "byte 3 is ignored: pure red";
 }
 
 TEST_F(StartupTest, AShortColourTableIsAReadError) {
