@@ -141,7 +141,7 @@ struct TStage {
     Game.Start(nullptr, 12345, true, std::move(backend));
     App = Game.App.get();
     Form = Game.Form.get();
-    Form->Timer1Timer();
+    Form->LoadFontNow();
   }
   // An error shown so far, or an empty string.
   std::string Error() const {
@@ -241,7 +241,7 @@ void PlayFrames(benchmark::State& state, bool keepPictures) {
   Stage().Off->KeepPictures = keepPictures;
   for (auto _ : state) {
     BusyField(f);
-    f.DXTimer1Timer(1);
+    f.StepFrame();
   }
   Stage().Off->KeepPictures = false;
   if (f.GameMode != ModePlay || !Stage().Error().empty())
@@ -268,12 +268,12 @@ void StillFrames(benchmark::State& state, bool staged, TWindow& window) {
   f.GameMode = ModePlay;
   f.StartLevel();
   // The first frames of the level go whole.
-  for (int i = 0; i < 3; ++i) f.DXTimer1Timer(1);
+  for (int i = 0; i < 3; ++i) f.StepFrame();
   // Counted over a minute of frames before the timed ones, so that the counting costs them nothing.
   off.CountChanges = true;
   off.PixelsChanged = off.TilePixelsChanged = 0;
   const uint64_t sent = window.PixelsSent(), shown = window.Shown();
-  for (int i = 0; i < 3750; ++i) f.DXTimer1Timer(1);
+  for (int i = 0; i < 3750; ++i) f.StepFrame();
   off.CountChanges = false;
   const double frames = static_cast<double>(window.Shown() - shown);
   if (frames > 0) {
@@ -281,7 +281,7 @@ void StillFrames(benchmark::State& state, bool staged, TWindow& window) {
     state.counters["changed_px"] = static_cast<double>(off.PixelsChanged) / frames;
     state.counters["changed_tile_px"] = static_cast<double>(off.TilePixelsChanged) / frames;
   }
-  for (auto _ : state) f.DXTimer1Timer(1);
+  for (auto _ : state) f.StepFrame();
   off.Staged = false;
   if (f.GameMode != ModePlay || !Stage().Error().empty())
     state.SkipWithError("the frame did not stay in play");
@@ -295,7 +295,7 @@ void TitleFrame(benchmark::State& state) {
   TForm1& f = *Stage().Form;
   for (auto _ : state) {
     f.GameMode = ModeTitle;
-    f.DXTimer1Timer(1);
+    f.StepFrame();
   }
   if (!Stage().Error().empty()) state.SkipWithError(Stage().Error().c_str());
 }

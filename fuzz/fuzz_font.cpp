@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TForm1& f = *zxfuzz::World().Form;
-  if (!f.DxCharSet.CanDraw()) f.DxCharSet.Initialize();
+  if (!f.FontBitmap().CanDraw()) f.FontBitmap().Initialize();
   f.CharsetLoaded = false;
   // One input in eight takes the whole way of the game, through the archive and the private copy
   // on disk; the others load the same bytes from memory, which is all the rest of the load does,
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (TemporaryFileCount() != 0) zxfuzz::Broken("the font's copy outlived the load");
   // The font display holds the decoded bitmap whenever it could be decoded (a bitmap of the
   // wrong size too), and the black surface made for the font otherwise.
-  const TSurface& s = f.DxCharSet.Surface();
+  const TSurface& s = f.FontBitmap().Surface();
   if (s.Width() < 1 || s.Height() < 1) zxfuzz::Broken("a decoded bitmap has no pixels");
   if (f.CharsetLoaded) {
     if (s.Width() != 16 || s.Height() != 608) zxfuzz::Broken("a font of the wrong size was taken");

@@ -37,6 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     taken = false;
   }
   if (taken != whole) zxfuzz::Broken("start-up's check disagrees with the collection");
-  f.DXImageList1.Items.Clear();
+  f.Sprites().Items.Clear();
   return 0;
 }

@@ -76,14 +76,14 @@ TEditor::TEditor(TApplication& app, const std::string& fileName)
   // The display going away ends the program: the changes are kept first.
   SetDisplayLostKeeper([this] { KeepBeforeTheEnd(); });
   // The editor makes its own frames, and the mouse pointer stays visible over the display.
-  Form.DXTimer1.OnTimer = [this](int32_t) { Frame(); };
+  Form.FrameTimer().OnTimer = [this](int32_t) { Frame(); };
   // Ctrl+Q leaves as Escape does, from test play too, asking first when changes are unsaved.
   App.OnQuitRequest = [this] { Quit(); };
   // The editor reads every press itself: M is a letter in a name.
-  Form.DXInput1.TakesPresses = true;
-  Form.DXScreen.OnInitialize = [this] {
-    Form.DXTimer1.Interval = 16;
-    Form.DXTimer1.SetEnabled(true);
+  Form.Input().TakesPresses = true;
+  Form.Display().OnInitialize = [this] {
+    Form.FrameTimer().Interval = 16;
+    Form.FrameTimer().SetEnabled(true);
   };
   if (Form.StartupFailed) return;
   // A killed save leaves its temporary beside the file; it goes at the next start.
@@ -170,14 +170,14 @@ bool TEditor::Save() {
 
 void TEditor::Frame() {
   if (const int sig = SignalKept()) EndBySignal(sig);
-  if (!Form.DXScreen.CanDraw()) return;
+  if (!Form.Display().CanDraw()) return;
   if (Testing) TestFrame();
   else EditorFrame();
 }
 
 void TEditor::EditorFrame() {
-  Form.DXInput1.Update();
-  Form.DXInput1.UpdateMouse();
+  Form.Input().Update();
+  Form.Input().UpdateMouse();
   Keys();
   if (!Testing) {
     Mouse();
@@ -186,8 +186,8 @@ void TEditor::EditorFrame() {
 }
 
 void TEditor::TestFrame() {
-  Form.DXInput1.Update();
-  for (const TKeyPress& p : Form.DXInput1.Presses) {
+  Form.Input().Update();
+  for (const TKeyPress& p : Form.Input().Presses) {
     if (p.Code == VkEscape || p.PadButton == PadBack) {
       EndTest("");
       Draw();
@@ -196,7 +196,7 @@ void TEditor::TestFrame() {
     if (p.Code == SoundKeyCode && !p.Ctrl) App.ToggleSound();
   }
   const bool levelKeys = Down(VkAdd) || Down(VkSubtract);
-  Form.DXTimer1Timer(1);
+  Form.StepFrame();
   if (Form.LevelStarts != TestLevelStarts)
     EndTest(!levelKeys && Form.LevelNumber != LevelNo ? "LEVEL CLEARED" : "");
 }

@@ -111,7 +111,7 @@ class TEditor {
   // One press: false when it started test play, which takes the frame's other presses.
   bool Command(const TKeyPress& p);
   bool Repeat(int vk);
-  bool Down(int vk) const { return Form.DXInput1.Keyboard.Keys(vk); }
+  bool Down(int vk) const { return Form.Input().Keyboard.Keys(vk); }
 
   // The enemies the E key cycles through, and the panel knows.
   static constexpr const char* EnemyCycle = "NDCT";

@@ -179,7 +179,7 @@ char NameCharacter(int vk) {
 void TEditor::Keys() {
   // Every press in the order it came, however short; a command that starts test play leaves the
   // rest of the frame's presses to it.
-  for (const TKeyPress& p : Form.DXInput1.Presses) {
+  for (const TKeyPress& p : Form.Input().Presses) {
     if (!Command(p)) break;
   }
   if (AskingToQuit || EditingName || Testing) return;
@@ -262,7 +262,7 @@ void TEditor::Quit() {
 }
 
 void TEditor::Mouse() {
-  const TMouse& m = Form.DXInput1.Mouse;
+  const TMouse& m = Form.Input().Mouse;
   const int column = m.X >= 0 ? m.X / 32 : -1;
   const int row = m.Y >= 0 ? m.Y / 16 - 2 : -1;
   const bool onWall = column >= 1 && column <= DocColumns && row >= 1 && row <= DocRows;

@@ -49,7 +49,7 @@ std::string TEditor::FindingText(const levelcheck::Problem& p) {
 }
 
 void TEditor::Outline(int column, int row, TPixel colour, int inset) {
-  TSurface& s = Form.DXScreen.Surface();
+  TSurface& s = Form.Display().Surface();
   const int32_t x = 32 * column + inset, y = 16 * (row + 2) + inset;
   const int32_t w = 32 - 2 * inset, h = 16 - 2 * inset;
   s.FillRect({x, y, x + w, y + 2}, colour);
@@ -59,15 +59,15 @@ void TEditor::Outline(int column, int row, TPixel colour, int inset) {
 }
 
 void TEditor::Draw() {
-  Form.DXScreen.Fill(0);
+  Form.Display().Fill(0);
   // The wall as the game draws it in play.
   Form.DrawBricks();
   for (const auto& [c, r] : WalledOff) Outline(c, r, WalledOffColour, 3);
   Outline(CursorColumn, CursorRow, CursorColour, 0);
   DrawPanel();
   DrawFindings();
-  Form.DXScreen.Canvas.Release();
-  Form.DXScreen.Flip();
+  Form.Display().Canvas.Release();
+  Form.Display().Flip();
 }
 
 void TEditor::DrawFindings() {
@@ -104,8 +104,8 @@ void TEditor::DrawPanel() {
   Form.DrawText(34, 8, knownEnemy ? level.Enemy : "=", value);
   if (knownEnemy && level.Enemy != "N") {
     const char* prefix = level.Enemy == "D" ? "Tk_p_1" : level.Enemy == "C" ? "Tk_c_1" : "Tk_t_1";
-    Form.DXScreen.Canvas.Brush.Color = label;
-    Form.DXScreen.Canvas.FillRect({576, 112, 608, 144});
+    Form.Display().Canvas.Brush.Color = label;
+    Form.Display().Canvas.FillRect({576, 112, 608, 144});
     Form.DrawSprite(prefix, 576, 112);
   }
   Form.DrawText(34, 10, "CODE ", label);

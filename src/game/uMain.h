@@ -92,6 +92,21 @@ class TForm1 {
   TDXInput DXInput1;
   TTimer Timer1;
 
+  // The components under names that say what they are, for the code around the rules (the
+  // editor, the recorder and player, the tests and the tools); the rules keep the names above.
+  TDXDraw& Display() { return DXScreen; }
+  TDXDraw& FontBitmap() { return DxCharSet; }
+  TDXTimer& FrameTimer() { return DXTimer1; }
+  // The one-shot timer that loads the font a second after start-up.
+  TTimer& FontTimer() { return Timer1; }
+  TDXInput& Input() { return DXInput1; }
+  const TDXInput& Input() const { return DXInput1; }
+  TDXImageList& Sprites() { return DXImageList1; }
+  // One frame, as the frame timer runs it.
+  void StepFrame() { DXTimer1Timer(1); }
+  // What the font timer does when it fires: loads the font.
+  void LoadFontNow() { Timer1Timer(); }
+
   // --- Window handlers and start-up (game/Form.cpp) ---
   // Written by game/Form.cpp only.
   void FormCreate();

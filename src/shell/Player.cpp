@@ -96,7 +96,7 @@ class TPlayer : public TJournal {
       {
         TForm1 form(app, this);
         Form = &form;
-        form.DXInput1.OnSnapshot = [this](TKeyboard& k, TJoystick& j) { Snapshot(k, j); };
+        form.Input().OnSnapshot = [this](TKeyboard& k, TJoystick& j) { Snapshot(k, j); };
         LevelStarts = form.LevelStarts;
         LevelStartLine();
         Checkpoint(true);
@@ -184,12 +184,12 @@ class TPlayer : public TJournal {
       switch (r->Tag) {
         case TTag::FontTimer:
           Take();
-          App->Guard([this] { Form->Timer1Timer(); });
+          App->Guard([this] { Form->LoadFontNow(); });
           break;
         case TTag::FocusLost:
         case TTag::FocusGained: Take(); break;
         case TTag::FrameRate:
-          Form->DXTimer1.SetFrameRate(r->FrameRate);
+          Form->FrameTimer().SetFrameRate(r->FrameRate);
           Take();
           break;
         case TTag::Frame:
@@ -233,7 +233,7 @@ class TPlayer : public TJournal {
     ++Frames;
     Update = 0;
     try {
-      App->Guard([this] { Form->DXTimer1Timer(1); });
+      App->Guard([this] { Form->StepFrame(); });
     } catch (const EProgramHalt&) {
       // The game ended itself at once (a missing archive entry): the recording ends here too,
       // with no checkpoint for this frame.

@@ -9,7 +9,7 @@
 namespace replay {
 
 TCheckpoint StateOf(TForm1& form, uint64_t frame) {
-  const TSurface& screen = form.DXScreen.Surface();
+  const TSurface& screen = form.Display().Surface();
   TCheckpoint c;
   c.Frame = frame;
   c.Score = form.Score;
@@ -105,8 +105,8 @@ void TRecorder::Attach(TApplication& app, TForm1& form) {
   LevelStarts = form.LevelStarts;
   Writer.Checkpoint(TTag::Checkpoint, StateOf(form, 0));
 
-  auto frame = form.DXTimer1.OnTimer;
-  form.DXTimer1.OnTimer = [this, frame](int32_t lag) {
+  auto frame = form.FrameTimer().OnTimer;
+  form.FrameTimer().OnTimer = [this, frame](int32_t lag) {
     BeginFrame();
     try {
       frame(lag);
@@ -116,12 +116,12 @@ void TRecorder::Attach(TApplication& app, TForm1& form) {
     }
     EndFrame();
   };
-  auto font = form.Timer1.OnTimer;
-  form.Timer1.OnTimer = [this, font] {
+  auto font = form.FontTimer().OnTimer;
+  form.FontTimer().OnTimer = [this, font] {
     Writer.Simple(TTag::FontTimer);
     font();
   };
-  form.DXInput1.OnSnapshot = [this](TKeyboard& k, TJoystick& j) { Snapshot(k, j); };
+  form.Input().OnSnapshot = [this](TKeyboard& k, TJoystick& j) { Snapshot(k, j); };
   app.OnActiveChange = [this](bool active) {
     Writer.Simple(active ? TTag::FocusGained : TTag::FocusLost);
     Writer.Flush();
@@ -133,7 +133,7 @@ void TRecorder::Attach(TApplication& app, TForm1& form) {
 void TRecorder::BeginFrame() {
   InFrame = true;
   const uint64_t now = App->NowMs();
-  const int32_t rate = Form->DXTimer1.FrameRate();
+  const int32_t rate = Form->FrameTimer().FrameRate();
   if (rate != FrameRate) {
     Writer.FrameRate(rate);
     FrameRate = rate;

@@ -236,7 +236,7 @@ TEST_F(ArchiveTest, AMissingArchiveStopsStartUpWithoutALogFile) {
   EXPECT_EQ(Boxes()[0], FileBox("File not found.", "ZOLBA_PC.WAD"));
   EXPECT_EQ(Backend().BoxCaptions[0], "zolbarix");
   EXPECT_FALSE(std::filesystem::exists(Dir.Path() / LogFileName));
-  EXPECT_FALSE(F().Timer1.Enabled());
+  EXPECT_FALSE(F().FontTimer().Enabled());
   Form.reset();
   EXPECT_EQ(Boxes().size(), 1u) << "shut-down closes only what start-up opened";
 }

@@ -135,7 +135,7 @@ TEST_F(BricksTest, DrawsTheWallFrameAndOnlyTheCellsThatAreNotEmpty) {
   PlaceBrick(7, 8, CellBreakable, 3, "t_szurke");
   // An empty cell with a leftover image name stays undrawn.
   PlaceBrick(9, 4, CellEmpty, 0, "t_sarga");
-  F().DXScreen.Fill(0);
+  F().Display().Fill(0);
   const TPixel background = ScreenPixel(300, 350);
   F().DrawBricks();
   for (int i = 0; i <= 15; ++i) EXPECT_TRUE(SpriteAt("t_fekete", 32 * i, 0)) << "top " << i;
@@ -169,7 +169,7 @@ TEST_F(BricksTest, TheShineShowsItsFirstImageTwiceAndEachLaterOneThreeTimes) {
   const std::vector<std::string> timeline = ShineTimeline();
   ASSERT_EQ(timeline.size(), 24u);
   for (size_t call = 1; call <= 24; ++call) {
-    F().DXScreen.Fill(0);
+    F().Display().Fill(0);
     F().DrawBricks();
     const std::string& want = timeline[call - 1];
     SCOPED_TRACE(testing::Message() << "call " << call << ", " << want);
@@ -202,7 +202,7 @@ TEST_F(BricksTest, ABrickEmptiedWhileItShinesIsNotDrawnButItsShineRunsOut) {
   ASSERT_EQ(Cell(5, 6).Sprite, "t_sz_02");
   F().HitBrick(5, 6);
   ASSERT_EQ(Cell(5, 6).State, CellEmpty);
-  F().DXScreen.Fill(0);
+  F().Display().Fill(0);
   const TPixel background = ScreenPixel(x, y);
   F().DrawBricks();
   for (int py = y; py < y + 16; ++py)

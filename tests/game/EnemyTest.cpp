@@ -267,7 +267,7 @@ TEST_F(EnemyTest, TheBoxUnderTheSpriteIsFilledWithTheColourOfEntry50AtTheStart) 
   PlaceEnemy(200, 150, 1);
   F().Palette[ColourLabelBox] = 0x00456789;  // taken at the next restart only
   Frame();
-  const TPictureCollectionItem& item = F().DXImageList1.Items.Find("Tk_p_1");
+  const TPictureCollectionItem& item = F().Sprites().Items.Find("Tk_p_1");
   int boxPixels = 0;
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {

@@ -76,11 +76,11 @@ bool SpriteOn(const TSurface& picture, const TPictureCollectionItem& item, int x
 }  // namespace
 
 bool GameTest::SpriteAt(const std::string& name, int x, int y) {
-  return SpriteOn(F().DXScreen.Surface(), F().DXImageList1.Items.Find(name), x, y);
+  return SpriteOn(F().Display().Surface(), F().Sprites().Items.Find(name), x, y);
 }
 
 bool GameTest::ShownSpriteAt(const std::string& name, int x, int y) {
-  return SpriteOn(Off->LastPicture, F().DXImageList1.Items.Find(name), x, y);
+  return SpriteOn(Off->LastPicture, F().Sprites().Items.Find(name), x, y);
 }
 
 std::vector<int32_t> GameTest::PeekRandom(std::initializer_list<int32_t> ns) {

@@ -48,13 +48,13 @@ class GameTest : protected TTestDir, public ::testing::Test, protected zxharness
   TForm1& F() { return *Form; }
 
   // One frame straight through the frame handler.
-  void Frame() { Form->DXTimer1Timer(1); }
+  void Frame() { Form->StepFrame(); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
   }
   void Key(int vk, bool down) { Off->SetKey(vk, down); }
   // Loads the font now instead of a second after start.
-  void LoadFont() { Form->Timer1Timer(); }
+  void LoadFont() { Form->LoadFontNow(); }
 
   // Starts play on the current level (Space on the title screen) and releases Space again.
   void BeginPlay();
@@ -62,7 +62,7 @@ class GameTest : protected TTestDir, public ::testing::Test, protected zxharness
   void ClearWall();
   void PlaceBrick(int column, int row, uint8_t state, uint8_t hits, const std::string& sprite);
 
-  TPixel ScreenPixel(int x, int y) { return F().DXScreen.Surface().Pixel(x, y); }
+  TPixel ScreenPixel(int x, int y) { return F().Display().Surface().Pixel(x, y); }
   TPixel ShownPixel(int x, int y) { return Off->LastPicture.Pixel(x, y); }
   // Whether a sprite drawn at (x, y) shows on the back surface: every opaque pixel matches.
   bool SpriteAt(const std::string& name, int x, int y);

@@ -185,7 +185,7 @@ TEST_F(FramesTest, NoFrameRunsWhileTheWindowHasNoFocus) {
   Key(VkSpace, true);
   while (Backend().Clock < 2000) App->ProcessOnce();
   EXPECT_EQ(Backend().Presents, presents);
-  EXPECT_FALSE(F().DXInput1.Keyboard.Keys(VkSpace));
+  EXPECT_FALSE(F().Input().Keyboard.Keys(VkSpace));
   Backend().Focused = true;
   App->ProcessOnce();
   App->ProcessOnce();
@@ -196,13 +196,13 @@ TEST_F(FramesTest, TheFrameRateIsMeasuredOverEverySecond) {
   // Frames every 16 ms: 63 events in the first 1008 ms give 63 * 1000 / 1008 = 62.5 -> 62.
   LoadFont();
   RunUntil(992);
-  EXPECT_EQ(F().DXTimer1.FrameRate(), 0);
+  EXPECT_EQ(F().FrameTimer().FrameRate(), 0);
   RunUntil(1008);
-  EXPECT_EQ(F().DXTimer1.FrameRate(), 62);
+  EXPECT_EQ(F().FrameTimer().FrameRate(), 62);
   BeginPlay();
   Frame();
   // The play frame shows it: "FPS = 62" starts with the F glyph in cell 0.
-  const TSurface& font = F().DxCharSet.Surface();
+  const TSurface& font = F().FontBitmap().Surface();
   int same = 0;
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x)

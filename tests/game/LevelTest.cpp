@@ -300,7 +300,7 @@ TEST_F(LevelTest, SingleHitBricksTakeTheColourOfTheirRowBand) {
       EXPECT_EQ(F().Bricks[c][b.Row].Sprite, b.Sprite) << "row " << b.Row;
   ExpectSoundWall();
   // And they are drawn there.
-  F().DXScreen.Fill(0);
+  F().Display().Fill(0);
   F().DrawBricks();
   EXPECT_TRUE(SpriteAt("t_sarga", 32, 48));
   EXPECT_TRUE(SpriteAt("t_zold", 64, 16 * (5 + 2)));

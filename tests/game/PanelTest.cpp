@@ -40,7 +40,7 @@ class PanelTest : public GameTest {
       for (int x = 0; x < 16; ++x) {
         const TPixel font = g == std::string::npos
                                 ? 0xFFFFFF
-                                : F().DxCharSet.Surface().Pixel(x, 16 * static_cast<int>(g) + y);
+                                : F().FontBitmap().Surface().Pixel(x, 16 * static_cast<int>(g) + y);
         const TPixel want = font == 0xFFFFFF ? ColorToPixel(box) : font;
         if (ScreenPixel(16 * column + x, 16 * (row - 1) + y) != want) return false;
       }

@@ -26,7 +26,7 @@ class ProgressTest : public GameTest {
   void LoseBall(int i) { Park(i, 100, 390); }
   // Whether the last picture shows the title picture left of the panel.
   bool TitleShown() {
-    const TPictureCollectionItem& item = F().DXImageList1.Items.Find("nyitokep");
+    const TPictureCollectionItem& item = F().Sprites().Items.Find("nyitokep");
     for (int y = 0; y < 400; y += 3)
       for (int x = 0; x < 512; x += 3)
         if (ShownPixel(x, y) != item.Picture.Pixel(x, y)) return false;

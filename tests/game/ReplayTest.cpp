@@ -721,7 +721,7 @@ TEST(RecorderDiskFull, IsSaidWhenItHappensAndPlayGoesOn) {
   ASSERT_TRUE(recorder.MoveToFile("r.zxr", replay::TRecorder::GameFiles(*game.Form), error)) << error;
   recorder.Attach(*game.App, *game.Form);
   ASSERT_TRUE(game.App->ShowMainForm(WindowCaption));
-  game.Form->Timer1Timer();  // the font now: from here on only the recording writes
+  game.Form->LoadFontNow();  // the font now: from here on only the recording writes
   InjectFileFault(TFileOp::Write, ENOSPC, 10);
   testing::internal::CaptureStderr();
   for (int n = 0; n < 130; ++n) ASSERT_TRUE(game.RunFrame());

@@ -300,7 +300,7 @@ TEST_F(SettingsTest, AMissingFileAtAGameOverEndsThatFrameAndTheTitleScreenFollow
 
   Frame();
   EXPECT_EQ(Backend().Presents, presents + 1);
-  const TPictureCollectionItem& title = F().DXImageList1.Items.Find("nyitokep");
+  const TPictureCollectionItem& title = F().Sprites().Items.Find("nyitokep");
   EXPECT_EQ(ShownPixel(100, 200), title.Picture.Pixel(100, 200)) << "the title screen shows";
 
   BeginPlay();

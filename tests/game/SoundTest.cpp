@@ -330,7 +330,7 @@ TEST_F(SoundTest, MTurnsTheSoundOffAndOnAndTheGameNeverSeesIt) {
   Key(SoundKeyCode, true);
   for (int i = 0; i < 10; ++i) {
     Frame();
-    EXPECT_FALSE(F().DXInput1.Keyboard.Keys(SoundKeyCode));
+    EXPECT_FALSE(F().Input().Keyboard.Keys(SoundKeyCode));
   }
   Key(SoundKeyCode, false);
   Frame();

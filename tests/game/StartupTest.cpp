@@ -41,7 +41,7 @@ TEST_F(StartupTest, AStartLeavesOnlyTheLogBehind) {
   EXPECT_EQ(Backend().Caption, "Zolbarix for PC");
   EXPECT_TRUE(Backend().CursorHidden);
   EXPECT_EQ(F().GameMode, ModeTitle);
-  EXPECT_EQ(F().DXTimer1.Interval, 16u);
+  EXPECT_EQ(F().FrameTimer().Interval, 16u);
   Form.reset();
   EXPECT_EQ(ReadFileBytes(Dir.Path() / LogFileName), "Zolbarix PC log file.\r\n\r\n");
   EXPECT_TRUE(Boxes().empty());
@@ -54,7 +54,7 @@ TEST_F(StartupTest, TheFontArrivesAboutASecondAfterStart) {
   EXPECT_GT(Backend().Presents, 50) << "title frames run meanwhile";
   RunUntil(1020);
   EXPECT_TRUE(F().CharsetLoaded);
-  EXPECT_FALSE(F().Timer1.Enabled());
+  EXPECT_FALSE(F().FontTimer().Enabled());
   EXPECT_FALSE(fs::exists(Dir.Path() / "CHARSET.BMP"));
   RunUntil(3000);
   EXPECT_TRUE(Boxes().empty());
@@ -66,7 +66,7 @@ TEST_F(StartupTest, TheTitleScreenShowsThePictureAndThePanel) {
   EXPECT_TRUE(SpriteAt("eletekszama", 528, 96));
   EXPECT_EQ(ShownPixel(34 * 16 + 1, 1), ColorToPixel(F().Palette[ColourLabelBox])) << "the SCORE box";
   // Away from the panel the title picture shows.
-  const TPictureCollectionItem& title = F().DXImageList1.Items.Find("nyitokep");
+  const TPictureCollectionItem& title = F().Sprites().Items.Find("nyitokep");
   EXPECT_EQ(ShownPixel(100, 200), title.Picture.Pixel(100, 200));
   EXPECT_TRUE(title.Picture.Indexed()) << "shown, the picture is still kept as colour indexes";
 }

@@ -14,10 +14,10 @@ class TextTest : public GameTest {
     Start();
     LoadFont();
     ASSERT_TRUE(F().CharsetLoaded);
-    F().DXScreen.Surface().Fill(Probe);
+    F().Display().Surface().Fill(Probe);
   }
   // The font's own pixel of glyph g.
-  TPixel Glyph(int g, int x, int y) { return F().DxCharSet.Surface().Pixel(x, 16 * g + y); }
+  TPixel Glyph(int g, int x, int y) { return F().FontBitmap().Surface().Pixel(x, 16 * g + y); }
   // Whether cell (column, row) shows glyph g on the box colour.
   bool CellShows(int column, int row, int g) {
     for (int y = 0; y < 16; ++y)
@@ -40,7 +40,7 @@ class TextTest : public GameTest {
 TEST_F(TextTest, TheFontHasVisibleGlyphsOnWhite) {
   int white = 0, ink = 0;
   for (int y = 0; y < 608; ++y)
-    for (int x = 0; x < 16; ++x) (F().DxCharSet.Surface().Pixel(x, y) == 0xFFFFFF ? white : ink)++;
+    for (int x = 0; x < 16; ++x) (F().FontBitmap().Surface().Pixel(x, y) == 0xFFFFFF ? white : ink)++;
   EXPECT_GT(white, 38 * 16 * 4) << "glyphs stand on white";
   EXPECT_GT(ink, 38 * 10);
   for (int x = 0; x < 16; ++x)
@@ -79,7 +79,7 @@ TEST_F(TextTest, TextIsClippedToTheDisplay) {
   for (const Case& c : {Case{38, 3, "ABCDE"}, Case{0, 0, "ROW ZERO"}, Case{39, 25, "XY"}, Case{40, 2, "OUT"},
                         Case{200, 200, "FAR"}}) {
     SCOPED_TRACE(c.text);
-    F().DXScreen.Surface().Fill(Probe);
+    F().Display().Surface().Fill(Probe);
     F().DrawText(c.column, c.row, c.text, BoxColour);
     int changed = 0;
     for (int y = 0; y < 400; ++y)
@@ -104,7 +104,7 @@ class TextBeforeFontTest : public GameTest {};
 
 TEST_F(TextBeforeFontTest, BoxesStandAloneUntilTheFontHasLoaded) {
   Start();
-  F().DXScreen.Surface().Fill(Probe);
+  F().Display().Surface().Fill(Probe);
   F().DrawText(2, 2, "AB", BoxColour);
   for (int y = 16; y < 32; ++y)
     for (int x = 32; x < 64; ++x) ASSERT_EQ(ScreenPixel(x, y), BoxPixel);

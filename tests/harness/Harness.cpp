@@ -49,8 +49,8 @@ bool TOffscreenGame::Start(TJournal* journal, std::optional<uint32_t> seed, bool
 }
 
 bool TOffscreenGame::RunFrame() {
-  const int32_t flips = Form->DXScreen.FlipCount();
-  while (Form->DXScreen.FlipCount() == flips)
+  const int32_t flips = Form->Display().FlipCount();
+  while (Form->Display().FlipCount() == flips)
     if (!App->ProcessOnce()) return false;
   return true;
 }

@@ -138,7 +138,7 @@ int Run(uint64_t frames, uint64_t seed) {
     std::fprintf(stderr, "soak: the window could not be shown\n");
     return 1;
   }
-  form.Timer1Timer();
+  form.LoadFontNow();
   if (!form.CharsetLoaded || !form.UnlimitedLives) {
     std::fprintf(stderr, "soak: the font or the settings did not load\n");
     return 1;
@@ -213,7 +213,7 @@ int Run(uint64_t frames, uint64_t seed) {
     // --- One frame, run as the frame timer runs it.
     const uint8_t bulletsBefore = form.BulletsInFlight;
     ballsBefore = form.BallsInPlay;
-    app.Guard([&form] { form.DXTimer1Timer(1); });
+    app.Guard([&form] { form.StepFrame(); });
 
     // --- The checks.
     const std::string broken = Check(form, off);

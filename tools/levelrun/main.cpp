@@ -59,13 +59,13 @@ int main(int argc, char** argv) {
       form.LevelNumber = static_cast<uint8_t>(level);
       form.GameMode = ModeTitle;
       backend.SetKey(VkSpace, true);
-      form.DXTimer1Timer(1);
+      form.StepFrame();
       backend.SetKey(VkSpace, false);
       const uint32_t starts = form.LevelStarts;
       int frames = 0;
       while (form.LevelStarts == starts && frames < limit) {
         zxharness::Steer(form, backend);
-        form.DXTimer1Timer(1);
+        form.StepFrame();
         ++frames;
       }
       const levelcheck::LevelReport& r = report.levels[static_cast<size_t>(level - 1)];

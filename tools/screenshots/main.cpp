@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "screenshots: the game did not start\n");
       return 1;
     }
-    form.Timer1Timer();  // the font, without waiting a second
+    form.LoadFontNow();  // the font, without waiting a second
     auto frame = [&] {
       backend.Clock += 16;
       app.ProcessOnce();
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "screenshots: the editor did not start\n");
       return 1;
     }
-    editor.Form.Timer1Timer();
+    editor.Form.LoadFontNow();
     editor.Paint(7, 14, '5');
     for (auto [c, r] : {std::pair{6, 14}, {8, 14}, {7, 13}, {7, 15}}) editor.Paint(c, r, 'F');
     editor.Code = '5';
