@@ -31,7 +31,7 @@ void TForm1::DXTimer1Timer(int32_t /*lagCount*/) {
 void TForm1::TitleFrame() {
   DrawSprite(TitleSprite, 0, 0);
   DrawPanel();
-  DXInput1.Update();
+  TakeInput();
   if (Edge(*this, VkSpace)) {
     GameMode = ModePlay;
     StartLevel();
@@ -64,7 +64,7 @@ void TForm1::PauseFrame() {
   DrawPanel();
   DrawPaddle();
   DrawText(14, 22, "PAUSE", Palette[ColourValueBox]);
-  DXInput1.Update();
+  TakeInput();
   if (Edge(*this, VkP)) {
     GameMode = ModeBeforePause;
     Sound(SndResume);
@@ -73,15 +73,17 @@ void TForm1::PauseFrame() {
   DXScreen.Flip();
 }
 
-void TForm1::SteerWithMouse() {
-  DXInput1.SteerTarget = [this](int32_t& centre, int32_t& step) {
-    centre = Paddle.X + Paddle.Width / 2;
-    step = PaddleStep;
-  };
+void TForm1::SteerWithMouse() { DXInput1.Steering.On = true; }
+
+void TForm1::TakeInput() {
+  // The pointer steers the paddle as it stands now.
+  DXInput1.Steering.Centre = Paddle.X + Paddle.Width / 2;
+  DXInput1.Steering.Step = PaddleStep;
+  DXInput1.Update();
 }
 
 void TForm1::PollInput() {
-  DXInput1.Update();
+  TakeInput();
   if (DXInput1.Left()) StepPaddle(-1);
   if (DXInput1.Right()) StepPaddle(1);
   if (Edge(*this, VkAdd)) {

@@ -167,6 +167,8 @@ class TForm1 {
   void PlayFrame();
   void PauseFrame();
   void PollInput();
+  // One input snapshot, with the paddle as it stands for the mouse to steer.
+  void TakeInput();
   // The mouse steers the paddle from now on: each input snapshot holds the arrow towards the
   // pointer and Space for the left button (platform/Input.h). Only the snapshots change.
   void SteerWithMouse();

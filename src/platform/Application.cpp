@@ -197,6 +197,37 @@ void TApplication::SetSoundVolume(int32_t volume) {
   if (Audio_) Audio_->SetVolume(volume);
 }
 
+bool TApplication::ReadInput(TKeyboard& keyboard, TJoystick& joystick, std::vector<TKeyPress>& presses,
+                             bool keepSoundKey) {
+  presses.clear();
+  if (!Active()) {
+    // Without the focus every key and every state reads as released.
+    for (bool& k : keyboard.Snapshot) k = false;
+    joystick.X = 0;
+    TKeyPress dropped;
+    while (Backend_->TakeKeyPress(dropped)) {
+    }
+    return false;
+  }
+  Backend_->ReadInput(keyboard, joystick);
+  TKeyPress p;
+  while (Backend_->TakeKeyPress(p)) {
+    // The sound key (SystemKeys.h) switches the sound at each press; the game never sees it.
+    if (p.Code == SoundKeyCode && !keepSoundKey) ToggleSound();
+    else presses.push_back(p);
+  }
+  keyboard.Snapshot[SoundKeyCode] = false;
+  return true;
+}
+
+void TApplication::ReadMouse(TMouse& mouse) {
+  if (!Active()) {
+    mouse = TMouse{};
+    return;
+  }
+  Backend_->ReadMouse(mouse);
+}
+
 void TApplication::ToggleSound() {
   if (!Audio_) return;
   SoundMuted_ = !SoundMuted_;

@@ -28,7 +28,7 @@ inline constexpr bool BoxNamesTheFile = false;
 
 // The application object: the message loop with the frame timer in its idle time, the close
 // request, the error box and the immediate exit.
-class TApplication {
+class TApplication : public TInputSource {
  public:
   // programPath gives the title: the file name up to its first period, every letter after the
   // first in lower case.
@@ -63,6 +63,13 @@ class TApplication {
   const std::string& Title() const { return Title_; }
   uint64_t NowMs() { return Backend_->NowMs(); }
   bool Active() { return Backend_->Active(); }
+
+  // The input snapshots' source: the backend's keys, joystick, key presses and mouse while the
+  // application is active, all released while it is not; the sound key (SystemKeys.h) is the
+  // application's: each press turns the sound off or on, and the snapshot never holds it.
+  bool ReadInput(TKeyboard& keyboard, TJoystick& joystick, std::vector<TKeyPress>& presses,
+                 bool keepSoundKey) override;
+  void ReadMouse(TMouse& mouse) override;
 
   // Shows the main window: opens it and initialises every display (their OnInitialize runs).
   // False when no window could be opened.

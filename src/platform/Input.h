@@ -7,8 +7,6 @@
 
 #include "platform/SystemKeys.h"
 
-class TApplication;
-
 class TKeyboard {
  public:
   // True when the key with this virtual-key code was down in the last snapshot; codes outside
@@ -48,9 +46,36 @@ struct TKeyPress {
 // The virtual-key codes mouse steering gives the game: the arrows and Space.
 constexpr int32_t SteerLeftCode = 37, SteerRightCode = 39, SteerFireCode = 32;
 
+// Where the snapshots come from: the application, which reads the machine and answers its own
+// keys (SystemKeys.h) before the snapshot is taken, so those never reach it.
+class TInputSource {
+ public:
+  // The keys and the joystick as the game may see them, and the presses reported since the last
+  // reading, in order; false, every key and state released and the presses dropped, while the
+  // application is inactive. The sound key's presses are the application's unless keepSoundKey
+  // (the editor, where M may be a letter).
+  virtual bool ReadInput(TKeyboard& keyboard, TJoystick& joystick, std::vector<TKeyPress>& presses,
+                         bool keepSoundKey) = 0;
+  // The mouse; released while the application is inactive.
+  virtual void ReadMouse(TMouse& mouse) = 0;
+
+ protected:
+  ~TInputSource() = default;
+};
+
+// Mouse steering: what the pointer steers, its centre and its step, which the game sets before
+// each snapshot it takes.
+struct TSteering {
+  bool On = false;
+  int32_t Centre = 0;
+  int32_t Step = 1;
+};
+
+// A key goes one way: the backend reads it, the application answers its own keys, the snapshot
+// turns the pointer into keys when steering, OnSnapshot sees it (a replay), the rules read it.
 class TDXInput {
  public:
-  explicit TDXInput(TApplication& app) : App(app) {}
+  explicit TDXInput(TInputSource& source) : Source(source) {}
   TKeyboard Keyboard;
   TJoystick Joystick;
   TMouse Mouse;
@@ -70,16 +95,15 @@ class TDXInput {
   bool Left() const;
   // Right: one of RightKeys down, or the joystick right of its dead zone.
   bool Right() const;
-  // Mouse steering, when set: gives the centre and the step of what the pointer steers. Each
-  // snapshot then holds the left or right arrow while the pointer lies at least one step to
-  // that side of the centre, and Space while the left button is down, as if those keys were
-  // held; a pointer outside the window holds neither. The snapshot then goes on as any other,
-  // so the game and a replay see keys only.
-  std::function<void(int32_t& centre, int32_t& step)> SteerTarget;
+  // Mouse steering, when on: each snapshot then holds the left or right arrow while the pointer
+  // lies at least one step to that side of the centre, and Space while the left button is down,
+  // as if those keys were held; a pointer outside the window holds neither. The snapshot then
+  // goes on as any other, so the game and a replay see keys only.
+  TSteering Steering;
   // Sees every snapshot once it is taken and may change it (a replay records or replaces it).
   std::function<void(TKeyboard&, TJoystick&)> OnSnapshot;
 
  private:
   void Steer();
-  TApplication& App;
+  TInputSource& Source;
 };

@@ -107,10 +107,7 @@ TEST_F(InputTest, ThePointerBecomesTheArrowTowardsItAndTheLeftButtonSpace) {
       {"outside the window", -1, -1, false, false, false, false},
       {"outside the window, the button held", -1, -1, true, false, false, false},
   };
-  Input.SteerTarget = [](int32_t& centre, int32_t& step) {
-    centre = 200;
-    step = 2;
-  };
+  Input.Steering = {true, 200, 2};
   for (const Case& c : cases) {
     Backend->SetMouse(c.x, c.y, c.button);
     Input.Update();
