@@ -58,9 +58,7 @@ class TInputSource {
                          bool keepSoundKey) = 0;
   // The mouse; released while the application is inactive.
   virtual void ReadMouse(TMouse& mouse) = 0;
-
- protected:
-  ~TInputSource() = default;
+  virtual ~TInputSource() = default;
 };
 
 // Mouse steering: what the pointer steers, its centre and its step, which the game sets before
