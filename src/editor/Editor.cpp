@@ -64,7 +64,7 @@ std::vector<uint8_t> TEditorJournal::ReadText(const std::string& name, const std
 }
 
 TEditor::TEditor(TApplication& app, const std::string& fileName)
-    : Form(app, &Journal), FileName(fileName), App(app), SignalWatch(app) {
+    : Game(CreateGame(app, &Journal)), Form(*Game), FileName(fileName), App(app), SignalWatch(app) {
   // SIGTERM, SIGINT and SIGHUP do not lose changes: the next frame keeps them, then ends. The
   // frames stop while another window has the focus, so a window timer looks as well.
   KeepSignals(true);
@@ -85,7 +85,7 @@ TEditor::TEditor(TApplication& app, const std::string& fileName)
     Form.FrameTimer().Interval = 16;
     Form.FrameTimer().SetEnabled(true);
   };
-  if (Form.StartupFailed) return;
+  if (Form.FailedToStart()) return;
   // A killed save leaves its temporary beside the file; it goes at the next start.
   const size_t slash = FileName.rfind('/');
   if (slash != std::string::npos) ClearStaleTemporaries(FileName.substr(0, slash + 1), App.WallClock());
@@ -96,12 +96,12 @@ TEditor::TEditor(TApplication& app, const std::string& fileName)
       FileOnDisk = true;
     } else {
       // A new file starts from the game's own levels.
-      const int32_t n = Form.ReadEntry("PALYAK");
-      bytes.assign(Form.ArchiveBuffer.begin(), Form.ArchiveBuffer.begin() + n);
+      const std::vector<uint8_t> entry = Form.ArchiveEntry("PALYAK");
+      bytes.assign(entry.begin(), entry.end());
     }
     Doc.Load(bytes);
     // The game's loader reads the levels under the file's own name, so a warning names it.
-    Form.LevelFileName = FileName;
+    Form.SetLevelFile(FileName);
     if (HasLoneLineFeed(std::vector<uint8_t>(bytes.begin(), bytes.end()))) {
       LoneLineFeeds = true;
       Status = "LF LINE ENDS  ROWS NOT READ";
@@ -197,6 +197,6 @@ void TEditor::TestFrame() {
   }
   const bool levelKeys = Down(VkAdd) || Down(VkSubtract);
   Form.StepFrame();
-  if (Form.LevelStarts != TestLevelStarts)
-    EndTest(!levelKeys && Form.LevelNumber != LevelNo ? "LEVEL CLEARED" : "");
+  if (Form.LevelStartCount() != TestLevelStarts)
+    EndTest(!levelKeys && Form.CurrentLevel() != LevelNo ? "LEVEL CLEARED" : "");
 }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "editor/LevelDoc.h"
+#include "game/Game.h"
 #include "game/Journal.h"
-#include "game/uMain.h"
 #include "levelcheck/LevelCheck.h"
 
 // The game reads its level file through this: the editor serves the text it holds, so the game
@@ -42,7 +42,7 @@ class TEditor {
   TEditor& operator=(const TEditor&) = delete;
   ~TEditor();
 
-  bool Failed() const { return Failed_ || Form.StartupFailed; }
+  bool Failed() const { return Failed_ || Form.FailedToStart(); }
   // After the loop: changes that were never saved (the window's close box) go to FILE.unsaved,
   // or under the next free name (FILE.unsaved-2, ...), said on standard error.
   void Finish();
@@ -53,7 +53,9 @@ class TEditor {
 
   // --- what the editor holds (public for the tests) ---
   TEditorJournal Journal;
-  TForm1 Form;
+  // The game the editor draws with and plays, through its public face.
+  std::unique_ptr<TGame> Game;
+  TGame& Form;
   std::string FileName;
   TLevelDoc Doc;
   bool FileOnDisk = false;

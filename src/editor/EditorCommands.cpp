@@ -19,8 +19,7 @@ constexpr int RepeatDelay = 20, RepeatEvery = 4;
 
 void TEditor::Refresh() {
   Journal.Text = Doc.Bytes();
-  Form.LevelNumber = static_cast<uint8_t>(LevelNo);
-  Form.LoadLevel(static_cast<uint8_t>(LevelNo));
+  Form.ShowLevel(static_cast<uint8_t>(LevelNo));
   // The checker reads the file as it would be saved; its findings for this level are shown.
   const levelcheck::FileReport all = levelcheck::CheckLevelText(Journal.Text);
   Report = all.levels[static_cast<size_t>(LevelNo - 1)];
@@ -133,21 +132,14 @@ bool TEditor::MoveStep(std::vector<TEditStep>& from, std::vector<TEditStep>& to,
 void TEditor::StartTest() {
   EndStroke();
   EndNameEdit();
-  Form.LevelNumber = static_cast<uint8_t>(LevelNo);
-  Form.UnlimitedLives = true;
-  Form.Score = 0;
-  Form.LevelCleared = false;
-  Form.GameMode = ModePlay;
-  // Keys held as the test starts act only once they have been released.
-  for (int vk = 1; vk <= 128; ++vk) Form.KeyLatch[vk] = Down(vk);
-  Form.StartLevel();
-  TestLevelStarts = Form.LevelStarts;
+  Form.PlayLevel(static_cast<uint8_t>(LevelNo));
+  TestLevelStarts = Form.LevelStartCount();
   Testing = true;
 }
 
 void TEditor::EndTest(const std::string& why) {
   Testing = false;
-  Form.GameMode = ModeTitle;
+  Form.StopPlay();
   // Keys held from the play do not repeat in the editor at once.
   for (int vk = 0; vk < 256; ++vk) HeldFrames[vk] = Down(vk) ? 1 : 0;
   Status = why;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "formats/Strings.h"
+#include "game/Palette.h"
 
 namespace {
 constexpr TPixel CursorColour = 0xFFFFFF, WalledOffColour = 0xFF3030;
@@ -22,7 +23,7 @@ std::string FontText(const std::string& s) {
 }
 
 // The sprite the game shows for a code in a row, as its level loader picks it; "" for none.
-std::string SpriteOfCode(char code, int row) { return TForm1::CellSprite(code, row); }
+std::string SpriteOfCode(char code, int row) { return CellSprite(code, row); }
 }  // namespace
 
 std::string TEditor::FindingText(const levelcheck::Problem& p) {
@@ -72,7 +73,7 @@ void TEditor::Draw() {
 
 void TEditor::DrawFindings() {
   // Under the wall: what the last command did, then the checker's findings.
-  const TColor label = Form.Palette[ColourLabelBox], value = Form.Palette[ColourValueBox];
+  const TColor label = Form.Colour(ColourLabelBox), value = Form.Colour(ColourValueBox);
   if (!Status.empty()) Form.DrawText(2, 20, PadRight(FontText(Status), 28).substr(0, 28), value);
   // The bottom line names the keys that are hardest to guess.
   Form.DrawText(2, 25, "N NAME  E ENEMY  T TEST PLAY", label);
@@ -92,13 +93,13 @@ void TEditor::DrawFindings() {
 }
 
 void TEditor::DrawPanel() {
-  const TColor label = Form.Palette[ColourLabelBox], value = Form.Palette[ColourValueBox];
+  const TColor label = Form.Colour(ColourLabelBox), value = Form.Colour(ColourValueBox);
   const TDocLevel& level = Doc.Level(LevelNo);
   Form.DrawText(34, 1, "LEVEL", label);
   Form.DrawText(34, 2, PadLeft(std::to_string(LevelNo), 5, ' '), value);
   Form.DrawText(34, 4, "NAME ", label);
   Form.DrawText(34, 5, PadLeft(FontText(level.Name), 5, ' ').substr(0, 5),
-                EditingName ? Form.Palette[ColourNameBeingTyped] : value);
+                EditingName ? Form.Colour(ColourNameBeingTyped) : value);
   Form.DrawText(34, 7, "ENEMY", label);
   const bool knownEnemy = level.Enemy.size() == 1 && std::strchr(EnemyCycle, level.Enemy[0]);
   Form.DrawText(34, 8, knownEnemy ? level.Enemy : "=", value);

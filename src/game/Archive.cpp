@@ -64,6 +64,11 @@ const TArchiveEntry* TForm1::FindEntry(const std::string& name) const {
   return FindArchiveEntry(ArchiveDir.Items.data(), static_cast<size_t>(ArchiveCount), name);
 }
 
+std::vector<uint8_t> TForm1::ArchiveEntry(const std::string& name) {
+  const int32_t n = ReadEntry(name);
+  return std::vector<uint8_t>(ArchiveBuffer.begin(), ArchiveBuffer.begin() + n);
+}
+
 int32_t TForm1::ReadEntry(const std::string& name) {
   const TArchiveEntry* entry = FindEntry(name);
   const int32_t offset = entry ? entry->Offset : 0, size = entry ? entry->Size : 0;

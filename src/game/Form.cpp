@@ -39,6 +39,10 @@ TForm1::TForm1(TApplication& app, TJournal* journal)
   Creating = false;
 }
 
+std::unique_ptr<TGame> CreateGame(TApplication& app, TJournal* journal) {
+  return std::make_unique<TForm1>(app, journal);
+}
+
 TForm1::~TForm1() {
   App.Guard([this] { FormDestroy(); });
   if (DXScreen.CanDraw()) DXScreen.Finalize();

@@ -106,3 +106,5 @@ void TForm1::PollInput() {
   if (Edge(*this, VkSpace) && Paddle.Kind == PaddleFire) FireBullets();
   if (Edge(*this, VkEscape)) App.Terminate();
 }
+
+void TForm1::StopPlay() { GameMode = ModeTitle; }

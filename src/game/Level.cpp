@@ -3,7 +3,7 @@
 #include "formats/Strings.h"
 #include "game/uMain.h"
 
-const char* TForm1::CellSprite(char code, int row) {
+const char* CellSprite(char code, int row) {
   static const char* const RowBandSprites[4] = {"t_sarga", "t_zold", "t_piros", "t_kek"};
   if (code == 'F') return "t_fekete";
   if (code == '1') return RowBandSprites[(row - 1) / 4];

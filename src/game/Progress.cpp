@@ -68,3 +68,19 @@ void TForm1::LevelClearedRule() {
   if (LevelNumber == 33) LevelNumber = 1;
   StartLevel();
 }
+
+void TForm1::ShowLevel(uint8_t n) {
+  LevelNumber = n;
+  LoadLevel(n);
+}
+
+void TForm1::PlayLevel(uint8_t n) {
+  LevelNumber = n;
+  UnlimitedLives = true;
+  Score = 0;
+  LevelCleared = false;
+  GameMode = ModePlay;
+  // Keys held as the play starts act only once they have been released.
+  for (int vk = 1; vk <= 128; ++vk) KeyLatch[vk] = DXInput1.Keyboard.Keys(vk);
+  StartLevel();
+}

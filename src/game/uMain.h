@@ -1,4 +1,6 @@
-// The main window TForm1 and the game state that every subsystem shares.
+// The main window TForm1 and the game state that every subsystem shares: the game's private
+// header, included by the game's own files (and the tests of the rules that read its values);
+// everyone else takes the public face, game/Game.h.
 //
 // The routines are members of TForm1, each defined in the source file of the subsystem that
 // owns it: game/field/Balls.cpp holds MoveBalls, ServeBall and SplitBall, and so on. The values stand
@@ -15,6 +17,7 @@
 
 #include "base/Files.h"
 #include "formats/ArchiveFormat.h"
+#include "game/Game.h"
 #include "game/Journal.h"
 #include "game/Palette.h"
 #include "game/Settings.h"
@@ -46,19 +49,6 @@ struct TIndexed {
   auto end() const { return Items.end(); }
 };
 
-constexpr uint8_t ModeTitle = 0, ModePlay = 3, ModePause = 7;
-
-// Virtual-key codes of the command keys.
-constexpr int VkEscape = 27, VkSpace = 32, VkP = 80, VkAdd = 107, VkSubtract = 109;
-// The keys that move the paddle: H, the arrow, keypad 4 to the left; L, the arrow, keypad 6 to
-// the right.
-constexpr int VkH = 72, VkLeft = 37, VkNumpad4 = 100, VkL = 76, VkRight = 39, VkNumpad6 = 102;
-
-constexpr const char* WindowCaption = "Zolbarix for PC";
-constexpr const char* LogFileName = "LOG_FILE.TXT";
-constexpr const char* LogBanner = "Zolbarix PC log file.";
-constexpr const char* DefaultLevelFile = "PALYAK.DAT";
-
 // Every picture the game draws; a sprite collection must hold them all.
 constexpr const char* GameSpriteNames[] = {
     "nyitokep", "eletekszama", "Labda",    "lovedek",  "u_normal", "u_szeles", "u_fire",   "t_fekete",
@@ -68,7 +58,7 @@ constexpr const char* GameSpriteNames[] = {
     "hordo_k4", "Tk_p_1",      "Tk_p_2",   "Tk_p_3",   "Tk_p_4",   "Tk_c_1",   "Tk_c_2",   "Tk_c_3",
     "Tk_c_4",   "Tk_t_1",      "Tk_t_2",   "Tk_t_3",   "Tk_t_4"};
 
-class TForm1 {
+class TForm1 final : public TGame {
  public:
   // Creates the components with their settings, then runs FormCreate; an error there is shown
   // and creation goes on (StartupFailed tells). A journal, when given, supplies the seed and the
@@ -92,20 +82,27 @@ class TForm1 {
   TDXInput DXInput1;
   TTimer Timer1;
 
-  // The components under names that say what they are, for the code around the rules (the
-  // editor, the recorder and player, the tests and the tools); the rules keep the names above.
-  TDXDraw& Display() { return DXScreen; }
-  TDXDraw& FontBitmap() { return DxCharSet; }
-  TDXTimer& FrameTimer() { return DXTimer1; }
-  // The one-shot timer that loads the font a second after start-up.
-  TTimer& FontTimer() { return Timer1; }
-  TDXInput& Input() { return DXInput1; }
-  const TDXInput& Input() const { return DXInput1; }
-  TDXImageList& Sprites() { return DXImageList1; }
-  // One frame, as the frame timer runs it.
-  void StepFrame() { DXTimer1Timer(1); }
-  // What the font timer does when it fires: loads the font.
-  void LoadFontNow() { Timer1Timer(); }
+  // --- The public face (game/Game.h): the components under names that say what they are, for
+  // the code around the rules; the rules keep the names above. Each routine of the face that
+  // writes is defined in its owner's file, named in the group below. ---
+  TDXDraw& Display() override { return DXScreen; }
+  TDXDraw& FontBitmap() override { return DxCharSet; }
+  TDXTimer& FrameTimer() override { return DXTimer1; }
+  TTimer& FontTimer() override { return Timer1; }
+  TDXInput& Input() override { return DXInput1; }
+  const TDXInput& Input() const override { return DXInput1; }
+  TDXImageList& Sprites() override { return DXImageList1; }
+  bool FailedToStart() const override { return StartupFailed; }
+  void StepFrame() override { DXTimer1Timer(1); }
+  void LoadFontNow() override { Timer1Timer(); }
+  uint16_t CurrentScore() const override { return Score; }
+  uint8_t LivesLeft() const override { return Lives; }
+  uint8_t CurrentLevel() const override { return LevelNumber; }
+  const std::string& CurrentLevelName() const override { return LevelName; }
+  uint32_t LevelStartCount() const override { return LevelStarts; }
+  uint8_t Mode() const override { return GameMode; }
+  const std::string& LevelFile() const override { return LevelFileName; }
+  TColor Colour(int index) const override { return Palette[index]; }
 
   // --- Window handlers and start-up (game/Form.cpp) ---
   // Written by game/Form.cpp only.
@@ -147,7 +144,7 @@ class TForm1 {
   uint32_t RandSeed = 0;
 
   // Draws a sprite of the collection, pattern 0, top-left corner at (x, y).
-  void DrawSprite(const TSpriteName& name, int32_t x, int32_t y);
+  void DrawSprite(const TSpriteName& name, int32_t x, int32_t y) override;
   // The names of an animation, prefix + frame number, made when the prefix changes.
   struct TFrameNames {
     std::string Prefix;
@@ -161,7 +158,7 @@ class TForm1 {
   TFrameNames CapsuleFrames, EnemyFrames;
 
   // --- Frames, modes and input (game/Frames.cpp) ---
-  // Written by game/Frames.cpp; NewGame also sets GameMode and clears KeyLatch.
+  // Written by game/Frames.cpp; NewGame and PlayLevel also set GameMode and KeyLatch.
   void DXTimer1Timer(int32_t lagCount);
   void TitleFrame();
   void PlayFrame();
@@ -171,7 +168,9 @@ class TForm1 {
   void TakeInput();
   // The mouse steers the paddle from now on: each input snapshot holds the arrow towards the
   // pointer and Space for the left button (platform/Input.h). Only the snapshots change.
-  void SteerWithMouse();
+  void SteerWithMouse() override;
+  // Back to the title mode (the level editor's end of test play).
+  void StopPlay() override;
   uint8_t GameMode = ModeTitle;
   uint8_t ModeBeforePause = ModeTitle;
   TIndexed<bool, 128> KeyLatch;  // by virtual-key code 1..128
@@ -183,6 +182,9 @@ class TForm1 {
   void StartLevel();
   void LostBallRule();
   void LevelClearedRule();
+  // The level editor's: the level it stands on, and test play of it.
+  void ShowLevel(uint8_t n) override;
+  void PlayLevel(uint8_t n) override;
   uint8_t Lives = 5;
   bool UnlimitedLives = false;
   uint8_t LevelNumber = 1;
@@ -216,6 +218,8 @@ class TForm1 {
   // The directory's entry of the name (the last of that name), or null.
   const TArchiveEntry* FindEntry(const std::string& name) const;
   int32_t ReadEntry(const std::string& name);
+  // The bytes of the entry, through ReadEntry.
+  std::vector<uint8_t> ArchiveEntry(const std::string& name) override;
   // Writes the entry to a new file of that name, whole; a file of the name that the game did
   // not write in this run is never replaced.
   void ExtractEntry(const std::string& entry, const std::string& fileName);
@@ -252,9 +256,7 @@ class TForm1 {
   void LoadLevel(uint8_t n);
   // Level n from the text of a level file.
   void ReadLevel(uint8_t n, std::vector<uint8_t> text);
-  // The sprite of a cell code in row 1..16 of the wall, "" for an empty cell: the one-hit bricks
-  // take their colour from their band of four rows (the editor shows the same).
-  static const char* CellSprite(char code, int row);
+  void SetLevelFile(const std::string& name) override { LevelFileName = name; }
   std::string LevelFileName = DefaultLevelFile;
   std::string LevelName;
   uint8_t EnemyKind = 0;
@@ -267,10 +269,10 @@ class TForm1 {
   TIndexed<TColor, 256, 0> Palette;
 
   // --- Brick wall (game/field/Bricks.cpp) ---
-  // Written by game/field/Bricks.cpp; LoadLevel lays the wall and HitsLeft, NewGame clears
-  // LevelCleared and Score, the level-cleared rule clears LevelCleared.
+  // Written by game/field/Bricks.cpp; LoadLevel lays the wall and HitsLeft, NewGame and PlayLevel
+  // clear LevelCleared and Score, the level-cleared rule clears LevelCleared.
   void HitBrick(int column, int row);
-  void DrawBricks();
+  void DrawBricks() override;
   TIndexed<TIndexed<TTegla, WallRows>, WallColumns> Bricks;  // Bricks[column][row]
   uint16_t HitsLeft = 0;
   bool LevelCleared = false;
@@ -316,7 +318,7 @@ class TForm1 {
   void LoadCharset();
   // The font from the bytes of its bitmap, into DxCharSet.
   void LoadCharsetBytes(const uint8_t* data, size_t size);
-  void DrawText(uint8_t column, uint8_t row, const std::string& text, TColor colour);
+  void DrawText(uint8_t column, uint8_t row, const std::string& text, TColor colour) override;
   bool CharsetLoaded = false;
 
   // --- Status panel (game/screen/Panel.cpp) ---
@@ -328,3 +330,7 @@ class TForm1 {
   uint8_t ScoreColourShift = 0;
   uint16_t ScoreColourTicks = 0;
 };
+
+// The window object behind a game's public face: for the tests of the rules, which read and set
+// its values.
+inline TForm1& Rules(TGame& game) { return static_cast<TForm1&>(game); }

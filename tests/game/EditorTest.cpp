@@ -460,7 +460,7 @@ TEST_F(EditorTest, TestPlayPlaysTheLevelAsItStandsAndEscapeComesBackToItUnchange
   const size_t steps = E().Undo.size();
   Press('T');
   ASSERT_TRUE(E().Testing);
-  TForm1& f = E().Form;
+  TForm1& f = Rules(E().Form);
   EXPECT_EQ(f.GameMode, ModePlay);
   EXPECT_TRUE(f.UnlimitedLives);
   EXPECT_EQ(f.Bricks[7][12].Hits, 9) << "the unsaved edit is played";

@@ -1,0 +1,91 @@
+// The game's public face: what the code around the rules may do with a game. main starts one, the
+// recorder and the player wrap its handlers and read its state, the level editor draws with it
+// and plays one level, the tools run it off-screen. The window object that stands behind it,
+// TForm1, and every value of the rules are private to the game's own files (game/uMain.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/Journal.h"
+#include "platform/Platform.h"
+
+constexpr uint8_t ModeTitle = 0, ModePlay = 3, ModePause = 7;
+
+// Virtual-key codes of the command keys.
+constexpr int VkEscape = 27, VkSpace = 32, VkP = 80, VkAdd = 107, VkSubtract = 109;
+// The keys that move the paddle: H, the arrow, keypad 4 to the left; L, the arrow, keypad 6 to
+// the right.
+constexpr int VkH = 72, VkLeft = 37, VkNumpad4 = 100, VkL = 76, VkRight = 39, VkNumpad6 = 102;
+
+constexpr const char* WindowCaption = "Zolbarix for PC";
+constexpr const char* LogFileName = "LOG_FILE.TXT";
+constexpr const char* LogBanner = "Zolbarix PC log file.";
+constexpr const char* DefaultLevelFile = "PALYAK.DAT";
+
+class TGame {
+ public:
+  virtual ~TGame() = default;
+
+  // --- The components, under names that say what they are ---
+  virtual TDXDraw& Display() = 0;
+  // The font's bitmap.
+  virtual TDXDraw& FontBitmap() = 0;
+  virtual TDXTimer& FrameTimer() = 0;
+  // The one-shot timer that loads the font a second after start-up.
+  virtual TTimer& FontTimer() = 0;
+  virtual TDXInput& Input() = 0;
+  virtual const TDXInput& Input() const = 0;
+  virtual TDXImageList& Sprites() = 0;
+
+  // --- Running ---
+  // True when start-up stopped at an error (shown already); the program then ends.
+  virtual bool FailedToStart() const = 0;
+  // One frame, as the frame timer runs it.
+  virtual void StepFrame() = 0;
+  // What the font timer does when it fires: loads the font.
+  virtual void LoadFontNow() = 0;
+  // The mouse steers the paddle from now on (--mouse).
+  virtual void SteerWithMouse() = 0;
+
+  // --- What a game shows: the checkpoints, the editor, the tools ---
+  virtual uint16_t CurrentScore() const = 0;
+  virtual uint8_t LivesLeft() const = 0;
+  virtual uint8_t CurrentLevel() const = 0;
+  virtual const std::string& CurrentLevelName() const = 0;
+  // Rises at every level start.
+  virtual uint32_t LevelStartCount() const = 0;
+  // ModeTitle, ModePlay or ModePause.
+  virtual uint8_t Mode() const = 0;
+  // The level file the game reads.
+  virtual const std::string& LevelFile() const = 0;
+
+  // --- The level editor's ---
+  // The bytes of an archive entry; the program ends at a missing one, as in the game.
+  virtual std::vector<uint8_t> ArchiveEntry(const std::string& name) = 0;
+  // The level file the game reads from now on.
+  virtual void SetLevelFile(const std::string& name) = 0;
+  // Level n becomes the level the game stands on and is loaded (laid on the wall), not played.
+  virtual void ShowLevel(uint8_t n) = 0;
+  // Plays level n at once with unlimited lives from a score of 0; the keys held now count as
+  // held already, so the key that started the play does not act in it.
+  virtual void PlayLevel(uint8_t n) = 0;
+  // Back to the title mode: no frame of play runs any more.
+  virtual void StopPlay() = 0;
+  virtual void DrawBricks() = 0;
+  virtual void DrawText(uint8_t column, uint8_t row, const std::string& text, TColor colour) = 0;
+  virtual void DrawSprite(const TSpriteName& name, int32_t x, int32_t y) = 0;
+  // The colour table's entry (game/Palette.h names the ones the game's boxes take).
+  virtual TColor Colour(int index) const = 0;
+};
+
+// The sprite of a cell code in row 1..16 of the wall, "" for an empty cell: the one-hit bricks
+// take their colour from their band of four rows (the editor shows the same).
+const char* CellSprite(char code, int row);
+
+// A game on the application: the window object with its components, FormCreate run (an error
+// there is shown and leaves FailedToStart set). A journal, when given, supplies the seed and the
+// player's text files (a replay records or plays them back; the editor serves its level file).
+std::unique_ptr<TGame> CreateGame(TApplication& app, TJournal* journal = nullptr);
