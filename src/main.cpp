@@ -12,7 +12,8 @@
 #include "base/Files.h"
 #include "base/HttpClient.h"
 #include "editor/Editor.h"
-#include "game/uMain.h"
+#include "formats/ArchiveFormat.h"
+#include "game/Game.h"
 #include "platform/Offscreen.h"
 #include "platform/Platform.h"
 #include "screens/Screens.h"
@@ -149,10 +150,11 @@ int RunGame(const TOptions& options, const char* programPath) {
   std::unique_ptr<replay::TRunSubmitter> submitter;
   bool failed = false;
   {
-    TForm1 form(app, recorder.get());
+    const std::unique_ptr<TGame> game = CreateGame(app, recorder.get());
+    TGame& form = *game;
     if (kept && !kept->Start(*recorder, replay::TRecorder::GameFiles(form))) {
       // Played without being kept: nothing is recorded from here on.
-      form.Journal = nullptr;
+      form.DropJournal();
       kept.reset();
       recorder.reset();
     }
@@ -170,14 +172,14 @@ int RunGame(const TOptions& options, const char* programPath) {
     screens.Attach();
     if (options.Mouse) form.SteerWithMouse();
     // After a start-up error has been shown the program ends instead of failing every frame.
-    if (!form.StartupFailed) {
+    if (!form.FailedToStart()) {
       if (app.ShowMainForm(WindowCaption)) {
         app.Run();
       } else {
         failed = true;
       }
     }
-    failed = failed || form.StartupFailed;
+    failed = failed || form.FailedToStart();
     if (recorder) {
       recorder->Finish();
       if (recorder->Failed()) {

@@ -49,6 +49,8 @@ class TGame {
   virtual void LoadFontNow() = 0;
   // The mouse steers the paddle from now on (--mouse).
   virtual void SteerWithMouse() = 0;
+  // Nothing more goes to the journal given at the start (a run that is not kept after all).
+  virtual void DropJournal() = 0;
 
   // --- What a game shows: the checkpoints, the editor, the tools ---
   virtual uint16_t CurrentScore() const = 0;
@@ -59,6 +61,13 @@ class TGame {
   virtual uint32_t LevelStartCount() const = 0;
   // ModeTitle, ModePlay or ModePause.
   virtual uint8_t Mode() const = 0;
+  virtual bool HasUnlimitedLives() const = 0;
+  // What a replay's inspection reads of the games played: the game overs so far, the score and
+  // level the last one left, the presses of keypad + and - so far.
+  virtual uint32_t GameOverCount() const = 0;
+  virtual uint16_t LastGameOverScore() const = 0;
+  virtual uint8_t LastGameOverLevel() const = 0;
+  virtual uint32_t LevelSkipCount() const = 0;
   // The level file the game reads.
   virtual const std::string& LevelFile() const = 0;
 

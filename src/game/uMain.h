@@ -101,6 +101,11 @@ class TForm1 final : public TGame {
   const std::string& CurrentLevelName() const override { return LevelName; }
   uint32_t LevelStartCount() const override { return LevelStarts; }
   uint8_t Mode() const override { return GameMode; }
+  bool HasUnlimitedLives() const override { return UnlimitedLives; }
+  uint32_t GameOverCount() const override { return GameOvers; }
+  uint16_t LastGameOverScore() const override { return GameOverScore; }
+  uint8_t LastGameOverLevel() const override { return GameOverLevel; }
+  uint32_t LevelSkipCount() const override { return LevelSkips; }
   const std::string& LevelFile() const override { return LevelFileName; }
   TColor Colour(int index) const override { return Palette[index]; }
 
@@ -126,6 +131,7 @@ class TForm1 final : public TGame {
   TTextWriter LogFile;
   // The replay's view of the seed and the player's files; nullptr in a plain run.
   TJournal* Journal = nullptr;
+  void DropJournal() override { Journal = nullptr; }
   // The player's text files, through the journal when there is one.
   bool PlayerFileExists(const std::string& name);
   // from: the file actually read in place of the named one (the private copy of the built-in

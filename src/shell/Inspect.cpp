@@ -5,7 +5,8 @@
 #include <cstdio>
 
 #include "formats/ArchiveFormat.h"
-#include "game/uMain.h"
+#include "game/Game.h"
+#include "game/Settings.h"
 #include "shell/Options.h"
 
 namespace replay {
@@ -29,21 +30,21 @@ void TGameWatch::Text(const std::string& name, const std::vector<uint8_t>& text)
 }
 
 // A game starts in the frame that leaves the title screen and ends at its game over.
-void TGameWatch::Frame(const TForm1& form, uint64_t frame) {
+void TGameWatch::Frame(const TGame& form, uint64_t frame) {
   OverNow = false;
   if (frame == 0) {
-    StartLives = form.Lives;
-    StartUnlimited = form.UnlimitedLives;
-  } else if (!Open && Mode == ModeTitle && form.GameMode != ModeTitle) {
+    StartLives = form.LivesLeft();
+    StartUnlimited = form.HasUnlimitedLives();
+  } else if (!Open && Mode == ModeTitle && form.Mode() != ModeTitle) {
     Open = true;
     TGameFacts g;
     g.Index = static_cast<uint32_t>(Games.size()) + 1;
     g.FirstFrame = frame;
-    g.Lives = form.Lives;
-    g.UnlimitedLives = form.UnlimitedLives;
+    g.Lives = form.LivesLeft();
+    g.UnlimitedLives = form.HasUnlimitedLives();
     g.LevelFile.clear();
     Games.push_back(g);
-    SkipsAtStart = form.LevelSkips;
+    SkipsAtStart = form.LevelSkipCount();
   }
   if (Open) {
     TGameFacts& g = Games.back();
@@ -52,21 +53,21 @@ void TGameWatch::Frame(const TForm1& form, uint64_t frame) {
       if (file != g.LevelFile) g.MixedLevelFiles = true;
     }
     g.LastFrame = frame;
-    g.LevelSkips = form.LevelSkips - SkipsAtStart;
-    if (form.GameOvers != GameOvers) {
+    g.LevelSkips = form.LevelSkipCount() - SkipsAtStart;
+    if (form.GameOverCount() != GameOvers) {
       g.End = "game-over";
-      g.Score = form.GameOverScore;
-      g.Level = form.GameOverLevel;
+      g.Score = form.LastGameOverScore();
+      g.Level = form.LastGameOverLevel();
       if (g.LevelFile.empty()) g.LevelFile = "built-in";
       Open = false;
       OverNow = true;
     } else {
-      g.Score = form.Score;
-      g.Level = form.LevelNumber;
+      g.Score = form.CurrentScore();
+      g.Level = form.CurrentLevel();
     }
   }
-  Mode = form.GameMode;
-  GameOvers = form.GameOvers;
+  Mode = form.Mode();
+  GameOvers = form.GameOverCount();
   FrameLevelFiles.clear();
   SettingsRead = false;
 }
@@ -161,7 +162,7 @@ TInspection Inspect(const std::string& file, TSource& source, const std::functio
   TPlayOptions play;
   play.Verify = true;
   play.WriteNothing = true;
-  play.OnFrame = [&watch](const TForm1& form, uint64_t frame) { watch.Frame(form, frame); };
+  play.OnFrame = [&watch](const TGame& form, uint64_t frame) { watch.Frame(form, frame); };
   play.OnText = [&watch](const std::string& name, const std::vector<uint8_t>& text) {
     watch.Text(name, text);
   };

@@ -48,7 +48,7 @@ class TGameWatch {
   // builtInLevels: the archive's level entry, which the built-in levels are read from.
   explicit TGameWatch(std::vector<uint8_t> builtInLevels) : BuiltIn(std::move(builtInLevels)) {}
   void Text(const std::string& name, const std::vector<uint8_t>& text);
-  void Frame(const TForm1& form, uint64_t frame);
+  void Frame(const TGame& form, uint64_t frame);
   // The run has ended: a game still open ended with the program (its end record) or with the
   // recording.
   void Finish(bool programEnded);

@@ -19,7 +19,7 @@ void TKeptRun::Watch(TRecorder& recorder, uint64_t archiveDigest) {
   recorder.OnText = [this](const std::string& name, const std::vector<uint8_t>& text) {
     Games->Text(name, text);
   };
-  recorder.OnFrame = [this](const TForm1& form, uint64_t frame) {
+  recorder.OnFrame = [this](const TGame& form, uint64_t frame) {
     Games->Frame(form, frame);
     if (Games->GameOverNow()) GameOver(Games->Games.back());
   };

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "game/uMain.h"
+#include "game/Game.h"
 
 namespace replay {
 
@@ -94,15 +94,16 @@ class TPlayer : public TJournal {
       Start = app.NowMs();
       bool failed = false;
       {
-        TForm1 form(app, this);
+        const std::unique_ptr<TGame> game = CreateGame(app, this);
+        TGame& form = *game;
         Form = &form;
         form.Input().OnSnapshot = [this](TKeyboard& k, TJoystick& j) { Snapshot(k, j); };
-        LevelStarts = form.LevelStarts;
+        LevelStarts = form.LevelStartCount();
         LevelStartLine();
         Checkpoint(true);
         if (Options.OnFrame) Options.OnFrame(form, 0);
         // After a failed start-up the recording holds no frames, only its end.
-        if (!form.StartupFailed && !app.ShowMainForm(WindowCaption)) failed = true;
+        if (!form.FailedToStart() && !app.ShowMainForm(WindowCaption)) failed = true;
         if (!failed) {
           InLoop = true;
           try {
@@ -246,9 +247,9 @@ class TPlayer : public TJournal {
       Ended = true;
       return;
     }
-    const bool levelStart = Form->LevelStarts != LevelStarts;
+    const bool levelStart = Form->LevelStartCount() != LevelStarts;
     if (levelStart) {
-      LevelStarts = Form->LevelStarts;
+      LevelStarts = Form->LevelStartCount();
       LevelStartLine();
     }
     Checkpoint(levelStart || Frames % CheckpointEvery == 0);
@@ -257,9 +258,10 @@ class TPlayer : public TJournal {
 
   void LevelStartLine() {
     if (!Options.PrintLevelStarts) return;
-    const std::string name = Form->LevelName.empty() ? "-" : Form->LevelName;
-    Out += "frame " + std::to_string(Frames) + " level " + std::to_string(Form->LevelNumber) + " name " +
-           name + " score " + std::to_string(Form->Score) + " lives " + std::to_string(Form->Lives) + "\n";
+    const std::string name = Form->CurrentLevelName().empty() ? "-" : Form->CurrentLevelName();
+    Out += "frame " + std::to_string(Frames) + " level " + std::to_string(Form->CurrentLevel()) + " name " +
+           name + " score " + std::to_string(Form->CurrentScore()) + " lives " +
+           std::to_string(Form->LivesLeft()) + "\n";
   }
 
   // After a frame: records of this frame that the run did not take (input at an update it never
@@ -314,7 +316,7 @@ class TPlayer : public TJournal {
   const TPlayOptions& Options;
   std::string& Out;
   TApplication* App = nullptr;
-  TForm1* Form = nullptr;
+  TGame* Form = nullptr;
   uint64_t Frames = 0;
   uint64_t Delta = 0, Timer = 0, Start = 0;
   uint32_t Update = 0;

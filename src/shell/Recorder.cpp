@@ -4,17 +4,19 @@
 
 #include <cstdio>
 
-#include "game/uMain.h"
+#include "formats/ArchiveFormat.h"
+#include "game/Game.h"
+#include "game/Settings.h"
 
 namespace replay {
 
-TCheckpoint StateOf(TForm1& form, uint64_t frame) {
+TCheckpoint StateOf(TGame& form, uint64_t frame) {
   const TSurface& screen = form.Display().Surface();
   TCheckpoint c;
   c.Frame = frame;
-  c.Score = form.Score;
-  c.Level = form.LevelNumber;
-  c.Lives = form.Lives;
+  c.Score = form.CurrentScore();
+  c.Level = form.CurrentLevel();
+  c.Lives = form.LivesLeft();
   c.Picture = PictureHash(screen.Pixels(),
                           static_cast<size_t>(screen.Width()) * static_cast<size_t>(screen.Height()));
   return c;
@@ -39,9 +41,9 @@ bool TRecorder::Open(const std::string& path, uint64_t archiveDigest, std::strin
   return false;
 }
 
-std::vector<std::string> TRecorder::GameFiles(const TForm1& form) {
-  return {ArchiveFileName,    StartupFileName, LogFileName,   DefaultLevelFile,
-          form.LevelFileName, "Plusi.PAL",     "Sprites.DXG", "CHARSET.BMP"};
+std::vector<std::string> TRecorder::GameFiles(const TGame& form) {
+  return {ArchiveFileName,  StartupFileName, LogFileName,   DefaultLevelFile,
+          form.LevelFile(), "Plusi.PAL",     "Sprites.DXG", "CHARSET.BMP"};
 }
 
 bool TRecorder::MoveToFile(const std::string& path, const std::vector<std::string>& gameFiles,
@@ -97,12 +99,12 @@ std::vector<uint8_t> TRecorder::ReadText(const std::string& name, const std::str
   }
 }
 
-void TRecorder::Attach(TApplication& app, TForm1& form) {
+void TRecorder::Attach(TApplication& app, TGame& form) {
   App = &app;
   Form = &form;
   LastFrameTime = app.NowMs();
   // The level start-up set up, with the picture as it stands before any frame.
-  LevelStarts = form.LevelStarts;
+  LevelStarts = form.LevelStartCount();
   Writer.Checkpoint(TTag::Checkpoint, StateOf(form, 0));
 
   auto frame = form.FrameTimer().OnTimer;
@@ -146,8 +148,8 @@ void TRecorder::BeginFrame() {
 void TRecorder::EndFrame() {
   InFrame = false;
   ++Frames;
-  if (Frames % CheckpointEvery == 0 || Form->LevelStarts != LevelStarts) {
-    LevelStarts = Form->LevelStarts;
+  if (Frames % CheckpointEvery == 0 || Form->LevelStartCount() != LevelStarts) {
+    LevelStarts = Form->LevelStartCount();
     Writer.Checkpoint(TTag::Checkpoint, StateOf(*Form, Frames));
   }
   if (OnFrame) OnFrame(*Form, Frames);

@@ -18,14 +18,14 @@
 #include "game/Journal.h"
 #include "platform/Platform.h"
 
-class TForm1;
+class TGame;
 
 namespace replay {
 
 constexpr uint64_t CheckpointEvery = 600;
 
 // The state of a form for a checkpoint; frame is the number of frames run so far.
-TCheckpoint StateOf(TForm1& form, uint64_t frame);
+TCheckpoint StateOf(TGame& form, uint64_t frame);
 
 // Reads the archive of the working directory and gives its digest; false with a message when
 // it cannot be read.
@@ -43,12 +43,12 @@ class TRecorder : public TJournal {
   bool MoveToFile(const std::string& path, const std::vector<std::string>& gameFiles, std::string& error);
   // The files of the working directory a recording may not take, the level file named by the
   // settings among them.
-  static std::vector<std::string> GameFiles(const TForm1& form);
+  static std::vector<std::string> GameFiles(const TGame& form);
   const std::vector<uint8_t>& Bytes() const { return Writer.Bytes(); }
 
   // Hooks the form's frames, font timer and input, and the application's focus changes and
   // immediate exit. The first checkpoint (the level set up at start-up) is written here.
-  void Attach(TApplication& app, TForm1& form);
+  void Attach(TApplication& app, TGame& form);
   // Writes the end record and everything still buffered. Runs at most once.
   void Finish();
   bool Failed() const { return Writer.Failed(); }
@@ -58,7 +58,7 @@ class TRecorder : public TJournal {
   // See every text of a player's file the run reads, and the form after every frame (a kept
   // run's games are followed through them).
   std::function<void(const std::string& name, const std::vector<uint8_t>& text)> OnText;
-  std::function<void(const TForm1& form, uint64_t frame)> OnFrame;
+  std::function<void(const TGame& form, uint64_t frame)> OnFrame;
 
   // Records this seed instead of the clock's (the scripted players, so that a run comes out
   // the same every time it is recorded).
@@ -81,7 +81,7 @@ class TRecorder : public TJournal {
   std::string Path_;
   bool Told = false;
   TApplication* App = nullptr;
-  TForm1* Form = nullptr;
+  TGame* Form = nullptr;
   bool Finished = false;
   bool InFrame = false;
   std::optional<uint32_t> FixedSeed;
@@ -111,7 +111,7 @@ struct TPlayOptions {
   // there, in the recording's order (verified or not).
   std::function<void(const TCheckpoint& recorded, const TCheckpoint& reached)> OnCheckpoint;
   // Sees the form once its start-up is done (frame 0) and after every frame played.
-  std::function<void(const TForm1& form, uint64_t frame)> OnFrame;
+  std::function<void(const TGame& form, uint64_t frame)> OnFrame;
   // Sees every text of a player's file the run read from the recording.
   std::function<void(const std::string& name, const std::vector<uint8_t>& text)> OnText;
 };
