@@ -140,7 +140,7 @@ struct TStage {
     Off = backend.get();
     Game.Start(nullptr, 12345, true, std::move(backend));
     App = Game.App.get();
-    Form = Game.Form.get();
+    Form = &Rules(*Game.Form);
     Form->LoadFontNow();
   }
   // An error shown so far, or an empty string.

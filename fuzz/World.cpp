@@ -21,7 +21,7 @@ TWorld& World() {
     w->Game.Start(nullptr, 12345, false);
     w->Off = w->Game.Off;
     w->App = w->Game.App.get();
-    w->Form = w->Game.Form.get();
+    w->Form = &Rules(*w->Game.Form);
     w->Off->BoxCaptions.clear();
     w->Off->BoxTexts.clear();
     return w;

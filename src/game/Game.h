@@ -51,6 +51,8 @@ class TGame {
   virtual void SteerWithMouse() = 0;
   // Nothing more goes to the journal given at the start (a run that is not kept after all).
   virtual void DropJournal() = 0;
+  // Seeds the game's random generator (the tests and tools, for a run they can repeat).
+  virtual void SeedRandom(uint32_t seed) = 0;
 
   // --- What a game shows: the checkpoints, the editor, the tools ---
   virtual uint16_t CurrentScore() const = 0;
@@ -70,6 +72,10 @@ class TGame {
   virtual uint32_t LevelSkipCount() const = 0;
   // The level file the game reads.
   virtual const std::string& LevelFile() const = 0;
+  // The hits that still clear the level.
+  virtual uint16_t HitsToClear() const = 0;
+  // The title screen, with level n the one that Space starts (the tools that play every level).
+  virtual void ChooseLevel(uint8_t n) = 0;
 
   // --- The level editor's ---
   // The bytes of an archive entry; the program ends at a missing one, as in the game.

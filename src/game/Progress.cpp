@@ -84,3 +84,8 @@ void TForm1::PlayLevel(uint8_t n) {
   for (int vk = 1; vk <= 128; ++vk) KeyLatch[vk] = DXInput1.Keyboard.Keys(vk);
   StartLevel();
 }
+
+void TForm1::ChooseLevel(uint8_t n) {
+  LevelNumber = n;
+  GameMode = ModeTitle;
+}

@@ -107,6 +107,7 @@ class TForm1 final : public TGame {
   uint8_t LastGameOverLevel() const override { return GameOverLevel; }
   uint32_t LevelSkipCount() const override { return LevelSkips; }
   const std::string& LevelFile() const override { return LevelFileName; }
+  uint16_t HitsToClear() const override { return HitsLeft; }
   TColor Colour(int index) const override { return Palette[index]; }
 
   // --- Window handlers and start-up (game/Form.cpp) ---
@@ -146,6 +147,7 @@ class TForm1 final : public TGame {
 
   // The game's one pseudo-random generator, seeded by FormCreate and drawn on by the rules.
   void Randomize(uint32_t seed) { RandSeed = seed; }
+  void SeedRandom(uint32_t seed) override { Randomize(seed); }
   int32_t Random(int32_t n);
   uint32_t RandSeed = 0;
 
@@ -191,6 +193,7 @@ class TForm1 final : public TGame {
   // The level editor's: the level it stands on, and test play of it.
   void ShowLevel(uint8_t n) override;
   void PlayLevel(uint8_t n) override;
+  void ChooseLevel(uint8_t n) override;
   uint8_t Lives = 5;
   bool UnlimitedLives = false;
   uint8_t LevelNumber = 1;

@@ -43,8 +43,8 @@ class ArchiveTest : public GameTest {
     }
     return -1;
   }
-  std::string Buffer(int32_t n) const {
-    return std::string(reinterpret_cast<const char*>(Form->ArchiveBuffer.data()), static_cast<size_t>(n));
+  std::string Buffer(int32_t n) {
+    return std::string(reinterpret_cast<const char*>(F().ArchiveBuffer.data()), static_cast<size_t>(n));
   }
 };
 

@@ -45,7 +45,7 @@ class GameTest : protected TTestDir, public ::testing::Test, protected zxharness
   void Settings(const std::string& text) { WriteFileBytes(Dir.Path() / "StartUp.Ini", text); }
 
   TOffscreenBackend& Backend() { return *Off; }
-  TForm1& F() { return *Form; }
+  TForm1& F() { return Rules(*Form); }
 
   // One frame straight through the frame handler.
   void Frame() { Form->StepFrame(); }

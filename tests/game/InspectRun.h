@@ -36,7 +36,7 @@ class InspectRun : public ::testing::Test {
     recorder.Attach(*game.App, *game.Form);
     EXPECT_TRUE(game.App->ShowMainForm(WindowCaption));
     for (int n = 0; n < frames && !game.App->Terminated(); ++n) {
-      script(n, *game.Form, *game.Off);
+      script(n, Rules(*game.Form), *game.Off);
       game.RunFrame();
     }
     recorder.Finish();

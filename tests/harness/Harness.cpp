@@ -7,6 +7,9 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "formats/ArchiveFormat.h"
+#include "game/Settings.h"
+
 namespace zxharness {
 
 void PutGameFiles(const std::filesystem::path& wad, const std::string& settings) {
@@ -14,20 +17,6 @@ void PutGameFiles(const std::filesystem::path& wad, const std::string& settings)
   std::filesystem::remove(ArchiveFileName);
   std::filesystem::copy_file(wad, ArchiveFileName);
   WriteFileBytes(StartupFileName, settings);
-}
-
-void Steer(TForm1& f, TOffscreenBackend& off, bool catchCapsules) {
-  double target = -1, lowest = -1;
-  for (const TBall& b : f.Balls)
-    if (b.Active && b.Y > lowest) {
-      lowest = b.Y;
-      target = b.X + 8;
-    }
-  if (catchCapsules && f.Capsule.Kind != CapsuleNone && (lowest < 200 || f.Capsule.Y > 330))
-    target = f.Capsule.X + 8;
-  const int centre = f.Paddle.X + f.Paddle.Width / 2 - 9;
-  off.SetKey(VkRight, target >= 0 && target > centre + 3);
-  off.SetKey(VkLeft, target >= 0 && target < centre - 3);
 }
 
 TOffscreenGame::~TOffscreenGame() {
@@ -43,8 +32,8 @@ bool TOffscreenGame::Start(TJournal* journal, std::optional<uint32_t> seed, bool
   if (!backend) backend = std::make_unique<TOffscreenBackend>();
   Off = backend.get();
   App = std::make_unique<TApplication>(std::move(backend), "zolbarix");
-  Form = std::make_unique<TForm1>(*App, journal);
-  if (seed) Form->Randomize(*seed);
+  Form = CreateGame(*App, journal);
+  if (seed) Form->SeedRandom(*seed);
   return !show || App->ShowMainForm(WindowCaption);
 }
 

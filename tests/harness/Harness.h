@@ -13,7 +13,7 @@
 
 #include "Folder.h"
 #include "Wad.h"
-#include "game/uMain.h"
+#include "game/Game.h"
 #include "platform/Offscreen.h"
 #include "platform/Platform.h"
 
@@ -25,13 +25,13 @@ void PutGameFiles(const std::filesystem::path& wad, const std::string& settings)
 // The scripted player of the tools and the golden replays: holds the arrow key that takes the
 // paddle under the lowest ball, a little off centre so the ball goes sideways; with
 // catchCapsules it goes for a falling capsule while every ball is high.
-void Steer(TForm1& form, TOffscreenBackend& off, bool catchCapsules = false);
+void Steer(TGame& game, TOffscreenBackend& off, bool catchCapsules = false);
 
 // The window object on the off-screen platform, in the working directory as it stands.
 struct TOffscreenGame {
   TOffscreenBackend* Off = nullptr;  // owned by App
   std::unique_ptr<TApplication> App;
-  std::unique_ptr<TForm1> Form;
+  std::unique_ptr<TGame> Form;
 
   TOffscreenGame() = default;
   TOffscreenGame(const TOffscreenGame&) = delete;

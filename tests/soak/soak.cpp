@@ -128,7 +128,7 @@ int Run(uint64_t frames, uint64_t seed) {
   const bool shown = game.Start(nullptr, static_cast<uint32_t>(seed));
   TOffscreenBackend& off = *game.Off;
   TApplication& app = *game.App;
-  TForm1& form = *game.Form;
+  TForm1& form = Rules(*game.Form);
   if (form.StartupFailed || !off.BoxTexts.empty()) {
     std::fprintf(stderr, "soak: start-up failed: %s\n",
                  off.BoxTexts.empty() ? "?" : off.BoxTexts.front().c_str());

@@ -38,15 +38,15 @@ int main(int argc, char** argv) {
     zxharness::TOffscreenGame game;
     const bool shown = game.Start(nullptr, 2026);
     TOffscreenBackend& backend = *game.Off;
-    TForm1& form = *game.Form;
-    if (form.StartupFailed || !shown) {
+    TGame& form = *game.Form;
+    if (form.FailedToStart() || !shown) {
       std::fprintf(stderr, "levelrun: the game did not start\n");
       return 1;
     }
     std::string text;
     if (levels.empty()) {
-      const int32_t n = form.ReadEntry("PALYAK");
-      text.assign(form.ArchiveBuffer.begin(), form.ArchiveBuffer.begin() + n);
+      const std::vector<uint8_t> entry = form.ArchiveEntry("PALYAK");
+      text.assign(entry.begin(), entry.end());
     } else {
       std::ifstream in(levels, std::ios::binary);
       text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -56,22 +56,22 @@ int main(int argc, char** argv) {
         "| level | name | bricks | hits | scripted player's clear time |\n|---:|---|---:|---:|---:|\n");
     const int limit = seconds * 1000 / 16;
     for (int level = 1; level <= 32; ++level) {
-      form.LevelNumber = static_cast<uint8_t>(level);
-      form.GameMode = ModeTitle;
+      form.ChooseLevel(static_cast<uint8_t>(level));
       backend.SetKey(VkSpace, true);
       form.StepFrame();
       backend.SetKey(VkSpace, false);
-      const uint32_t starts = form.LevelStarts;
+      const uint32_t starts = form.LevelStartCount();
       int frames = 0;
-      while (form.LevelStarts == starts && frames < limit) {
+      while (form.LevelStartCount() == starts && frames < limit) {
         zxharness::Steer(form, backend);
         form.StepFrame();
         ++frames;
       }
       const levelcheck::LevelReport& r = report.levels[static_cast<size_t>(level - 1)];
-      const std::string time = form.LevelStarts != starts ? std::to_string(frames * 16 / 1000) + " s"
-                                                          : "not in " + std::to_string(seconds) + " s (" +
-                                                                std::to_string(form.HitsLeft) + " hits left)";
+      const std::string time = form.LevelStartCount() != starts
+                                   ? std::to_string(frames * 16 / 1000) + " s"
+                                   : "not in " + std::to_string(seconds) + " s (" +
+                                         std::to_string(form.HitsToClear()) + " hits left)";
       std::printf("| %d | %s | %d | %d | %s |\n", level, r.name.c_str(), r.bricks, r.hits, time.c_str());
       std::fflush(stdout);
       backend.ReleaseAllKeys();

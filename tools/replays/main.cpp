@@ -61,7 +61,7 @@ class TRun {
     Off = Game.Off;
     Off->KeepPictures = false;
     App = Game.App.get();
-    Form = Game.Form.get();
+    Form = &Rules(*Game.Form);
     if (!shown || Form->StartupFailed) Die(Name + ": the game did not start");
     Recorder.Attach(*App, *Form);
     if (!App->ShowMainForm(WindowCaption)) Die(Name + ": no window");

@@ -15,7 +15,7 @@
 
 #include "Harness.h"
 #include "editor/Editor.h"
-#include "game/uMain.h"
+#include "game/Game.h"
 #include "platform/Offscreen.h"
 #include "platform/Platform.h"
 #include "platform/Png.h"
@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
     const bool shown = game.Start(nullptr, 2026);
     TOffscreenBackend& backend = *game.Off;
     TApplication& app = *game.App;
-    TForm1& form = *game.Form;
-    if (form.StartupFailed || !shown) {
+    TGame& form = *game.Form;
+    if (form.FailedToStart() || !shown) {
       std::fprintf(stderr, "screenshots: the game did not start\n");
       return 1;
     }
@@ -74,8 +74,7 @@ int main(int argc, char** argv) {
     SavePng(backend.LastPicture, outDir / "title.png");
 
     for (int level : levels) {
-      form.LevelNumber = static_cast<uint8_t>(level);
-      form.GameMode = ModeTitle;
+      form.ChooseLevel(static_cast<uint8_t>(level));
       backend.SetKey(VkSpace, true);
       frame();
       backend.SetKey(VkSpace, false);

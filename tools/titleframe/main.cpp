@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   zxharness::PutGameFiles(wad, settings);
   if (!levels.empty()) fs::copy_file(levels, "PALYAK.DAT");
   zxharness::TOffscreenGame game;
-  if (!game.Start() || game.Form->StartupFailed) {
+  if (!game.Start() || game.Form->FailedToStart()) {
     std::fprintf(stderr, "titleframe: the game did not start\n");
     return 1;
   }
