@@ -64,7 +64,11 @@ std::vector<uint8_t> TEditorJournal::ReadText(const std::string& name, const std
 }
 
 TEditor::TEditor(TApplication& app, const std::string& fileName)
-    : Game(CreateGame(app, &Journal)), Form(*Game), FileName(fileName), App(app), SignalWatch(app) {
+    : GameObject(CreateGame(app, &Journal)),
+      Game(*GameObject),
+      FileName(fileName),
+      App(app),
+      SignalWatch(app) {
   // SIGTERM, SIGINT and SIGHUP do not lose changes: the next frame keeps them, then ends. The
   // frames stop while another window has the focus, so a window timer looks as well.
   KeepSignals(true);
@@ -76,16 +80,16 @@ TEditor::TEditor(TApplication& app, const std::string& fileName)
   // The display going away ends the program: the changes are kept first.
   SetDisplayLostKeeper([this] { KeepBeforeTheEnd(); });
   // The editor makes its own frames, and the mouse pointer stays visible over the display.
-  Form.FrameTimer().OnTimer = [this](int32_t) { Frame(); };
+  Game.FrameTimer().OnTimer = [this](int32_t) { Frame(); };
   // Ctrl+Q leaves as Escape does, from test play too, asking first when changes are unsaved.
   App.OnQuitRequest = [this] { Quit(); };
   // The editor reads every press itself: M is a letter in a name.
-  Form.Input().TakesPresses = true;
-  Form.Display().OnInitialize = [this] {
-    Form.FrameTimer().Interval = 16;
-    Form.FrameTimer().SetEnabled(true);
+  Game.Input().TakesPresses = true;
+  Game.Display().OnInitialize = [this] {
+    Game.FrameTimer().Interval = 16;
+    Game.FrameTimer().SetEnabled(true);
   };
-  if (Form.FailedToStart()) return;
+  if (Game.FailedToStart()) return;
   // A killed save leaves its temporary beside the file; it goes at the next start.
   const size_t slash = FileName.rfind('/');
   if (slash != std::string::npos) ClearStaleTemporaries(FileName.substr(0, slash + 1), App.WallClock());
@@ -96,12 +100,12 @@ TEditor::TEditor(TApplication& app, const std::string& fileName)
       FileOnDisk = true;
     } else {
       // A new file starts from the game's own levels.
-      const std::vector<uint8_t> entry = Form.ArchiveEntry("PALYAK");
+      const std::vector<uint8_t> entry = Game.ArchiveEntry("PALYAK");
       bytes.assign(entry.begin(), entry.end());
     }
     Doc.Load(bytes);
     // The game's loader reads the levels under the file's own name, so a warning names it.
-    Form.SetLevelFile(FileName);
+    Game.SetLevelFile(FileName);
     if (HasLoneLineFeed(std::vector<uint8_t>(bytes.begin(), bytes.end()))) {
       LoneLineFeeds = true;
       Status = "LF LINE ENDS  ROWS NOT READ";
@@ -170,14 +174,14 @@ bool TEditor::Save() {
 
 void TEditor::Frame() {
   if (const int sig = SignalKept()) EndBySignal(sig);
-  if (!Form.Display().CanDraw()) return;
+  if (!Game.Display().CanDraw()) return;
   if (Testing) TestFrame();
   else EditorFrame();
 }
 
 void TEditor::EditorFrame() {
-  Form.Input().Update();
-  Form.Input().UpdateMouse();
+  Game.Input().Update();
+  Game.Input().UpdateMouse();
   Keys();
   if (!Testing) {
     Mouse();
@@ -186,8 +190,8 @@ void TEditor::EditorFrame() {
 }
 
 void TEditor::TestFrame() {
-  Form.Input().Update();
-  for (const TKeyPress& p : Form.Input().Presses) {
+  Game.Input().Update();
+  for (const TKeyPress& p : Game.Input().Presses) {
     if (p.Code == VkEscape || p.PadButton == PadBack) {
       EndTest("");
       Draw();
@@ -196,7 +200,7 @@ void TEditor::TestFrame() {
     if (p.Code == SoundKeyCode && !p.Ctrl) App.ToggleSound();
   }
   const bool levelKeys = Down(VkAdd) || Down(VkSubtract);
-  Form.StepFrame();
-  if (Form.LevelStartCount() != TestLevelStarts)
-    EndTest(!levelKeys && Form.CurrentLevel() != LevelNo ? "LEVEL CLEARED" : "");
+  Game.StepFrame();
+  if (Game.LevelStartCount() != TestLevelStarts)
+    EndTest(!levelKeys && Game.CurrentLevel() != LevelNo ? "LEVEL CLEARED" : "");
 }

@@ -42,7 +42,7 @@ class TEditor {
   TEditor& operator=(const TEditor&) = delete;
   ~TEditor();
 
-  bool Failed() const { return Failed_ || Form.FailedToStart(); }
+  bool Failed() const { return Failed_ || Game.FailedToStart(); }
   // After the loop: changes that were never saved (the window's close box) go to FILE.unsaved,
   // or under the next free name (FILE.unsaved-2, ...), said on standard error.
   void Finish();
@@ -54,8 +54,8 @@ class TEditor {
   // --- what the editor holds (public for the tests) ---
   TEditorJournal Journal;
   // The game the editor draws with and plays, through its public face.
-  std::unique_ptr<TGame> Game;
-  TGame& Form;
+  std::unique_ptr<TGame> GameObject;
+  TGame& Game;
   std::string FileName;
   TLevelDoc Doc;
   bool FileOnDisk = false;
@@ -113,7 +113,7 @@ class TEditor {
   // One press: false when it started test play, which takes the frame's other presses.
   bool Command(const TKeyPress& p);
   bool Repeat(int vk);
-  bool Down(int vk) const { return Form.Input().Keyboard.Keys(vk); }
+  bool Down(int vk) const { return Game.Input().Keyboard.Keys(vk); }
 
   // The enemies the E key cycles through, and the panel knows.
   static constexpr const char* EnemyCycle = "NDCT";

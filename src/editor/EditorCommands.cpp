@@ -19,7 +19,7 @@ constexpr int RepeatDelay = 20, RepeatEvery = 4;
 
 void TEditor::Refresh() {
   Journal.Text = Doc.Bytes();
-  Form.ShowLevel(static_cast<uint8_t>(LevelNo));
+  Game.ShowLevel(static_cast<uint8_t>(LevelNo));
   // The checker reads the file as it would be saved; its findings for this level are shown.
   const levelcheck::FileReport all = levelcheck::CheckLevelText(Journal.Text);
   Report = all.levels[static_cast<size_t>(LevelNo - 1)];
@@ -132,14 +132,14 @@ bool TEditor::MoveStep(std::vector<TEditStep>& from, std::vector<TEditStep>& to,
 void TEditor::StartTest() {
   EndStroke();
   EndNameEdit();
-  Form.PlayLevel(static_cast<uint8_t>(LevelNo));
-  TestLevelStarts = Form.LevelStartCount();
+  Game.PlayLevel(static_cast<uint8_t>(LevelNo));
+  TestLevelStarts = Game.LevelStartCount();
   Testing = true;
 }
 
 void TEditor::EndTest(const std::string& why) {
   Testing = false;
-  Form.StopPlay();
+  Game.StopPlay();
   // Keys held from the play do not repeat in the editor at once.
   for (int vk = 0; vk < 256; ++vk) HeldFrames[vk] = Down(vk) ? 1 : 0;
   Status = why;
@@ -171,7 +171,7 @@ char NameCharacter(int vk) {
 void TEditor::Keys() {
   // Every press in the order it came, however short; a command that starts test play leaves the
   // rest of the frame's presses to it.
-  for (const TKeyPress& p : Form.Input().Presses) {
+  for (const TKeyPress& p : Game.Input().Presses) {
     if (!Command(p)) break;
   }
   if (AskingToQuit || EditingName || Testing) return;
@@ -254,7 +254,7 @@ void TEditor::Quit() {
 }
 
 void TEditor::Mouse() {
-  const TMouse& m = Form.Input().Mouse;
+  const TMouse& m = Game.Input().Mouse;
   const int column = m.X >= 0 ? m.X / 32 : -1;
   const int row = m.Y >= 0 ? m.Y / 16 - 2 : -1;
   const bool onWall = column >= 1 && column <= DocColumns && row >= 1 && row <= DocRows;

@@ -50,7 +50,7 @@ std::string TEditor::FindingText(const levelcheck::Problem& p) {
 }
 
 void TEditor::Outline(int column, int row, TPixel colour, int inset) {
-  TSurface& s = Form.Display().Surface();
+  TSurface& s = Game.Display().Surface();
   const int32_t x = 32 * column + inset, y = 16 * (row + 2) + inset;
   const int32_t w = 32 - 2 * inset, h = 16 - 2 * inset;
   s.FillRect({x, y, x + w, y + 2}, colour);
@@ -60,64 +60,64 @@ void TEditor::Outline(int column, int row, TPixel colour, int inset) {
 }
 
 void TEditor::Draw() {
-  Form.Display().Fill(0);
+  Game.Display().Fill(0);
   // The wall as the game draws it in play.
-  Form.DrawBricks();
+  Game.DrawBricks();
   for (const auto& [c, r] : WalledOff) Outline(c, r, WalledOffColour, 3);
   Outline(CursorColumn, CursorRow, CursorColour, 0);
   DrawPanel();
   DrawFindings();
-  Form.Display().Canvas.Release();
-  Form.Display().Flip();
+  Game.Display().Canvas.Release();
+  Game.Display().Flip();
 }
 
 void TEditor::DrawFindings() {
   // Under the wall: what the last command did, then the checker's findings.
-  const TColor label = Form.Colour(ColourLabelBox), value = Form.Colour(ColourValueBox);
-  if (!Status.empty()) Form.DrawText(2, 20, PadRight(FontText(Status), 28).substr(0, 28), value);
+  const TColor label = Game.Colour(ColourLabelBox), value = Game.Colour(ColourValueBox);
+  if (!Status.empty()) Game.DrawText(2, 20, PadRight(FontText(Status), 28).substr(0, 28), value);
   // The bottom line names the keys that are hardest to guess.
-  Form.DrawText(2, 25, "N NAME  E ENEMY  T TEST PLAY", label);
+  Game.DrawText(2, 25, "N NAME  E ENEMY  T TEST PLAY", label);
   const bool inFile = LevelNo <= Doc.LevelCount();
-  Form.DrawText(2, 21, "CHECK", label);
+  Game.DrawText(2, 21, "CHECK", label);
   const size_t n = inFile ? Report.problems.size() : 0;
   std::string verdict = !inFile  ? "A NEW LEVEL"
                         : n == 0 ? "OK"
                                  : std::to_string(n) + (n == 1 ? " PROBLEM" : " PROBLEMS");
-  Form.DrawText(8, 21, verdict, value);
+  Game.DrawText(8, 21, verdict, value);
   if (!inFile) return;
   for (size_t i = 0; i < n && i < 3; ++i) {
     std::string text = FontText(FindingText(Report.problems[i]));
     if (i == 2 && n > 3) text = "AND " + std::to_string(n - 2) + " MORE";
-    Form.DrawText(2, static_cast<uint8_t>(22 + i), text.substr(0, 28), value);
+    Game.DrawText(2, static_cast<uint8_t>(22 + i), text.substr(0, 28), value);
   }
 }
 
 void TEditor::DrawPanel() {
-  const TColor label = Form.Colour(ColourLabelBox), value = Form.Colour(ColourValueBox);
+  const TColor label = Game.Colour(ColourLabelBox), value = Game.Colour(ColourValueBox);
   const TDocLevel& level = Doc.Level(LevelNo);
-  Form.DrawText(34, 1, "LEVEL", label);
-  Form.DrawText(34, 2, PadLeft(std::to_string(LevelNo), 5, ' '), value);
-  Form.DrawText(34, 4, "NAME ", label);
-  Form.DrawText(34, 5, PadLeft(FontText(level.Name), 5, ' ').substr(0, 5),
-                EditingName ? Form.Colour(ColourNameBeingTyped) : value);
-  Form.DrawText(34, 7, "ENEMY", label);
+  Game.DrawText(34, 1, "LEVEL", label);
+  Game.DrawText(34, 2, PadLeft(std::to_string(LevelNo), 5, ' '), value);
+  Game.DrawText(34, 4, "NAME ", label);
+  Game.DrawText(34, 5, PadLeft(FontText(level.Name), 5, ' ').substr(0, 5),
+                EditingName ? Game.Colour(ColourNameBeingTyped) : value);
+  Game.DrawText(34, 7, "ENEMY", label);
   const bool knownEnemy = level.Enemy.size() == 1 && std::strchr(EnemyCycle, level.Enemy[0]);
-  Form.DrawText(34, 8, knownEnemy ? level.Enemy : "=", value);
+  Game.DrawText(34, 8, knownEnemy ? level.Enemy : "=", value);
   if (knownEnemy && level.Enemy != "N") {
     const char* prefix = level.Enemy == "D" ? "Tk_p_1" : level.Enemy == "C" ? "Tk_c_1" : "Tk_t_1";
-    Form.Display().Canvas.Brush.Color = label;
-    Form.Display().Canvas.FillRect({576, 112, 608, 144});
-    Form.DrawSprite(prefix, 576, 112);
+    Game.Display().Canvas.Brush.Color = label;
+    Game.Display().Canvas.FillRect({576, 112, 608, 144});
+    Game.DrawSprite(prefix, 576, 112);
   }
-  Form.DrawText(34, 10, "CODE ", label);
-  Form.DrawText(34, 11, std::string(1, Code), value);
+  Game.DrawText(34, 10, "CODE ", label);
+  Game.DrawText(34, 11, std::string(1, Code), value);
   const std::string sprite = SpriteOfCode(Code, CursorRow);
-  if (!sprite.empty()) Form.DrawSprite(sprite, 576, 160);
-  Form.DrawText(34, 13, "FILE ", label);
+  if (!sprite.empty()) Game.DrawSprite(sprite, 576, 160);
+  Game.DrawText(34, 13, "FILE ", label);
   const char* file = Doc.Changed() ? "CHANGED" : LoneLineFeeds ? "LF ENDS" : FileOnDisk ? "SAVED" : "NEW";
-  Form.DrawText(33, 14, PadRight(file, 7), value);
-  Form.DrawText(34, 16, "BRICK", label);
-  Form.DrawText(34, 17, PadLeft(std::to_string(Report.bricks), 5, ' '), value);
-  Form.DrawText(34, 19, "HITS ", label);
-  Form.DrawText(34, 20, PadLeft(std::to_string(Report.hits), 5, ' '), value);
+  Game.DrawText(33, 14, PadRight(file, 7), value);
+  Game.DrawText(34, 16, "BRICK", label);
+  Game.DrawText(34, 17, PadLeft(std::to_string(Report.bricks), 5, ' '), value);
+  Game.DrawText(34, 19, "HITS ", label);
+  Game.DrawText(34, 20, PadLeft(std::to_string(Report.hits), 5, ' '), value);
 }

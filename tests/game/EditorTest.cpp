@@ -72,7 +72,7 @@ class EditorTest : public ::testing::Test {
     Editor = std::make_unique<TEditor>(*App, file);
     ASSERT_FALSE(Editor->Failed());
     ASSERT_TRUE(App->ShowMainForm(EditorCaption));
-    E().Form.LoadFontNow();  // the font now, not a second after start
+    E().Game.LoadFontNow();  // the font now, not a second after start
     Frame();
   }
   TEditor& E() { return *Editor; }
@@ -102,7 +102,7 @@ class EditorTest : public ::testing::Test {
   }
   // Whether the sprite shows somewhere along the paddle's line.
   bool ShownSprite(const std::string& name) {
-    const TPictureCollectionItem& item = E().Form.Sprites().Items.Find(name);
+    const TPictureCollectionItem& item = E().Game.Sprites().Items.Find(name);
     for (int x = 31; x < 480; ++x) {
       bool all = true;
       for (int py = 0; py < item.Picture.Height() && all; ++py)
@@ -121,7 +121,7 @@ class EditorTest : public ::testing::Test {
   // glyph whose ink all matches on a box of one colour, '?' for none.
   std::string ShownText(int column, int row, int length) {
     const char* Alphabet = FontAlphabet;
-    const TSurface& font = E().Form.FontBitmap().Surface();
+    const TSurface& font = E().Game.FontBitmap().Surface();
     std::string out;
     for (int i = 0; i < length; ++i) {
       const int x = 16 * (column + i), y = 16 * (row - 1);
@@ -155,7 +155,7 @@ TEST_F(EditorTest, TheMouseDragPaintsEveryCellOnItsWayAndTheRightButtonEmpties) 
   EXPECT_EQ(Row(1, 2), "11..1111111111");
   EXPECT_EQ(E().Undo.size(), 3u) << "one undo step per stroke";
   // The wall shows the painted cells with the game's own sprites.
-  const auto& grey = E().Form.Sprites().Items.Find("t_szurke");
+  const auto& grey = E().Game.Sprites().Items.Find("t_szurke");
   for (int c = 2; c <= 9; ++c)
     for (int y = 0; y < 16; ++y)
       ASSERT_EQ(Off->LastPicture.Pixel(32 * c + 8, 16 * 18 + y), grey.Picture.Pixel(8, y)) << "column " << c;
@@ -460,7 +460,7 @@ TEST_F(EditorTest, TestPlayPlaysTheLevelAsItStandsAndEscapeComesBackToItUnchange
   const size_t steps = E().Undo.size();
   Press('T');
   ASSERT_TRUE(E().Testing);
-  TForm1& f = Rules(E().Form);
+  TForm1& f = Rules(E().Game);
   EXPECT_EQ(f.GameMode, ModePlay);
   EXPECT_TRUE(f.UnlimitedLives);
   EXPECT_EQ(f.Bricks[7][12].Hits, 9) << "the unsaved edit is played";

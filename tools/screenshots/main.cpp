@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "screenshots: the editor did not start\n");
       return 1;
     }
-    editor.Form.LoadFontNow();
+    editor.Game.LoadFontNow();
     editor.Paint(7, 14, '5');
     for (auto [c, r] : {std::pair{6, 14}, {8, 14}, {7, 13}, {7, 15}}) editor.Paint(c, r, 'F');
     editor.Code = '5';
