@@ -286,7 +286,7 @@ int RunEditor(const TOptions& options, const char* programPath) {
     TScreenSettings help = ScreenSettings(editorOptions, app.Backend());
     help.HelpAnywhere = true;
     help.ConfirmQuit = false;
-    TScreens screens(app, editor.Form, std::move(help));
+    TScreens screens(app, editor.Game, std::move(help));
     screens.Attach();
     if (!editor.Failed()) {
       if (app.ShowMainForm(EditorCaption)) {

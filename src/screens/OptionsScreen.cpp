@@ -142,7 +142,7 @@ void TScreens::ChangeSetting(int step) {
     case RowMouse:
       o.Mouse = !o.Mouse;
       if (o.Mouse) Form.SteerWithMouse();
-      else Form.DXInput1.SteerTarget = nullptr;
+      else Form.DXInput1.Steering.On = false;
       value = OnOff(o.Mouse);
       break;
     case RowConfirm:

@@ -3,8 +3,8 @@
 
 #include <utility>
 
-TScreens::TScreens(TApplication& app, TForm1& form, TScreenSettings settings)
-    : App(app), Form(form), Settings(std::move(settings)) {}
+TScreens::TScreens(TApplication& app, TGame& game, TScreenSettings settings)
+    : App(app), Form(Rules(game)), Settings(std::move(settings)) {}
 
 void TScreens::Attach() {
   auto gameFrame = Form.DXTimer1.OnTimer;

@@ -58,7 +58,7 @@ class TScreens {
  public:
   enum class TPage : uint8_t { None, Help, Quit, Options, Hall };
 
-  TScreens(TApplication& app, TForm1& form, TScreenSettings settings);
+  TScreens(TApplication& app, TGame& game, TScreenSettings settings);
   TScreens(const TScreens&) = delete;
   TScreens& operator=(const TScreens&) = delete;
   // Takes the window object's frames and snapshots over. After a recorder's Attach, so that the

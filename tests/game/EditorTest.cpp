@@ -175,13 +175,13 @@ TEST_F(EditorTest, TheHelpOpensOnF1AndTheEscapeThatClosesItStaysItsOwn) {
   Open("MY.DAT");
   TScreenSettings settings;
   settings.HelpAnywhere = true;
-  TScreens screens(*App, E().Form, settings);
+  TScreens screens(*App, E().Game, settings);
   screens.Attach();
   const auto tap = [this](int vk) {
     Off->SetKey(vk, true);
-    E().Form.DXTimer1.OnTimer(1);
+    E().Game.FrameTimer().OnTimer(1);
     Off->SetKey(vk, false);
-    E().Form.DXTimer1.OnTimer(1);
+    E().Game.FrameTimer().OnTimer(1);
   };
   tap(HelpKeyCode);
   ASSERT_EQ(screens.Page(), TScreens::TPage::Help);
@@ -189,7 +189,7 @@ TEST_F(EditorTest, TheHelpOpensOnF1AndTheEscapeThatClosesItStaysItsOwn) {
   EXPECT_EQ(screens.HelpPage(), 1);
   tap(VkEscape);
   EXPECT_EQ(screens.Page(), TScreens::TPage::None);
-  for (int i = 0; i < 5; ++i) E().Form.DXTimer1.OnTimer(1);
+  for (int i = 0; i < 5; ++i) E().Game.FrameTimer().OnTimer(1);
   EXPECT_FALSE(App->Terminated()) << "the editor took the help's Escape";
   EXPECT_EQ(E().CursorColumn, 1) << "the editor took the help's Right";
 }

@@ -84,10 +84,10 @@ TEST_P(HelpCloses, AndTheTitleGoesOnAsIfItHadNeverOpened) {
   // A twin that never opened the help shows the same title after as many of its own frames.
   TOffscreenGame twin;
   ASSERT_TRUE(twin.Start(nullptr, 12345, true));
-  twin.Form->Timer1Timer();
+  twin.Form->LoadFontNow();
   RunFrames(5);
   for (int i = 0; i < GameFrames; ++i) twin.RunFrame();
-  EXPECT_EQ(F().ScoreColourShift, twin.Form->ScoreColourShift);
+  EXPECT_EQ(F().ScoreColourShift, Rules(*twin.Form).ScoreColourShift);
   const TSurface& mine = Off->LastPicture;
   const TSurface& theirs = twin.Off->LastPicture;
   EXPECT_TRUE(std::equal(mine.Pixels(), mine.Pixels() + 640 * 400, theirs.Pixels()));
