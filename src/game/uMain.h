@@ -298,7 +298,8 @@ class TForm1 final : public TGame {
   uint8_t LostBall = 0;
 
   // --- Paddle and bullets (game/field/Paddle.cpp) ---
-  // Written by game/field/Paddle.cpp; PollInput moves Paddle.X, StartLevel frees the bullet slots.
+  // Written by game/field/Paddle.cpp (PollInput moves the paddle through StepPaddle); StartLevel
+  // frees the bullet slots.
   void SetPaddle(uint8_t kind, int32_t x, int32_t y);
   // One step of the paddle to the left (direction < 0) or to the right.
   void StepPaddle(int32_t direction);
