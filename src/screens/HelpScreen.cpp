@@ -109,7 +109,7 @@ void TScreens::DrawKeysPage() {
   static const TPictureLine capsules[] = {
       {"hordo_p1", "FIRE PADDLE  FIRE SHOOTS"},
       {"hordo_k1", "WIDE PADDLE"},
-      {"hordo_l1", "TWO MORE BALLS  PADDLE BACK TO NORMAL"},
+      {"hordo_l1", "TWO MORE BALLS  NORMAL PADDLE"},
   };
   PictureLines(capsules, 19, 0, false);
 }
