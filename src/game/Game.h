@@ -49,6 +49,9 @@ class TGame {
   virtual void LoadFontNow() = 0;
   // The mouse steers the paddle from now on (--mouse).
   virtual void SteerWithMouse() = 0;
+  // Reads the sound effects out of the archive, when the player asked for sound (the options
+  // screen, when the sound is switched on after a start without it).
+  virtual void LoadSounds() = 0;
   // Nothing more goes to the journal given at the start (a run that is not kept after all).
   virtual void DropJournal() = 0;
   // Seeds the game's random generator (the tests and tools, for a run they can repeat).

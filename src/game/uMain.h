@@ -210,7 +210,7 @@ class TForm1 final : public TGame {
   // --- Sound effects (game/SoundEffects.cpp) ---
   // Written by game/SoundEffects.cpp; game/field/Balls.cpp keeps BallOnPaddle. The rules read none of it.
   // Reads the effects out of the archive and opens the sound, when the player asked for it.
-  void LoadSounds();
+  void LoadSounds() override;
   // Queues an effect for this frame's present; nothing when the sound is off.
   void Sound(TSound s) { App.QueueSound(s); }
   // Which balls touched the paddle in their last move, so that a ball that rests on it for a

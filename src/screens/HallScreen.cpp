@@ -39,7 +39,7 @@ void TScreens::HallFrame(const TKeyboard& keys) {
   const size_t last = HallLines.size() > Shown ? HallLines.size() - Shown : 0;
   if (Pressed(keys, DownCode)) HallTop = std::min(HallTop + 1, last);
   if (Pressed(keys, UpCode) && HallTop > 0) --HallTop;
-  Form.DXScreen.Fill(0);
+  Game.Display().Fill(0);
   Text(1, 1, " HALL OF FAME ", false);
   for (size_t i = 0; i < Shown && HallTop + i < HallLines.size(); ++i)
     PathText(1, static_cast<int>(FirstRow + i), HallLines[HallTop + i], true);

@@ -62,8 +62,8 @@ std::array<std::string, KeyActionCount> TScreens::KeyLegend() const {
 }
 
 void TScreens::Text(int column, int row, const std::string& text, bool label) {
-  Form.DrawText(static_cast<uint8_t>(column), static_cast<uint8_t>(row), FontKeyName(text),
-                Form.Palette[label ? ColourLabelBox : ColourValueBox]);
+  Game.DrawText(static_cast<uint8_t>(column), static_cast<uint8_t>(row), FontKeyName(text),
+                Game.Colour(label ? ColourLabelBox : ColourValueBox));
 }
 
 void TScreens::HelpFrame(const TKeyboard& keys) {
@@ -81,7 +81,7 @@ void TScreens::HelpFrame(const TKeyboard& keys) {
 }
 
 void TScreens::DrawHelp() {
-  Form.DXScreen.Fill(0);
+  Game.Display().Fill(0);
   Text(1, 1, " ZOLBARIX HELP ", false);
   Text(27, 1, " PAGE " + std::to_string(HelpPage_ + 1) + " OF " + std::to_string(HelpPages) + " ", true);
   if (HelpPage_ == 0) DrawKeysPage();
@@ -116,7 +116,7 @@ void TScreens::DrawKeysPage() {
 
 void TScreens::PictureLines(const TPictureLine (&lines)[3], int row, int textBelow, bool label) {
   for (const TPictureLine& line : lines) {
-    Form.DrawSprite(TSpriteName(line.Sprite), 16, 16 * (row - 1));
+    Game.DrawSprite(TSpriteName(line.Sprite), 16, 16 * (row - 1));
     Text(4, row + textBelow, line.What, label);
     row += 2;
   }
@@ -153,8 +153,8 @@ void TScreens::PathText(int column, int row, const std::string& whole, bool keep
   std::string letters = UpperCaseAscii(path);
   for (char& c : letters)
     if (c == '\0' || !std::strchr(FontAlphabet, c)) c = ' ';
-  Form.DrawText(static_cast<uint8_t>(column), static_cast<uint8_t>(row), letters,
-                Form.Palette[ColourValueBox]);
+  Game.DrawText(static_cast<uint8_t>(column), static_cast<uint8_t>(row), letters,
+                Game.Colour(ColourValueBox));
   // Each sign on an 8 x 8 grid of 2 x 2 dots.
   struct TSign {
     char Sign;
@@ -163,7 +163,7 @@ void TScreens::PathText(int column, int row, const std::string& whole, bool keep
   static const TSign signs[] = {{'/', "6152433425160700"}, {'\\', "1021324354657677"}, {'.', "25352636"},
                                 {'-', "13233343535363"},   {'_', "0717273747576777"},  {':', "3222352536"},
                                 {'~', "1322313243535262"}};
-  TSurface& screen = Form.DXScreen.Surface();
+  TSurface& screen = Game.Display().Surface();
   for (size_t i = 0; i < path.size(); ++i)
     for (const TSign& sign : signs) {
       if (sign.Sign != path[i]) continue;

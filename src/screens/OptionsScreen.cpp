@@ -116,7 +116,7 @@ void TScreens::ChangeSetting(int step) {
       // A device opened now plays at the volume chosen here.
       App.SetSoundVolume(o.Volume);
       App.SetSoundOn(o.Sound);
-      if (o.Sound && !App.SoundOpen()) Form.LoadSounds();
+      if (o.Sound && !App.SoundOpen()) Game.LoadSounds();
       if (o.Sound) App.QueueSound(SndPaddle);
       value = OnOff(o.Sound);
       break;
@@ -141,8 +141,8 @@ void TScreens::ChangeSetting(int step) {
       break;
     case RowMouse:
       o.Mouse = !o.Mouse;
-      if (o.Mouse) Form.SteerWithMouse();
-      else Form.DXInput1.Steering.On = false;
+      if (o.Mouse) Game.SteerWithMouse();
+      else Game.Input().Steering.On = false;
       value = OnOff(o.Mouse);
       break;
     case RowConfirm:
@@ -175,16 +175,16 @@ bool TScreens::Save(const std::function<std::string(const std::string&)>& edit) 
 }
 
 void TScreens::DrawOptions() {
-  Form.DXScreen.Fill(0);
+  Game.Display().Fill(0);
   Text(1, 1, " ZOLBARIX OPTIONS ", false);
   const std::array<std::string, KeyActionCount> legend = KeyLegend();
   const TOptions& o = Settings.Options;
   for (int r = 0; r < Rows; ++r) {
     const int row = FirstRow + r + (r >= KeyActionCount ? 1 : 0);
-    const TColor colour = Form.Palette[r == Row ? ChosenColour : ColourLabelBox];
+    const TColor colour = Game.Colour(r == Row ? ChosenColour : ColourLabelBox);
     const std::string title = r < KeyActionCount ? CommandTitle(r) : SettingTitles[r - KeyActionCount];
     const size_t width = static_cast<size_t>(NameColumn - 2);
-    Form.DrawText(1, static_cast<uint8_t>(row),
+    Game.DrawText(1, static_cast<uint8_t>(row),
                   title + std::string(width - std::min(width, title.size()), ' '), colour);
     std::string value;
     if (r < KeyActionCount) {

@@ -4,19 +4,19 @@
 #include <utility>
 
 TScreens::TScreens(TApplication& app, TGame& game, TScreenSettings settings)
-    : App(app), Form(Rules(game)), Settings(std::move(settings)) {}
+    : App(app), Game(game), Settings(std::move(settings)) {}
 
 void TScreens::Attach() {
-  auto gameFrame = Form.DXTimer1.OnTimer;
-  Form.DXTimer1.OnTimer = [this, gameFrame](int32_t lag) {
+  auto gameFrame = Game.FrameTimer().OnTimer;
+  Game.FrameTimer().OnTimer = [this, gameFrame](int32_t lag) {
     if (Page_ == TPage::None) {
       if (gameFrame) gameFrame(lag);
     } else {
       Frame();
     }
   };
-  auto seen = Form.DXInput1.OnSnapshot;
-  Form.DXInput1.OnSnapshot = [this, seen](TKeyboard& keys, TJoystick& joystick) {
+  auto seen = Game.Input().OnSnapshot;
+  Game.Input().OnSnapshot = [this, seen](TKeyboard& keys, TJoystick& joystick) {
     Filter(keys);
     if (seen) seen(keys, joystick);
   };
@@ -52,15 +52,15 @@ void TScreens::Filter(TKeyboard& keys) {
   }
   const bool options = Pressed(keys, OptionsKeyCode), hall = Pressed(keys, HallKeyCode);
   keys.Snapshot[OptionsKeyCode] = keys.Snapshot[HallKeyCode] = false;
-  if (help && (Settings.HelpAnywhere || Form.GameMode == ModeTitle)) {
+  if (help && (Settings.HelpAnywhere || Game.Mode() == ModeTitle)) {
     OpenHelp();
-  } else if (hall && Settings.HallText && !Settings.HelpAnywhere && Form.GameMode == ModeTitle) {
+  } else if (hall && Settings.HallText && !Settings.HelpAnywhere && Game.Mode() == ModeTitle) {
     OpenHall();
-  } else if (options && !Settings.HelpAnywhere && Form.GameMode == ModeTitle) {
+  } else if (options && !Settings.HelpAnywhere && Game.Mode() == ModeTitle) {
     Page_ = TPage::Options;
     Awaited = -1;
     Message_.clear();
-  } else if (escapePressed && Settings.ConfirmQuit && Form.GameMode == ModePlay) {
+  } else if (escapePressed && Settings.ConfirmQuit && Game.Mode() == ModePlay) {
     escape = false;
     Page_ = TPage::Quit;
   }
@@ -72,7 +72,7 @@ void TScreens::OpenHelp() {
 }
 
 void TScreens::Frame() {
-  if (!Form.DXScreen.CanDraw()) return;
+  if (!Game.Display().CanDraw()) return;
   TKeyboard keys;
   TJoystick joystick;
   // Without the focus every key reads as up, as for the game.
@@ -89,8 +89,8 @@ void TScreens::Frame() {
     case TPage::Hall: HallFrame(keys); break;
     case TPage::None: break;
   }
-  Form.DXScreen.Canvas.Release();
-  Form.DXScreen.Flip();
+  Game.Display().Canvas.Release();
+  Game.Display().Flip();
 }
 
 void TScreens::QuitFrame(const TKeyboard& keys) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/uMain.h"
+#include "game/Game.h"
 #include "platform/KeyMap.h"
 #include "shell/Options.h"
 
@@ -121,7 +121,7 @@ class TScreens {
   void PictureLines(const TPictureLine (&lines)[3], int row, int textBelow, bool label);
 
   TApplication& App;
-  TForm1& Form;
+  TGame& Game;
   TScreenSettings Settings;
   TPage Page_ = TPage::None;
   int HelpPage_ = 0;
