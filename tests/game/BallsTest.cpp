@@ -79,7 +79,7 @@ TEST_P(BallsWall, ClampsOnlyBeyondTheLimits) {
     EXPECT_DOUBLE_EQ(b.X, p.X);
     EXPECT_DOUBLE_EQ(b.Y, p.Y);
   }
-  EXPECT_EQ(F().Lives, 5);
+  EXPECT_EQ(Form->LivesLeft(), 5);
   EXPECT_EQ(b.Active, 1);
 }
 
@@ -282,7 +282,7 @@ TEST_F(BallsTest, OfTwoTouchedBricksTheFirstByColumnIsHitAndTheLastGivesTheAxis)
   Frame();
   EXPECT_EQ(F().Bricks[4][5].Hits, 1);
   EXPECT_EQ(F().Bricks[5][4].Hits, 2) << "one hit per ball per frame";
-  EXPECT_EQ(F().Score, 1);
+  EXPECT_EQ(Form->CurrentScore(), 1);
   EXPECT_DOUBLE_EQ(b.Speed, 3.03);
   // Cell (5,4) starts at Y 96, above the ball: axis 1800 (cell (4,5) alone would give 0).
   EXPECT_EQ(b.Angle, Reflected(1800, 3700, r));
@@ -337,8 +337,8 @@ TEST_F(BallsTest, AnUnbreakableBrickBouncesTheBallAndScoresNothing) {
   const int r = NextR();
   Frame();
   EXPECT_EQ(F().Bricks[4][5].State, CellUnbreakable);
-  EXPECT_EQ(F().Score, 0);
-  EXPECT_EQ(F().HitsLeft, 1);
+  EXPECT_EQ(Form->CurrentScore(), 0);
+  EXPECT_EQ(Form->HitsToClear(), 1);
   EXPECT_DOUBLE_EQ(b.Speed, 3.03);
   EXPECT_EQ(b.Angle, Reflected(1800, 900, r));
   EXPECT_LT(b.Y, 120) << "bounced upward";
@@ -351,7 +351,7 @@ TEST_F(BallsTest, AnUnbreakableCellFirstByColumnTakesTheFramesHit) {
   const int r = NextR();
   Frame();
   EXPECT_EQ(F().Bricks[5][4].Hits, 2) << "the unbreakable cell took the ball's one hit";
-  EXPECT_EQ(F().Score, 0);
+  EXPECT_EQ(Form->CurrentScore(), 0);
   EXPECT_DOUBLE_EQ(b.Speed, 3.03);
   EXPECT_EQ(b.Angle, Reflected(1800, 3700, r)) << "the last touched cell still gives the axis";
 }
@@ -388,7 +388,7 @@ TEST_F(BallsTest, EachBallHasItsOwnHitInAFrame) {
   Put(2, 141, 121, 900);
   Frame();
   EXPECT_EQ(F().Bricks[4][5].Hits, 7);
-  EXPECT_EQ(F().Score, 2);
+  EXPECT_EQ(Form->CurrentScore(), 2);
 }
 
 // --- Serving and splitting ----------------------------------------------------------------

@@ -58,8 +58,8 @@ TEST_P(BricksHit, TakesOneHitOffTheCell) {
   EXPECT_EQ(cell.ShineFrame, c.ShineAfter);
   EXPECT_EQ(cell.ShineTicks, c.ShineFrame != NoShine ? 2 : 0) << "a running shine is not restarted";
   EXPECT_EQ(cell.Sprite, c.SpriteAfter ? std::string(c.SpriteAfter) : spriteBefore);
-  EXPECT_EQ(F().HitsLeft, hitsLeft - c.Counted);
-  EXPECT_EQ(F().Score, 40 + c.Counted);
+  EXPECT_EQ(Form->HitsToClear(), hitsLeft - c.Counted);
+  EXPECT_EQ(Form->CurrentScore(), 40 + c.Counted);
   EXPECT_FALSE(F().LevelCleared);
   if (c.Capsule) {
     EXPECT_NE(F().RandSeed, seed) << "one random number drawn";
@@ -101,16 +101,16 @@ TEST_F(BricksTest, TheLastNeededHitClearsTheLevelAndMayReleaseACapsule) {
   PlaceBrick(3, 3, CellBreakable, 2, "t_szurke");
   PlaceBrick(4, 3, CellUnbreakable, 0, "t_fekete");
   F().BallsInPlay = 1;
-  ASSERT_EQ(F().HitsLeft, 2);
+  ASSERT_EQ(Form->HitsToClear(), 2);
   F().HitBrick(4, 3);
   F().HitBrick(3, 3);
   EXPECT_FALSE(F().LevelCleared);
   const int32_t k = PeekRandom({3})[0];
   F().HitBrick(3, 3);
-  EXPECT_EQ(F().HitsLeft, 0);
+  EXPECT_EQ(Form->HitsToClear(), 0);
   EXPECT_TRUE(F().LevelCleared);
   EXPECT_EQ(F().Capsule.Kind, k + 1);
-  EXPECT_EQ(F().Score, 2);
+  EXPECT_EQ(Form->CurrentScore(), 2);
 }
 
 TEST_F(BricksTest, ScoreWrapsAt16Bits) {
@@ -118,13 +118,13 @@ TEST_F(BricksTest, ScoreWrapsAt16Bits) {
   PlaceBrick(3, 2, CellUnbreakable, 0, "t_fekete");
   F().Score = 65534;
   F().HitBrick(2, 2);
-  EXPECT_EQ(F().Score, 65535);
+  EXPECT_EQ(Form->CurrentScore(), 65535);
   F().HitBrick(3, 2);
-  EXPECT_EQ(F().Score, 65535) << "an unbreakable cell scores nothing";
+  EXPECT_EQ(Form->CurrentScore(), 65535) << "an unbreakable cell scores nothing";
   F().HitBrick(2, 2);
-  EXPECT_EQ(F().Score, 0);
+  EXPECT_EQ(Form->CurrentScore(), 0);
   F().HitBrick(2, 2);
-  EXPECT_EQ(F().Score, 1);
+  EXPECT_EQ(Form->CurrentScore(), 1);
 }
 
 // --- DrawBricks ---------------------------------------------------------------------------

@@ -300,7 +300,7 @@ TEST_F(CapsuleTest, APauseHoldsTheCapsuleInPlaceAndHidesIt) {
   ASSERT_EQ(F().Capsule.Y, 153);
   Key(VkP, true);
   Frame();  // the capsule moves first in the frame that pauses
-  ASSERT_EQ(F().GameMode, ModePause);
+  ASSERT_EQ(Form->Mode(), ModePause);
   ASSERT_EQ(F().Capsule.Y, 156);
   Frames(10);
   EXPECT_EQ(F().Capsule.Y, 156);
@@ -312,7 +312,7 @@ TEST_F(CapsuleTest, APauseHoldsTheCapsuleInPlaceAndHidesIt) {
   Frame();
   Key(VkP, true);
   Frame();
-  ASSERT_EQ(F().GameMode, ModePlay);
+  ASSERT_EQ(Form->Mode(), ModePlay);
   Key(VkP, false);
   Frame();
   EXPECT_EQ(F().Capsule.Y, 156);

@@ -296,7 +296,7 @@ TEST_F(EnemyTest, APauseHoldsTheEnemyInPlaceAndHidesIt) {
   ASSERT_EQ(F().Enemy.X, 203);
   Key(VkP, true);
   Frame();
-  ASSERT_EQ(F().GameMode, ModePause);
+  ASSERT_EQ(Form->Mode(), ModePause);
   ASSERT_EQ(F().Enemy.X, 206);
   Frames(10);
   EXPECT_EQ(F().Enemy.X, 206);
@@ -307,7 +307,7 @@ TEST_F(EnemyTest, APauseHoldsTheEnemyInPlaceAndHidesIt) {
   Key(VkP, true);
   Frame();
   Key(VkP, false);
-  ASSERT_EQ(F().GameMode, ModePlay);
+  ASSERT_EQ(Form->Mode(), ModePlay);
   Frame();
   EXPECT_EQ(F().Enemy.X, 206);
   EXPECT_TRUE(SpriteAt(Sprite(), 206, 150));

@@ -38,7 +38,7 @@ void GameTest::BeginPlay() {
   Key(VkSpace, true);
   Frame();
   Key(VkSpace, false);
-  ASSERT_EQ(F().GameMode, ModePlay);
+  ASSERT_EQ(Form->Mode(), ModePlay);
 }
 
 void GameTest::ClearWall() {

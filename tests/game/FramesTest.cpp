@@ -24,7 +24,7 @@ TEST_F(FramesTest, SpaceHeldOnTheTitleScreenStartsPlayOnceAndFiresNothing) {
   F().SetPaddle(PaddleFire, 207, 383);
   Key(VkSpace, true);
   Frame();
-  ASSERT_EQ(F().GameMode, ModePlay);
+  ASSERT_EQ(Form->Mode(), ModePlay);
   F().SetPaddle(PaddleFire, F().Paddle.X, 383);
   Frames(10);
   EXPECT_EQ(F().BulletsInFlight, 0) << "the press that started play does not fire";
@@ -40,11 +40,11 @@ TEST_F(FramesTest, PHeldPausesOnceAndASecondPressResumesWhereItStopped) {
   Frames(5);
   Key(VkP, true);
   Frame();
-  ASSERT_EQ(F().GameMode, ModePause);
+  ASSERT_EQ(Form->Mode(), ModePause);
   const double x = F().Balls[1].X, y = F().Balls[1].Y;
   const int capsuleY = F().Capsule.Y;
   Frames(20);
-  EXPECT_EQ(F().GameMode, ModePause) << "a held P does not end the pause";
+  EXPECT_EQ(Form->Mode(), ModePause) << "a held P does not end the pause";
   EXPECT_EQ(F().Balls[1].X, x);
   EXPECT_EQ(F().Balls[1].Y, y);
   EXPECT_EQ(F().Capsule.Y, capsuleY);
@@ -52,7 +52,7 @@ TEST_F(FramesTest, PHeldPausesOnceAndASecondPressResumesWhereItStopped) {
   Frame();
   Key(VkP, true);
   Frame();
-  EXPECT_EQ(F().GameMode, ModePlay);
+  EXPECT_EQ(Form->Mode(), ModePlay);
   EXPECT_EQ(F().Balls[1].Y, y);
   Frame();
   EXPECT_NE(F().Balls[1].Y, y) << "play goes on in the frame after the pause ends";
@@ -77,20 +77,20 @@ TEST_F(FramesTest, ThePauseScreenShowsPauseAndHidesTheMovingActors) {
 TEST_F(FramesTest, TheKeypadLevelKeysStayWithinOneToThirtyTwoAndRestartTheLevel) {
   BeginPlay();
   Press(VkSubtract);
-  EXPECT_EQ(F().LevelNumber, 1);
+  EXPECT_EQ(Form->CurrentLevel(), 1);
   EXPECT_EQ(F().Capsule.Y, 100 + 3 * 0) << "the level restarted";
   for (int i = 0; i < 40; ++i) Press(VkAdd);
-  EXPECT_EQ(F().LevelNumber, 32);
+  EXPECT_EQ(Form->CurrentLevel(), 32);
   F().Paddle.X = 300;
   Press(VkAdd);
-  EXPECT_EQ(F().LevelNumber, 32);
+  EXPECT_EQ(Form->CurrentLevel(), 32);
   EXPECT_EQ(F().Paddle.X, 207) << "level 32 restarted";
   Key(VkAdd, true);
   Frames(5);
   Key(VkAdd, false);
   Key(VkSubtract, true);
   Frames(5);
-  EXPECT_EQ(F().LevelNumber, 31) << "a held key acts once";
+  EXPECT_EQ(Form->CurrentLevel(), 31) << "a held key acts once";
 }
 
 TEST_F(FramesTest, ThePaddleStopsAtItsLimits) {
@@ -157,7 +157,7 @@ TEST_F(FramesTest, EscapeEndsTheProgramOnlyDuringPlay) {
   Frame();
   Key(VkP, true);
   Frame();
-  ASSERT_EQ(F().GameMode, ModePlay);
+  ASSERT_EQ(Form->Mode(), ModePlay);
   Frame();
   EXPECT_TRUE(App->Terminated());
 }
@@ -170,7 +170,7 @@ TEST_F(FramesTest, CtrlQEndsTheProgramOnTheTitleInPlayAndInThePause) {
     RunUntil(200);
     if (mode != ModeTitle) BeginPlay();
     if (mode == ModePause) Press(VkP);
-    ASSERT_EQ(F().GameMode, mode);
+    ASSERT_EQ(Form->Mode(), mode);
     ASSERT_FALSE(App->Terminated());
     Backend().QuitPresses = 1;
     EXPECT_FALSE(App->ProcessOnce()) << "mode " << int{mode};

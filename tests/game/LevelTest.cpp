@@ -163,7 +163,7 @@ class LevelTest : public GameTest {
         }
         sum += t.Hits;
       }
-    EXPECT_EQ(F().HitsLeft, sum);
+    EXPECT_EQ(Form->HitsToClear(), sum);
     EXPECT_NO_THROW(F().DrawBricks());
   }
 };
@@ -234,7 +234,7 @@ TEST_P(LevelNumber, StartsAtLine17TimesNMinus16AndPastTheTextIsEmpty) {
   F().EnemyKind = 2;
   Load(c.Text, c.N);
   EXPECT_EQ(F().LevelName, c.Name);
-  EXPECT_EQ(F().HitsLeft, c.HitsLeft);
+  EXPECT_EQ(Form->HitsToClear(), c.HitsLeft);
   EXPECT_EQ(F().EnemyKind, c.Enemy);
   ExpectSoundWall();
 }
@@ -322,9 +322,9 @@ TEST_P(LevelHitsLeft, IsTheSumOfTheCellsHits) {
   // Level 1, loaded first, is a full wall of nines: nothing of it may be counted again.
   Load(Join(LevelLines("1,NINES,N", std::vector<std::string>(16, "99999999999999"))) +
        Join(LevelLines("2,CASE,N", GetParam().Rows)));
-  ASSERT_EQ(F().HitsLeft, 2016);
+  ASSERT_EQ(Form->HitsToClear(), 2016);
   F().LoadLevel(2);
-  EXPECT_EQ(F().HitsLeft, GetParam().HitsLeft);
+  EXPECT_EQ(Form->HitsToClear(), GetParam().HitsLeft);
   ExpectSoundWall();
 }
 
@@ -339,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LevelTest, WallOfNinesNeeds2016Hits) {
   Load(Join(LevelLines("1,NINES,N", std::vector<std::string>(16, "99999999999999"))));
-  EXPECT_EQ(F().HitsLeft, 2016);
+  EXPECT_EQ(Form->HitsToClear(), 2016);
   EXPECT_EQ(Row(16), "99999999999999");
   EXPECT_EQ(F().Bricks[14][16].Sprite, "t_szurke");
 }
@@ -366,7 +366,7 @@ TEST_P(LevelNumbers, LevelNStartsAtLine17NMinus16) {
     SCOPED_TRACE(n);
     EXPECT_EQ(F().LevelName, "L" + std::to_string(level));
     EXPECT_EQ(F().EnemyKind, level % 4);
-    EXPECT_EQ(F().HitsLeft, 1);
+    EXPECT_EQ(Form->HitsToClear(), 1);
     EXPECT_EQ(F().Bricks[level % 14 + 1][level % 16 + 1].Hits, 1);
   }
   // Past the last level every line reads empty: no name, the enemy kept, an empty wall.
@@ -387,7 +387,7 @@ TEST_F(LevelTest, LineFeedsAloneMakeOneHeaderLine) {
   // Field 3 runs to the end of the file, so it is no letter.
   EXPECT_EQ(F().LevelName, "START");
   EXPECT_EQ(F().EnemyKind, 1);
-  EXPECT_EQ(F().HitsLeft, 0);
+  EXPECT_EQ(Form->HitsToClear(), 0);
   ExpectSoundWall();
 }
 
@@ -441,7 +441,7 @@ TEST_F(LevelTest, LongRowsCountBy255CharactersAndStillGiveTheirFirst14Cells) {
   lines.insert(lines.end(), second.begin(), second.end());
   Load(Join(lines));
   EXPECT_EQ(Row(1), "1F999999999999");
-  EXPECT_EQ(F().HitsLeft, 16 * (1 + 12 * 9));
+  EXPECT_EQ(Form->HitsToClear(), 16 * (1 + 12 * 9));
   F().LoadLevel(2);
   EXPECT_EQ(F().LevelName, "NEXT");
   EXPECT_EQ(Row(1), "2.............");
@@ -455,7 +455,7 @@ std::string FirstLevelName(const std::string& text) {
 }
 
 TEST_F(LevelTest, StartUpReadsTheBuiltInLevelsAndLeavesNoCopy) {
-  EXPECT_GT(F().HitsLeft, 0);
+  EXPECT_GT(Form->HitsToClear(), 0);
   EXPECT_FALSE(std::filesystem::exists(Dir.Path() / "PALYAK.DAT"));
 }
 
@@ -523,7 +523,7 @@ TEST_F(LevelTest, AnOwnDefaultFileIsUsedFromTheFirstLevelStart) {
   Start();
   BeginPlay();
   EXPECT_EQ(F().LevelName, "BESIDE");
-  EXPECT_EQ(F().HitsLeft, 1);
+  EXPECT_EQ(Form->HitsToClear(), 1);
   EXPECT_EQ(ReadFileBytes(Dir.Path() / "PALYAK.DAT"), text);
 }
 
@@ -541,11 +541,11 @@ TEST_F(LevelTest, AnUnusableLevelFileGivesTheFileErrorAndTheGameGoesOn) {
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0], FileBox("File access denied.", "Levels.DAT"));
   // The level start stopped at the load: balls, bullets and paddle are set up.
-  EXPECT_EQ(F().LevelNumber, 2);
+  EXPECT_EQ(Form->CurrentLevel(), 2);
   EXPECT_EQ(F().BallsInPlay, 1);
   EXPECT_EQ(F().Balls[1].X, 333);
   EXPECT_EQ(F().Paddle.X, 207);
-  EXPECT_EQ(F().GameMode, ModePlay);
+  EXPECT_EQ(Form->Mode(), ModePlay);
   const int presents = Backend().Presents;
   Frame();
   EXPECT_EQ(Backend().Presents, presents + 1) << "the next frame runs normally";

@@ -22,7 +22,7 @@ class PadTest : public GameTest {
     Frame();
     Button(PadA, false);
     Frame();
-    ASSERT_EQ(F().GameMode, ModePlay);
+    ASSERT_EQ(Form->Mode(), ModePlay);
     QuietField();
     ClearWall();
     F().Balls[1].Speed = 0;
@@ -72,20 +72,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return CaseName(info.param.Name); });
 
 TEST_F(PadTest, AStartsAGameAndFiresStartPausesAndResumes) {
-  ASSERT_EQ(F().GameMode, ModeTitle);
+  ASSERT_EQ(Form->Mode(), ModeTitle);
   QuietPlay();
   F().SetPaddle(PaddleFire, F().Paddle.X, F().Paddle.Y);
   Tap(PadA);
   EXPECT_GT(F().BulletsInFlight, 0) << "A fires the fire paddle's bullets";
   Tap(PadStart);
-  EXPECT_EQ(F().GameMode, ModePause);
+  EXPECT_EQ(Form->Mode(), ModePause);
   // Held across frames it acts once, as a key does.
   Button(PadStart, true);
   Frames(5);
-  EXPECT_NE(F().GameMode, ModePause);
+  EXPECT_NE(Form->Mode(), ModePause);
   Button(PadStart, false);
   Frames(5);
-  EXPECT_NE(F().GameMode, ModePause);
+  EXPECT_NE(Form->Mode(), ModePause);
 }
 
 TEST_F(PadTest, APadPluggedOutMidMoveLeavesNothingHeldAndWorksAgainPluggedIn) {
@@ -115,12 +115,12 @@ TEST_F(PadTest, TheButtonsOfThePreferencesTakeTheirCommands) {
   ASSERT_TRUE(warnings.empty()) << warnings[0];
   Backend().SetPadMap(TPadMap(options.Pad));
   Tap(PadB);
-  ASSERT_EQ(F().GameMode, ModePlay) << "B starts the game";
+  ASSERT_EQ(Form->Mode(), ModePlay) << "B starts the game";
   QuietPlay();
   Tap(PadLeftShoulder);
-  EXPECT_EQ(F().GameMode, ModePause);
+  EXPECT_EQ(Form->Mode(), ModePause);
   Tap(PadStart);
-  EXPECT_NE(F().GameMode, ModePause) << "Start, the pause's own button, stays bound";
+  EXPECT_NE(Form->Mode(), ModePause) << "Start, the pause's own button, stays bound";
   const int32_t x = F().Paddle.X;
   Button(PadX, true);
   Frames(3);

@@ -170,7 +170,7 @@ TEST_P(PaddleBulletBand, TestsTheCellSixteenPixelsBelowItsTop) {
   EXPECT_EQ(F().Bullets[1].Y, c.YAfter);
   EXPECT_EQ(F().Bullets[1].Free, c.Row ? 1 : 0);
   EXPECT_EQ(F().BulletsInFlight, c.Row ? 0 : 1);
-  EXPECT_EQ(F().Score, c.Row ? 1 : 0);
+  EXPECT_EQ(Form->CurrentScore(), c.Row ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PaddleBulletBand,
@@ -220,7 +220,7 @@ TEST_P(PaddleBulletPair, TheLowerSlotHitsFirst) {
   EXPECT_EQ(F().Bullets[5].Y, 286);
   EXPECT_EQ(F().BulletsInFlight, c.SecondFliesOn ? 1 : 0);
   EXPECT_EQ(F().Bricks[7][16].Hits, c.Hits > 2 ? c.Hits - 2 : 0);
-  EXPECT_EQ(F().Score, c.SecondFliesOn ? 1 : 2);
+  EXPECT_EQ(Form->CurrentScore(), c.SecondFliesOn ? 1 : 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PaddleBulletPair,
@@ -234,7 +234,7 @@ TEST_F(PaddleTest, ABulletEndsAtAnUnbreakableCellAndScoresNothing) {
   F().MoveBullets();
   EXPECT_EQ(F().Bullets[1].Free, 1);
   EXPECT_EQ(F().BulletsInFlight, 0);
-  EXPECT_EQ(F().Score, 0);
+  EXPECT_EQ(Form->CurrentScore(), 0);
   EXPECT_EQ(F().Bricks[7][16].State, CellUnbreakable);
 }
 

@@ -247,7 +247,7 @@ TEST_F(PanelTest, TheColoursRotateOnTheTitleScreenInPlayAndInPause) {
   EXPECT_EQ(F().ScoreColourTicks, 14);
   Key(VkP, true);
   Frame();  // pauses in the middle of a play frame, whose panel is still drawn
-  ASSERT_EQ(F().GameMode, ModePause);
+  ASSERT_EQ(Form->Mode(), ModePause);
   Frames(2);
   EXPECT_EQ(F().ScoreColourShift, 2);
   EXPECT_EQ(F().ScoreColourTicks, 0);

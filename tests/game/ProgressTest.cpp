@@ -86,9 +86,9 @@ TEST_F(ProgressTest, StartLevelServesFromTheOldPaddlePlaceThenResetsEverything) 
   EXPECT_EQ(F().Capsule.Kind, CapsuleFire);
   EXPECT_EQ(F().Capsule.X, 100);
   EXPECT_EQ(F().Capsule.Y, 100);
-  EXPECT_GT(F().HitsLeft, 0) << "level 2 is loaded";
-  EXPECT_EQ(F().Score, 321);
-  EXPECT_EQ(F().Lives, 3);
+  EXPECT_GT(Form->HitsToClear(), 0) << "level 2 is loaded";
+  EXPECT_EQ(Form->CurrentScore(), 321);
+  EXPECT_EQ(Form->LivesLeft(), 3);
   EXPECT_TRUE(F().LevelCleared) << "left to the level-cleared rule";
 }
 
@@ -99,7 +99,7 @@ TEST_F(ProgressTest, TheLastBallLostCostsALifeAndANewBallIsServedAtThePaddle) {
   F().SetPaddle(PaddleWide, 120, 383);
   LoseBall(1);
   Frame();
-  EXPECT_EQ(F().Lives, 4);
+  EXPECT_EQ(Form->LivesLeft(), 4);
   EXPECT_EQ(F().BallsInPlay, 1);
   EXPECT_EQ(F().LostBall, 0);
   EXPECT_EQ(F().Balls[1].Active, 1);
@@ -108,7 +108,7 @@ TEST_F(ProgressTest, TheLastBallLostCostsALifeAndANewBallIsServedAtThePaddle) {
   EXPECT_EQ(F().Balls[1].Speed, 3);
   EXPECT_EQ(F().Paddle.Kind, PaddleWide) << "the paddle keeps its kind and place";
   EXPECT_EQ(F().Paddle.X, 120);
-  EXPECT_EQ(F().GameMode, ModePlay);
+  EXPECT_EQ(Form->Mode(), ModePlay);
 }
 
 TEST_F(ProgressTest, WithTwoBallsOnlyTheLastLostCostsALife) {
@@ -116,13 +116,13 @@ TEST_F(ProgressTest, WithTwoBallsOnlyTheLastLostCostsALife) {
   Park(3, 300, 200);
   LoseBall(1);
   Frame();
-  EXPECT_EQ(F().Lives, 5);
+  EXPECT_EQ(Form->LivesLeft(), 5);
   EXPECT_EQ(F().BallsInPlay, 1);
   EXPECT_EQ(F().Balls[1].Active, 0) << "no ball served";
   EXPECT_EQ(F().Balls[3].Active, 1);
   LoseBall(3);
   Frame();
-  EXPECT_EQ(F().Lives, 4);
+  EXPECT_EQ(Form->LivesLeft(), 4);
   EXPECT_EQ(F().BallsInPlay, 1);
   EXPECT_EQ(F().Balls[1].Active, 1) << "one new ball, in the lowest slot";
   EXPECT_EQ(F().Balls[3].Active, 0);
@@ -135,9 +135,9 @@ TEST_F(ProgressTest, TwoBallsBelowTheFieldAreHandledInTwoFrames) {
   Frame();
   EXPECT_EQ(F().Balls[2].Active, 0) << "the higher slot first";
   EXPECT_EQ(F().Balls[1].Active, 1);
-  EXPECT_EQ(F().Lives, 5);
+  EXPECT_EQ(Form->LivesLeft(), 5);
   Frame();
-  EXPECT_EQ(F().Lives, 4);
+  EXPECT_EQ(Form->LivesLeft(), 4);
   EXPECT_EQ(F().BallsInPlay, 1);
   EXPECT_EQ(F().Balls[1].Y, 383) << "served anew";
 }
@@ -150,10 +150,10 @@ TEST_F(ProgressTest, UnlimitedLivesNeverEndTheGame) {
   for (int loss = 1; loss <= 8; ++loss) {
     LoseBall(1);
     Frame();
-    ASSERT_EQ(F().Lives, 5);
+    ASSERT_EQ(Form->LivesLeft(), 5);
     ASSERT_EQ(F().BallsInPlay, 1);
     ASSERT_EQ(F().Balls[1].Y, 383);
-    ASSERT_EQ(F().GameMode, ModePlay);
+    ASSERT_EQ(Form->Mode(), ModePlay);
   }
 }
 
@@ -169,7 +169,7 @@ TEST_P(ProgressGameOver, TheLastLifeLostGoesBackToTheTitleWithEverythingReset) {
   Form.reset();
   Start();
   Play();
-  ASSERT_EQ(F().Lives, GetParam().Lives);
+  ASSERT_EQ(Form->LivesLeft(), GetParam().Lives);
   // A game that got somewhere: another level, a score up the table, a changed paddle.
   F().LevelNumber = 5;
   F().StartLevel();
@@ -184,17 +184,17 @@ TEST_P(ProgressGameOver, TheLastLifeLostGoesBackToTheTitleWithEverythingReset) {
   for (int loss = 1; loss < GetParam().Lives; ++loss) {
     LoseBall(1);
     Frame();
-    ASSERT_EQ(F().GameMode, ModePlay);
-    ASSERT_EQ(F().Lives, GetParam().Lives - loss);
+    ASSERT_EQ(Form->Mode(), ModePlay);
+    ASSERT_EQ(Form->LivesLeft(), GetParam().Lives - loss);
   }
   F().KeyLatch[1] = true;
   F().KeyLatch[128] = true;
   LoseBall(1);
   Frame();
-  EXPECT_EQ(F().GameMode, ModeTitle);
-  EXPECT_EQ(F().Lives, GetParam().Lives) << "lives as the settings give them";
-  EXPECT_EQ(F().Score, 0);
-  EXPECT_EQ(F().LevelNumber, 1);
+  EXPECT_EQ(Form->Mode(), ModeTitle);
+  EXPECT_EQ(Form->LivesLeft(), GetParam().Lives) << "lives as the settings give them";
+  EXPECT_EQ(Form->CurrentScore(), 0);
+  EXPECT_EQ(Form->CurrentLevel(), 1);
   EXPECT_EQ(F().LevelName, "");
   EXPECT_FALSE(F().LevelCleared);
   EXPECT_EQ(F().NewScoreSlot, 8);
@@ -231,18 +231,18 @@ TEST_F(ProgressTest, SpaceHeldThroughTheLastLifeLostWaitsForANewPressOnTheTitle)
   Key(VkSpace, true);
   LoseBall(1);
   Frame();
-  ASSERT_EQ(F().GameMode, ModeTitle);
+  ASSERT_EQ(Form->Mode(), ModeTitle);
   // The new game cleared the latches in the middle of the play frame; the readings after it saw
   // Space down and latched it again.
   EXPECT_TRUE(F().KeyLatch[VkSpace]);
   Frames(5);
-  EXPECT_EQ(F().GameMode, ModeTitle) << "the held key does not start the next game";
+  EXPECT_EQ(Form->Mode(), ModeTitle) << "the held key does not start the next game";
   Key(VkSpace, false);
   Frame();
-  EXPECT_EQ(F().GameMode, ModeTitle);
+  EXPECT_EQ(Form->Mode(), ModeTitle);
   Key(VkSpace, true);
   Frame();
-  EXPECT_EQ(F().GameMode, ModePlay) << "a new press does";
+  EXPECT_EQ(Form->Mode(), ModePlay) << "a new press does";
 }
 
 // --- Level advance ------------------------------------------------------------------------
@@ -264,15 +264,15 @@ TEST_F(ProgressTest, AClearedLevelShowsItsLastPictureOnceThenTheNextStarts) {
   EXPECT_TRUE(ShownSpriteAt("lovedek", 228, 286));
   EXPECT_TRUE(ShownSpriteAt("u_fire", 300, 383));
   // And afterwards level 2 is set up, its ball above the paddle's place at the end.
-  EXPECT_EQ(F().LevelNumber, 2);
+  EXPECT_EQ(Form->CurrentLevel(), 2);
   EXPECT_FALSE(F().LevelCleared);
   EXPECT_EQ(F().Balls[1].X, 332);
   EXPECT_EQ(F().Balls[1].Y, 383);
   EXPECT_EQ(F().Paddle.X, 207);
   EXPECT_EQ(F().Paddle.Kind, PaddleNormal);
   EXPECT_EQ(F().BulletsInFlight, 0);
-  EXPECT_EQ(F().Score, 11);
-  EXPECT_EQ(F().Lives, 3);
+  EXPECT_EQ(Form->CurrentScore(), 11);
+  EXPECT_EQ(Form->LivesLeft(), 3);
   Frame();
   EXPECT_TRUE(ShownSpriteAt("u_normal", 207, 383));
 }
@@ -291,7 +291,7 @@ TEST_F(ProgressTest, TheLevelClearedRuleRunsAfterTheFrameIsPresented) {
   EXPECT_EQ(Backend().Presents, presents + 1);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0], FileBox("File access denied.", "Levels.DAT"));
-  EXPECT_EQ(F().LevelNumber, 2);
+  EXPECT_EQ(Form->CurrentLevel(), 2);
   EXPECT_FALSE(F().LevelCleared);
 }
 
@@ -322,11 +322,11 @@ TEST_F(ProgressTest, ClearingLevel32LeadsToLevel1) {
   F().Score = 900;
   F().Lives = 2;
   Frame();
-  EXPECT_EQ(F().LevelNumber, 1);
+  EXPECT_EQ(Form->CurrentLevel(), 1);
   EXPECT_EQ(F().LevelName, FirstLevelName());
-  EXPECT_EQ(F().Score, 901);
-  EXPECT_EQ(F().Lives, 2);
-  EXPECT_EQ(F().GameMode, ModePlay);
+  EXPECT_EQ(Form->CurrentScore(), 901);
+  EXPECT_EQ(Form->LivesLeft(), 2);
+  EXPECT_EQ(Form->Mode(), ModePlay);
 }
 
 TEST_F(ProgressTest, AGameOverInTheFrameOfTheLastHitStartsTheNewGameOnLevel1) {
@@ -338,11 +338,11 @@ TEST_F(ProgressTest, AGameOverInTheFrameOfTheLastHitStartsTheNewGameOnLevel1) {
   F().Bullets[1] = TBullet{0, 228, 291};
   F().BulletsInFlight = 1;
   Frame();
-  EXPECT_EQ(F().GameMode, ModeTitle);
-  EXPECT_EQ(F().LevelNumber, 1);
+  EXPECT_EQ(Form->Mode(), ModeTitle);
+  EXPECT_EQ(Form->CurrentLevel(), 1);
   EXPECT_FALSE(F().LevelCleared);
   BeginPlay();
-  EXPECT_EQ(F().LevelNumber, 1);
+  EXPECT_EQ(Form->CurrentLevel(), 1);
   EXPECT_EQ(F().LevelName, FirstLevelName());
 }
 

@@ -146,7 +146,7 @@ TEST_F(ReliabilityTest, AFailedWriteLeavesNoFileBehindAndTheNextStartIsWhole) {
   Start(false);
   EXPECT_TRUE(Boxes().empty());
   F().LoadLevel(20);
-  EXPECT_GT(F().HitsLeft, 0);
+  EXPECT_GT(Form->HitsToClear(), 0);
 }
 
 TEST_F(ReliabilityTest, AFullDiskLeavesNoPartialFile) {
@@ -296,7 +296,7 @@ TEST_F(ReliabilityTest, ATenMegabyteSettingsFileStillWorks) {
   Settings(text + "lives 3\r\n");
   Start(false);
   EXPECT_TRUE(Boxes().empty());
-  EXPECT_EQ(F().Lives, 3);
+  EXPECT_EQ(Form->LivesLeft(), 3);
   // Past the bound a read is refused with a message saying so.
   EXPECT_THROW(ReadWholeFile("StartUp.Ini", 1u << 20), Exception);
 }
@@ -386,8 +386,8 @@ TEST_F(ReliabilityTest, LoneLineFeedsAreReadByTheRuleAndWarnedOfOncePerFile) {
   F().NewGame();
   F().LoadLevel(1);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(F().Lives, 5) << "the rule stays: one line, no setting";
-  EXPECT_EQ(F().HitsLeft, 0);
+  EXPECT_EQ(Form->LivesLeft(), 5) << "the rule stays: one line, no setting";
+  EXPECT_EQ(Form->HitsToClear(), 0);
   for (const char* name : {"StartUp.Ini", "PALYAK.DAT"}) {
     const std::string head =
         std::string("zolbarix: ") + name + ": holds line feeds without a carriage return";

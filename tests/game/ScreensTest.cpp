@@ -79,7 +79,7 @@ TEST_P(HelpCloses, AndTheTitleGoesOnAsIfItHadNeverOpened) {
   EXPECT_EQ(F().ScoreColourShift, shift) << "a title frame ran under the help";
   Press(GetParam().Key);
   EXPECT_EQ(Screens->Page(), TScreens::TPage::None);
-  EXPECT_EQ(F().GameMode, ModeTitle);
+  EXPECT_EQ(Form->Mode(), ModeTitle);
 
   // A twin that never opened the help shows the same title after as many of its own frames.
   TOffscreenGame twin;
@@ -108,7 +108,7 @@ TEST_F(ScreensTest, TheHelpOpensOnTheTitleOnlyAndItsKeyNeverReachesTheGame) {
   Key(VkSpace, true);
   RunFrame();
   Key(VkSpace, false);
-  ASSERT_EQ(F().GameMode, ModePlay);
+  ASSERT_EQ(Form->Mode(), ModePlay);
   Press(HelpKeyCode);
   EXPECT_EQ(Screens->Page(), TScreens::TPage::None) << "F1 in play opened the help";
   EXPECT_FALSE(sawHelpKey);
@@ -200,7 +200,7 @@ TEST_F(ScreensTest, EscapeEndsAtOnceUnlessAskedFor) {
 TEST_F(ScreensTest, TheQuestionBeforeEscapeGivesTheGameItsEscapeOnlyAfterYes) {
   Start(true);
   Press(VkSpace);
-  ASSERT_EQ(F().GameMode, ModePlay);
+  ASSERT_EQ(Form->Mode(), ModePlay);
   Key(VkEscape, true);
   RunFrame();
   ASSERT_EQ(Screens->Page(), TScreens::TPage::Quit);

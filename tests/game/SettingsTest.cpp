@@ -121,8 +121,8 @@ TEST_F(SettingsTest, EachLineSetsExactlyWhatItsGrammarAccepts) {
       SCOPED_TRACE(testing::Message() << "line \"" << c.line << "\", unlimited before " << unlimitedBefore);
       FreshValues(unlimitedBefore);
       F().ParseLine(c.line);
-      EXPECT_EQ(F().Lives, c.lives == Same ? 2 : c.lives);
-      EXPECT_EQ(F().UnlimitedLives, c.unlimited == Same ? unlimitedBefore : c.unlimited == 1);
+      EXPECT_EQ(Form->LivesLeft(), c.lives == Same ? 2 : c.lives);
+      EXPECT_EQ(Form->HasUnlimitedLives(), c.unlimited == Same ? unlimitedBefore : c.unlimited == 1);
       EXPECT_EQ(F().LevelFileName, c.levelFile ? c.levelFile : "before.dat");
       EXPECT_FALSE(App->Terminated());
       EXPECT_TRUE(Boxes().empty());
@@ -148,7 +148,7 @@ TEST_F(SettingsTest, AWordThatIsNoNumberFallsBackToTheLastNumberTheEntryAccepted
     SCOPED_TRACE(c.lines.back());
     FreshValues(false);
     for (const char* line : c.lines) F().ParseLine(line);
-    EXPECT_EQ(F().Lives, c.lives);
+    EXPECT_EQ(Form->LivesLeft(), c.lives);
   }
 }
 
@@ -201,7 +201,7 @@ TEST_F(SettingsTest, TheFileIsReadWithTheGameLineRules) {
     Start();
     EXPECT_FALSE(F().StartupFailed);
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(F().Lives, c.lives);
+    EXPECT_EQ(Form->LivesLeft(), c.lives);
   }
 }
 
@@ -215,8 +215,8 @@ TEST_F(SettingsTest, RandomBytesAreReadWithoutHarm) {
     Settings(text);
     Start();
     EXPECT_FALSE(F().StartupFailed);
-    EXPECT_GE(F().Lives, 1);
-    EXPECT_LE(F().Lives, 9);
+    EXPECT_GE(Form->LivesLeft(), 1);
+    EXPECT_LE(Form->LivesLeft(), 9);
     EXPECT_TRUE(Boxes().empty());
     Frame();
   }
@@ -225,8 +225,8 @@ TEST_F(SettingsTest, RandomBytesAreReadWithoutHarm) {
 TEST_F(SettingsTest, EveryNewGameReadsTheFileAgainOverTheDefaults) {
   Settings("lives 3\r\nunlim_lives On\r\nlevel_file_name Mine.Dat\r\n");
   Start();
-  EXPECT_EQ(F().Lives, 3);
-  EXPECT_TRUE(F().UnlimitedLives);
+  EXPECT_EQ(Form->LivesLeft(), 3);
+  EXPECT_TRUE(Form->HasUnlimitedLives());
   EXPECT_EQ(F().LevelFileName, "Mine.Dat");
   EXPECT_TRUE(fs::exists(Dir.Path() / "Mine.Dat")) << "the levels were written under the new name";
 
@@ -234,17 +234,17 @@ TEST_F(SettingsTest, EveryNewGameReadsTheFileAgainOverTheDefaults) {
   Settings("");
   PlayOnLastLife();
   Frame();
-  EXPECT_EQ(F().GameMode, ModeTitle);
-  EXPECT_EQ(F().Lives, 5);
-  EXPECT_FALSE(F().UnlimitedLives);
+  EXPECT_EQ(Form->Mode(), ModeTitle);
+  EXPECT_EQ(Form->LivesLeft(), 5);
+  EXPECT_FALSE(Form->HasUnlimitedLives());
   EXPECT_EQ(F().LevelFileName, "PALYAK.DAT");
 
   // A number that stops converting falls back to the last one accepted in this run, 3.
   Settings("lives many\r\n");
   PlayOnLastLife();
   Frame();
-  EXPECT_EQ(F().GameMode, ModeTitle);
-  EXPECT_EQ(F().Lives, 3);
+  EXPECT_EQ(Form->Mode(), ModeTitle);
+  EXPECT_EQ(Form->LivesLeft(), 3);
 }
 
 TEST_F(SettingsTest, QuitInTheFileWaitsForTheFirstGameOver) {
@@ -260,7 +260,7 @@ TEST_F(SettingsTest, QuitInTheFileWaitsForTheFirstGameOver) {
   F().Balls[1].X = 100;
   F().Balls[1].Y = 390;
   Frame();
-  EXPECT_EQ(F().GameMode, ModeTitle);
+  EXPECT_EQ(Form->Mode(), ModeTitle);
   EXPECT_TRUE(App->Terminated()) << "the new game after the game over ends the program";
 }
 
@@ -269,7 +269,7 @@ TEST_F(SettingsTest, QuitWithAWordAfterItNeverEndsTheProgram) {
   Start();
   PlayOnLastLife();
   Frame();
-  EXPECT_EQ(F().GameMode, ModeTitle);
+  EXPECT_EQ(Form->Mode(), ModeTitle);
   EXPECT_FALSE(App->Terminated());
 }
 
@@ -292,9 +292,9 @@ TEST_F(SettingsTest, AMissingFileAtAGameOverEndsThatFrameAndTheTitleScreenFollow
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0], FileBox("File not found.", "StartUp.Ini"));
   EXPECT_EQ(Backend().Presents, presents) << "the failing frame is not presented";
-  EXPECT_EQ(F().GameMode, ModeTitle);
-  EXPECT_EQ(F().Score, 0);
-  EXPECT_EQ(F().Lives, 5);
+  EXPECT_EQ(Form->Mode(), ModeTitle);
+  EXPECT_EQ(Form->CurrentScore(), 0);
+  EXPECT_EQ(Form->LivesLeft(), 5);
   EXPECT_EQ(F().BallsInPlay, 0) << "no level was set up";
   EXPECT_EQ(F().LevelName, levelName) << "the level name keeps its value";
 
@@ -306,8 +306,8 @@ TEST_F(SettingsTest, AMissingFileAtAGameOverEndsThatFrameAndTheTitleScreenFollow
   BeginPlay();
   EXPECT_EQ(F().BallsInPlay, 1);
   EXPECT_EQ(F().Paddle.X, 207);
-  EXPECT_EQ(F().LevelNumber, 1);
-  EXPECT_EQ(F().Lives, 5);
+  EXPECT_EQ(Form->CurrentLevel(), 1);
+  EXPECT_EQ(Form->LivesLeft(), 5);
   Frames(5);
   EXPECT_EQ(Boxes().size(), 1u) << "play goes on without another error";
 }

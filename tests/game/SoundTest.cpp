@@ -318,7 +318,7 @@ TEST_F(SoundTest, MTurnsTheSoundOffAndOnAndTheGameNeverSeesIt) {
   EXPECT_TRUE(App->SoundMuted());
   EXPECT_EQ(Off->Silenced, 1) << "what plays ends at once";
   Press(VkP);  // pause, while the sound is off
-  EXPECT_EQ(F().GameMode, ModePause);
+  EXPECT_EQ(Form->Mode(), ModePause);
   EXPECT_TRUE(Off->Played.empty());
   Press(SoundKeyCode);
   EXPECT_FALSE(App->SoundMuted());

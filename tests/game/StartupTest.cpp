@@ -40,7 +40,7 @@ TEST_F(StartupTest, AStartLeavesOnlyTheLogBehind) {
     EXPECT_FALSE(fs::exists(Dir.Path() / gone)) << gone;
   EXPECT_EQ(Backend().Caption, "Zolbarix for PC");
   EXPECT_TRUE(Backend().CursorHidden);
-  EXPECT_EQ(F().GameMode, ModeTitle);
+  EXPECT_EQ(Form->Mode(), ModeTitle);
   EXPECT_EQ(F().FrameTimer().Interval, 16u);
   Form.reset();
   EXPECT_EQ(ReadFileBytes(Dir.Path() / LogFileName), "Zolbarix PC log file.\r\n\r\n");
