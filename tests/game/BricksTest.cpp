@@ -47,7 +47,7 @@ TEST_P(BricksHit, TakesOneHitOffTheCell) {
   F().Capsule.X = 7;
   F().BallsInPlay = c.BallsInPlay;
   F().Score = 40;
-  const uint16_t hitsLeft = F().HitsLeft;
+  const uint16_t hitsLeft = Form->HitsToClear();
   const int32_t k = PeekRandom({3})[0];
   const uint32_t seed = F().RandSeed;
 

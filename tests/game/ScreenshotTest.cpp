@@ -52,9 +52,9 @@ class ScreenshotGameTest : public GameTest {
       uint64_t hash = 1469598103934665603ull;
       for (int32_t i = 0; i < p.Width() * p.Height(); ++i) hash = (hash ^ p.Pixels()[i]) * 1099511628211ull;
       std::ostringstream step;
-      step << pass << ": clock " << Off->Clock << " mode " << int(F().GameMode) << " level "
-           << F().LevelNumber << " score " << F().Score << " paddle " << F().Paddle.X << " ball "
-           << F().Balls[1].X << "," << F().Balls[1].Y << " seed " << F().RandSeed << " presents "
+      step << pass << ": clock " << Off->Clock << " mode " << int(Form->Mode()) << " level "
+           << Form->CurrentLevel() << " score " << Form->CurrentScore() << " paddle " << F().Paddle.X
+           << " ball " << F().Balls[1].X << "," << F().Balls[1].Y << " seed " << F().RandSeed << " presents "
            << Off->Presents << " picture " << hash;
       run.Steps.push_back(step.str());
     }

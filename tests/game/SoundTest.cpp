@@ -196,7 +196,7 @@ TEST_F(SoundTest, TheLastBallOfTheLastLifeSoundsTheGameOverAlone) {
   ClearWall();
   F().Lives = 1;
   OneBall(40, 370, 900);
-  while (F().GameMode == ModePlay) Frame();
+  while (Form->Mode() == ModePlay) Frame();
   EXPECT_EQ(SoundsOfLastFrame(), std::vector<uint8_t>{SndGameOver});
 }
 
