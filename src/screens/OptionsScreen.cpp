@@ -25,6 +25,14 @@ std::string OnOff(bool on) { return on ? "on" : "off"; }
 }  // namespace
 
 void TScreens::OptionsFrame(const TKeyboard& keys) {
+  if (KeysRemapped) {
+    // The key just taken, or the one that chose the row, may still be down and read as another
+    // code now (with fire = W, W gives its own code while a key is awaited and Space, which
+    // chooses a row, once the player's keys are back): what is down in the first reading under
+    // the new keys counts as held since before, not as a press.
+    KeysRemapped = false;
+    for (int vk = 1; vk < 256; ++vk) WasDown[vk] = keys.Keys(vk);
+  }
   if (Awaited >= 0) {
     // The first key pressed now is the one; Escape leaves the command as it was.
     int pressed = 0;
@@ -32,6 +40,7 @@ void TScreens::OptionsFrame(const TKeyboard& keys) {
       if (Pressed(keys, vk) && pressed == 0) pressed = vk;
     if (pressed != 0) {
       Settings.Book.Apply(Settings.Keys);
+      KeysRemapped = true;
       if (pressed == VkEscape) {
         Message_ = "NOT CHANGED";
         Awaited = -1;
@@ -58,6 +67,7 @@ void TScreens::OptionsFrame(const TKeyboard& keys) {
     // put on a command is seen as itself.
     Awaited = Row;
     Settings.Book.Apply({});
+    KeysRemapped = true;
     Message_ = std::string("PRESS A KEY FOR ") + CommandTitle(Row);
   } else if (Row >= KeyActionCount && (left || right || enter)) {
     ChangeSetting(left ? -1 : 1);

@@ -126,6 +126,9 @@ class TScreens {
   TPage Page_ = TPage::None;
   int HelpPage_ = 0;
   bool WasDown[256] = {};
+  // The window's keys were put on other codes (a key awaited, or given back to the player's
+  // choices): a key held across the change gives a new code, which is not a press.
+  bool KeysRemapped = false;
   // After N the Escape that asked stays out of the game's snapshots until it is let go; after Y
   // the next snapshot gets it.
   bool HoldEscape = false;

@@ -68,7 +68,8 @@ case_help() {
 
 # In the options, choosing the left key and pressing J binds J: the preferences file says so
 # below the player's own comment line, which stays with their other lines, a key taken by
-# another command is refused, and J moves the paddle in play.
+# another command is refused (a default key, and one the player's file put on a command), and J
+# moves the paddle in play.
 case_options() {
   need_reader
   start_xvfb
@@ -81,6 +82,15 @@ case_options() {
   press F2
   wait_text 2 1 16 "ZOLBARIX OPTIONS" 3
   press Return
+  wait_text 1 19 20 "PRESS A KEY FOR LEFT" 3
+  # A key the player's own file put on a command is refused too, and as fire (Space) it
+  # chooses a row: neither press is seen twice, once as W and once as Space.
+  press w
+  wait_text 1 19 18 "W IS TAKEN BY FIRE" 3
+  [[ $(cat "$conf") == $'# my own keys\nfire = W\nshine = on' ]] ||
+    fail "a refused key changed the file: $(cat "$conf")"
+  press w
+  sleep 0.3
   wait_text 1 19 20 "PRESS A KEY FOR LEFT" 3
   shot
   keep options-await
