@@ -420,6 +420,11 @@ class Session {
     sound.buffers.clear();
   }
 
+  audioVolume(volume) {
+    sound.level = volume / 100;
+    if (sound.gain) sound.gain.gain.value = sound.level;
+  }
+
   audioClip(number, samples, rate) {
     sound.clips.set(number, { samples: Int16Array.from(samples), rate });
   }

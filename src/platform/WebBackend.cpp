@@ -62,6 +62,8 @@ EM_JS(void, ZxAudioPlay, (const uint8_t* sounds, int count), {
   Module['zx'].audioPlay(Array.from(HEAPU8.subarray(sounds, sounds + count)));
 });
 EM_JS(void, ZxAudioSilence, (), { Module['zx'].audioSilence(); });
+// The effects' volume from now on, 0 to 100.
+EM_JS(void, ZxAudioVolume, (int volume), { Module['zx'].audioVolume(volume); });
 // clang-format on
 
 namespace {
@@ -81,6 +83,7 @@ class TWebAudio final : public TAudio {
     ZxAudioPlay(sounds.data(), static_cast<int>(sounds.size()));
   }
   void Silence() override { ZxAudioSilence(); }
+  void SetVolume(int32_t volume) override { ZxAudioVolume(std::clamp(volume, 0, 100)); }
 };
 
 class TWebBackend final : public TBackend {

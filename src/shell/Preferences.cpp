@@ -172,6 +172,9 @@ std::string PreferencesPathHere() {
   // The wide form: a folder named in letters outside the system's code page stays whole.
   const wchar_t* appData = _wgetenv(L"APPDATA");
   return appData ? WindowsPreferencesPath(Narrow(appData).c_str()) : "";
+#elif defined(__EMSCRIPTEN__)
+  // The page's own folder (web/page.js), which the page keeps across reloads.
+  return "/player/zolbarix.conf";
 #else
   return PreferencesPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 #endif

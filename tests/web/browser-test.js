@@ -164,6 +164,32 @@ async function quit(page) {
 
 const folderFiles = (page) => page.evaluate(`listFolder(module.FS).map((f) => f.name).sort().join(' ')`);
 
+// The options screen (F2 on the title screen) in the page: Right on the volume's line is heard at
+// once, is written into zolbarix.conf of the page's folder, and is the volume after a reload. The
+// program runs on the title screen, held.
+async function optionsCase(page) {
+  const tap = async (code, keyCode) => {
+    await page.press(code, code, keyCode);
+    await sleep(80);
+  };
+  await holdAt(page, 0);
+  await tap('F2', 113);
+  // The commands' eight lines, then the sound's.
+  for (let row = 0; row < 9; ++row) await tap('ArrowDown', 40);
+  await tap('ArrowRight', 39);
+  await page.waitFor('sound.level === 0.7', 'the volume changed in the options screen');
+  const conf = await page.evaluate(`new TextDecoder().decode(module.FS.readFile('/player/zolbarix.conf'))`);
+  check(/^volume = 70$/m.test(conf), 'the options screen writes the volume into the page folder\'s zolbarix.conf', conf);
+  await tap('F2', 113);
+  await page.evaluate('saveFolder()');
+  const reloaded = page.nextEvent('Page.loadEventFired');
+  await page.send('Page.reload', { ignoreCache: true });
+  await reloaded;
+  await holdAt(page, HOLD);
+  const level = await page.evaluate('sound.level');
+  check(level === 0.7, 'the volume chosen in the options screen is the volume after a reload', String(level));
+}
+
 // Record twice (Start again after Record), watched replays under the names of the player's files
 // and a damaged one, and the reset that asks first.
 async function folderCases(page) {
@@ -487,6 +513,7 @@ async function main() {
     const lives3 = differing(await canvasPicture(page), nativePicture('lives3', ini, HOLD));
     check(lives3 === 0, 'a StartUp.Ini uploaded before a reload is the one read (the title with 3 lives)',
           lives3 + ' pixels differ');
+    await optionsCase(page);
 
     // An uploaded level file is the one played.
     const levels = path.join(work, 'MINE.DAT');
