@@ -4,12 +4,15 @@
 // TForm1, and every value of the rules are private to the game's own files (game/uMain.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/Journal.h"
+#include "game/field/Capsule.h"
+#include "game/field/Paddle.h"
 #include "platform/Platform.h"
 
 constexpr uint8_t ModeTitle = 0, ModePlay = 3, ModePause = 7;
@@ -24,6 +27,38 @@ constexpr const char* WindowCaption = "Zolbarix for PC";
 constexpr const char* LogFileName = "LOG_FILE.TXT";
 constexpr const char* LogBanner = "Zolbarix PC log file.";
 constexpr const char* DefaultLevelFile = "PALYAK.DAT";
+
+// The field at one moment, by value (TGame::Field): what the scripted players, the soak run and
+// the tools look at. The balls stand by slot, ball 1 first.
+struct TFieldView {
+  struct TBallView {
+    bool InPlay = false;
+    double X = 0, Y = 0, Angle = 0, Speed = 0;
+  };
+  struct TPaddleView {
+    uint8_t Kind = PaddleNormal;  // PaddleNormal, PaddleWide or PaddleFire
+    int32_t X = 0, Y = 0;
+    uint8_t Width = 64;
+  };
+  struct TCapsuleView {
+    TCapsuleKind Kind = CapsuleNone;
+    int32_t X = 0, Y = 0;
+  };
+  struct TEnemyView {
+    uint8_t Kind = 0;  // 0 none, 1..3 its variants
+    int32_t X = 0, Y = 0;
+  };
+  std::array<TBallView, 3> Balls;
+  // The rules' own count of the balls in play, beside the slots it counts.
+  uint8_t BallsInPlay = 0;
+  // The bullet slots that hold a bullet, and the rules' own count of them.
+  uint8_t BulletSlotsTaken = 0, BulletsInFlight = 0;
+  TPaddleView Paddle;
+  TCapsuleView Capsule;
+  TEnemyView Enemy;
+  // The hits the wall's cells still take, added up (the rules keep their own count, HitsToClear).
+  uint32_t WallHits = 0;
+};
 
 class TGame {
  public:
@@ -77,6 +112,10 @@ class TGame {
   virtual const std::string& LevelFile() const = 0;
   // The hits that still clear the level.
   virtual uint16_t HitsToClear() const = 0;
+  // True once the font is loaded (a second after start-up, or at LoadFontNow).
+  virtual bool FontLoaded() const = 0;
+  // The balls, the bullets, the paddle, the capsule, the enemy and the wall as they stand now.
+  virtual TFieldView Field() const = 0;
   // The title screen, with level n the one that Space starts (the tools that play every level).
   virtual void ChooseLevel(uint8_t n) = 0;
 
@@ -93,6 +132,8 @@ class TGame {
   // Back to the title mode: no frame of play runs any more.
   virtual void StopPlay() = 0;
   virtual void DrawBricks() = 0;
+  // The status panel right of the field (the benchmarks draw it alone).
+  virtual void DrawPanel() = 0;
   virtual void DrawText(uint8_t column, uint8_t row, const std::string& text, TColor colour) = 0;
   virtual void DrawSprite(const TSpriteName& name, int32_t x, int32_t y) = 0;
   // The colour table's entry (game/Palette.h names the ones the game's boxes take).

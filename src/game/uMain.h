@@ -108,6 +108,9 @@ class TForm1 final : public TGame {
   uint32_t LevelSkipCount() const override { return LevelSkips; }
   const std::string& LevelFile() const override { return LevelFileName; }
   uint16_t HitsToClear() const override { return HitsLeft; }
+  bool FontLoaded() const override { return CharsetLoaded; }
+  // Defined in game/field/Field.cpp.
+  TFieldView Field() const override;
   TColor Colour(int index) const override { return Palette[index]; }
 
   // --- Window handlers and start-up (game/Form.cpp) ---
@@ -333,7 +336,7 @@ class TForm1 final : public TGame {
 
   // --- Status panel (game/screen/Panel.cpp) ---
   // Written by game/screen/Panel.cpp; NewGame resets the table, its slot and the colour cycle.
-  void DrawPanel();
+  void DrawPanel() override;
   TIndexed<THighScore, 8> HighScores;
   uint8_t NewScoreSlot = 8;
   uint16_t Bonus = 0;

@@ -1,15 +1,14 @@
-// The scripted player: it looks at the field as the tests of the rules do, through the window
-// object's own header, and holds the keys a player would.
+// The scripted player: it looks at the field through the game's public face and holds the keys a
+// player would.
 #include "Harness.h"
-#include "game/uMain.h"
 
 namespace zxharness {
 
 void Steer(TGame& game, TOffscreenBackend& off, bool catchCapsules) {
-  const TForm1& f = Rules(game);
+  const TFieldView f = game.Field();
   double target = -1, lowest = -1;
-  for (const TBall& b : f.Balls)
-    if (b.Active && b.Y > lowest) {
+  for (const TFieldView::TBallView& b : f.Balls)
+    if (b.InPlay && b.Y > lowest) {
       lowest = b.Y;
       target = b.X + 8;
     }
