@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "Harness.h"
-#include "game/uMain.h"
 #include "platform/Platform.h"
 #include "shell/RecorderPlayer.h"
 
@@ -61,8 +60,8 @@ class TRun {
     Off = Game.Off;
     Off->KeepPictures = false;
     App = Game.App.get();
-    Form = &Rules(*Game.Form);
-    if (!shown || Form->StartupFailed) Die(Name + ": the game did not start");
+    Form = Game.Form.get();
+    if (!shown || Form->FailedToStart()) Die(Name + ": the game did not start");
     Recorder.Attach(*App, *Form);
     if (!App->ShowMainForm(WindowCaption)) Die(Name + ": no window");
   }
@@ -117,19 +116,19 @@ class TRun {
 
   // What the run has shown so far.
   void Watch() {
-    TForm1& f = *Form;
+    const TFieldView f = Form->Field();
     ++FramesSeen;
-    if (f.GameMode == ModePlay) Levels.insert(f.LevelNumber);
+    if (Form->Mode() == ModePlay) Levels.insert(Form->CurrentLevel());
     if (f.Paddle.Kind != LastPaddle && f.Paddle.Kind == PaddleFire) Caught.insert(1);
     if (f.Paddle.Kind != LastPaddle && f.Paddle.Kind == PaddleWide) Caught.insert(3);
     if (f.BallsInPlay > LastBalls && LastBalls > 0) Caught.insert(2);
     // The enemy starts again at a side when it touches a ball away from the sides.
-    if (LastEnemyActive && f.Enemy.Active && LastEnemyX > 40 && LastEnemyX < 440 &&
+    if (LastEnemyActive && f.Enemy.Kind && LastEnemyX > 40 && LastEnemyX < 440 &&
         (f.Enemy.X == 32 || f.Enemy.X == 479))
       ++EnemyTouches;
     LastPaddle = f.Paddle.Kind;
     LastBalls = f.BallsInPlay;
-    LastEnemyActive = f.Enemy.Active;
+    LastEnemyActive = f.Enemy.Kind;
     LastEnemyX = f.Enemy.X;
   }
 
@@ -139,7 +138,7 @@ class TRun {
   zxharness::TOffscreenGame Game;
   TOffscreenBackend* Off = nullptr;
   TApplication* App = nullptr;
-  TForm1* Form = nullptr;
+  TGame* Form = nullptr;
   uint64_t FramesSeen = 0;
   std::set<int> Levels, Caught;
   int EnemyTouches = 0;
@@ -156,7 +155,7 @@ void GameOver(const fs::path& wad, const fs::path& out) {
   r.Press(VkSpace);
   r.Play(4000, false);
   r.Idle();
-  r.Until([&] { return r.Form->GameMode == ModeTitle; }, 20000);
+  r.Until([&] { return r.Form->Mode() == ModeTitle; }, 20000);
   r.Frames(120);
   r.Close(out);
 }
@@ -169,7 +168,7 @@ void Capsules(const fs::path& wad, const fs::path& out) {
   r.Press(VkSpace);
   // Level 4 has the enemy; clearing the first levels takes the run there.
   r.Until([&] { return r.Levels.size() >= 3 && r.Caught.size() == 3; }, 120000, [&] { r.Steer(true); });
-  while (r.Form->LevelNumber < 4) r.Press(VkAdd, 3);
+  while (r.Form->CurrentLevel() < 4) r.Press(VkAdd, 3);
   r.Until([&] { return r.EnemyTouches >= 1; }, 60000, [&] { r.Steer(true); });
   r.Frames(60);
   r.Press(VkEscape);
@@ -216,7 +215,7 @@ void LevelFile(const fs::path& wad, const fs::path& out) {
     level += row <= 3 ? "11111111111111\r\n" : row == 4 ? "F.2.3.4.5.6..F\r\n" : "..............\r\n";
   zxharness::WriteFileBytes(r.Work.Path() / "MY.DAT", level);
   zxharness::WriteFileBytes(r.Work.Path() / "StartUp.Ini", "lives 2\r\nlevel_file_name MY.DAT\r\n");
-  r.Until([&] { return r.Form->GameMode == ModeTitle; }, 20000);
+  r.Until([&] { return r.Form->Mode() == ModeTitle; }, 20000);
   r.Frames(30);
   r.Press(VkSpace);
   r.Play(1500, true);
