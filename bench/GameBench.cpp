@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "Harness.h"
-#include "game/uMain.h"
+#include "game/Game.h"
+#include "game/Staging.h"
 #include "platform/ClientArea.h"
 #include "platform/Offscreen.h"
 #include "platform/Platform.h"
@@ -131,7 +132,7 @@ struct TStage {
   zxharness::TOffscreenGame Game;
   TBenchBackend* Off = nullptr;
   TApplication* App = nullptr;
-  TForm1* Form = nullptr;
+  TGame* Form = nullptr;
 
   TStage() {
     zxharness::PutGameFiles(ZX_WAD_PATH, "lives 5\r\n");
@@ -140,13 +141,13 @@ struct TStage {
     Off = backend.get();
     Game.Start(nullptr, 12345, true, std::move(backend));
     App = Game.App.get();
-    Form = &Rules(*Game.Form);
+    Form = Game.Form.get();
     Form->LoadFontNow();
   }
   // An error shown so far, or an empty string.
   std::string Error() const {
-    if (Form->StartupFailed) return "start-up failed";
-    if (!Form->CharsetLoaded) return "the font did not load";
+    if (Form->FailedToStart()) return "start-up failed";
+    if (!Form->FontLoaded()) return "the font did not load";
     return Off->BoxTexts.empty() ? std::string() : Off->BoxTexts.front();
   }
 };
@@ -154,64 +155,6 @@ struct TStage {
 TStage& Stage() {
   static TStage stage;
   return stage;
-}
-
-// A full wall: every cell a grey brick of nine hits, so nothing clears.
-void FullWall(TForm1& f) {
-  f.HitsLeft = 0;
-  for (int c = 1; c <= WallColumns; ++c)
-    for (int r = 1; r <= WallRows; ++r) {
-      TTegla& cell = f.Bricks[c][r];
-      cell.X = 32 * c;
-      cell.Y = 16 * (r + 2);
-      cell.State = CellBreakable;
-      cell.Hits = 9;
-      cell.Sprite = "t_szurke";
-      cell.ShineFrame = NoShine;
-      cell.ShineTicks = 0;
-      f.HitsLeft = static_cast<uint16_t>(f.HitsLeft + 9);
-    }
-}
-
-// The busiest field the game makes: three balls and six bullets below the wall, a falling
-// capsule and the enemy over it. Put back before every frame, so every frame does the same work.
-void BusyField(TForm1& f) {
-  f.GameMode = ModePlay;
-  f.LevelCleared = false;
-  f.LostBall = 0;
-  if (f.HitsLeft != WallColumns * WallRows * 9) FullWall(f);
-  const double ballX[3] = {100, 250, 400}, ballY[3] = {320, 340, 360};
-  for (int i = 1; i <= 3; ++i) {
-    TBall& b = f.Balls[i];
-    b.Active = 1;
-    b.X = ballX[i - 1];
-    b.Y = ballY[i - 1];
-    b.Angle = 2900;
-    b.Speed = 3;
-  }
-  f.BallsInPlay = 3;
-  for (int i = 1; i <= 6; ++i) {
-    TBullet& b = f.Bullets[i];
-    b.Free = 0;
-    b.X = 60 + 64 * (i - 1);
-    b.Y = 330;
-  }
-  f.BulletsInFlight = 6;
-  f.SetPaddle(PaddleFire, 207, 383);
-  f.Capsule.Kind = CapsuleFire;
-  f.Capsule.X = 300;
-  f.Capsule.Y = 200;
-  f.Capsule.Frame = 1;
-  f.Capsule.Ticks = 0;
-  f.Capsule.Prefix = "hordo_p";
-  f.Enemy.Active = 1;
-  f.Enemy.Prefix = "Tk_p_";
-  f.Enemy.X = 150;
-  f.Enemy.Y = 100;
-  f.Enemy.Dir = 1;
-  f.Enemy.Frame = 1;
-  f.Enemy.Ticks = 0;
-  f.Enemy.Colour = f.Palette[ColourLabelBox];
 }
 
 bool Ready(benchmark::State& state) {
@@ -236,16 +179,14 @@ void Floor(benchmark::State& state) {
 
 void PlayFrames(benchmark::State& state, bool keepPictures) {
   if (!Ready(state)) return;
-  TForm1& f = *Stage().Form;
-  FullWall(f);
+  TGame& f = *Stage().Form;
   Stage().Off->KeepPictures = keepPictures;
   for (auto _ : state) {
-    BusyField(f);
+    StageBusyField(f);
     f.StepFrame();
   }
   Stage().Off->KeepPictures = false;
-  if (f.GameMode != ModePlay || !Stage().Error().empty())
-    state.SkipWithError("the frame did not stay in play");
+  if (f.Mode() != ModePlay || !Stage().Error().empty()) state.SkipWithError("the frame did not stay in play");
 }
 
 void PlayFrame(benchmark::State& state) { PlayFrames(state, false); }
@@ -260,13 +201,10 @@ void PlayFrameKeptCopy(benchmark::State& state) { PlayFrames(state, true); }
 template <class TWindow>
 void StillFrames(benchmark::State& state, bool staged, TWindow& window) {
   if (!Ready(state)) return;
-  TForm1& f = *Stage().Form;
+  TGame& f = *Stage().Form;
   TBenchBackend& off = *Stage().Off;
   off.Staged = staged;
-  f.UnlimitedLives = true;
-  f.LevelNumber = 1;
-  f.GameMode = ModePlay;
-  f.StartLevel();
+  f.PlayLevel(1);
   // The first frames of the level go whole.
   for (int i = 0; i < 3; ++i) f.StepFrame();
   // Counted over a minute of frames before the timed ones, so that the counting costs them nothing.
@@ -283,8 +221,7 @@ void StillFrames(benchmark::State& state, bool staged, TWindow& window) {
   }
   for (auto _ : state) f.StepFrame();
   off.Staged = false;
-  if (f.GameMode != ModePlay || !Stage().Error().empty())
-    state.SkipWithError("the frame did not stay in play");
+  if (f.Mode() != ModePlay || !Stage().Error().empty()) state.SkipWithError("the frame did not stay in play");
 }
 
 void StillFrame(benchmark::State& state) { StillFrames(state, false, Stage().Off->Window); }
@@ -292,9 +229,9 @@ void StillFrameStaged(benchmark::State& state) { StillFrames(state, true, Stage(
 
 void TitleFrame(benchmark::State& state) {
   if (!Ready(state)) return;
-  TForm1& f = *Stage().Form;
+  TGame& f = *Stage().Form;
   for (auto _ : state) {
-    f.GameMode = ModeTitle;
+    f.StopPlay();
     f.StepFrame();
   }
   if (!Stage().Error().empty()) state.SkipWithError(Stage().Error().c_str());
@@ -302,16 +239,16 @@ void TitleFrame(benchmark::State& state) {
 
 void DrawPanel(benchmark::State& state) {
   if (!Ready(state)) return;
-  TForm1& f = *Stage().Form;
+  TGame& f = *Stage().Form;
   for (auto _ : state) f.DrawPanel();
   if (!Stage().Error().empty()) state.SkipWithError(Stage().Error().c_str());
 }
 
 void LoadLevel32(benchmark::State& state) {
   if (!Ready(state)) return;
-  TForm1& f = *Stage().Form;
-  for (auto _ : state) f.LoadLevel(32);
-  if (f.HitsLeft == 0 || !Stage().Error().empty()) state.SkipWithError("level 32 did not load");
+  TGame& f = *Stage().Form;
+  for (auto _ : state) f.ShowLevel(32);
+  if (f.HitsToClear() == 0 || !Stage().Error().empty()) state.SkipWithError("level 32 did not load");
 }
 
 BENCHMARK(Floor)->Name(FloorName)->Unit(benchmark::kMicrosecond);
