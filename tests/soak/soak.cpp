@@ -16,14 +16,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "Harness.h"
-#include "game/uMain.h"
+#include "game/Game.h"
+#include "game/Staging.h"
 #include "platform/Offscreen.h"
 #include "platform/Platform.h"
 
@@ -34,8 +34,6 @@
 #define ZX_SOAK_ASAN 1
 #endif
 #endif
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -72,64 +70,59 @@ struct TCounts {
   uint8_t HighestLevel = 1;
 };
 
-std::string Describe(TForm1& f) {
+std::string Describe(const TGame& game, const TFieldView& f) {
   std::ostringstream s;
-  s << "mode " << int(f.GameMode) << ", level " << int(f.LevelNumber) << ", score " << f.Score
-    << ", hits left " << f.HitsLeft << ", balls in play " << int(f.BallsInPlay) << ", bullets in flight "
-    << int(f.BulletsInFlight) << ", paddle kind " << int(f.Paddle.Kind) << " at " << f.Paddle.X << " width "
-    << int(f.Paddle.Width);
-  for (int i = 1; i <= 3; ++i)
-    s << "\n  ball " << i << ": active " << int(f.Balls[i].Active) << " x " << f.Balls[i].X << " y "
-      << f.Balls[i].Y << " angle " << f.Balls[i].Angle << " speed " << f.Balls[i].Speed;
+  s << "mode " << int(game.Mode()) << ", level " << int(game.CurrentLevel()) << ", score "
+    << game.CurrentScore() << ", hits left " << game.HitsToClear() << ", balls in play " << int(f.BallsInPlay)
+    << ", bullets in flight " << int(f.BulletsInFlight) << ", paddle kind " << int(f.Paddle.Kind) << " at "
+    << f.Paddle.X << " width " << int(f.Paddle.Width);
+  for (int i = 1; i <= 3; ++i) {
+    const TFieldView::TBallView& b = f.Balls[static_cast<size_t>(i - 1)];
+    s << "\n  ball " << i << ": active " << int(b.InPlay) << " x " << b.X << " y " << b.Y << " angle "
+      << b.Angle << " speed " << b.Speed;
+  }
   return s.str();
 }
 
 // The first broken rule, or an empty string.
-std::string Check(TForm1& f, TOffscreenBackend& off) {
-  uint32_t hits = 0;
-  for (int c = 1; c <= WallColumns; ++c)
-    for (int r = 1; r <= WallRows; ++r) hits += f.Bricks[c][r].Hits;
-  if (hits != f.HitsLeft)
-    return "HitsLeft is " + std::to_string(f.HitsLeft) + ", the cells hold " + std::to_string(hits) + " hits";
+std::string Check(const TGame& game, const TFieldView& f, TOffscreenBackend& off) {
+  if (f.WallHits != game.HitsToClear())
+    return "HitsLeft is " + std::to_string(game.HitsToClear()) + ", the cells hold " +
+           std::to_string(f.WallHits) + " hits";
   int balls = 0;
   for (int i = 1; i <= 3; ++i) {
-    if (f.Balls[i].Active == 1) ++balls;
-    if (!std::isfinite(f.Balls[i].X) || !std::isfinite(f.Balls[i].Y) || !std::isfinite(f.Balls[i].Speed))
+    const TFieldView::TBallView& b = f.Balls[static_cast<size_t>(i - 1)];
+    if (b.InPlay) ++balls;
+    if (!std::isfinite(b.X) || !std::isfinite(b.Y) || !std::isfinite(b.Speed))
       return "ball " + std::to_string(i) + " has a position or speed that is not a number";
   }
   if (balls != f.BallsInPlay)
     return "BallsInPlay is " + std::to_string(f.BallsInPlay) + ", " + std::to_string(balls) +
            " slots are active";
-  int bullets = 0;
-  for (int i = 1; i <= 6; ++i)
-    if (f.Bullets[i].Free == 0) ++bullets;
-  if (bullets != f.BulletsInFlight)
-    return "BulletsInFlight is " + std::to_string(f.BulletsInFlight) + ", " + std::to_string(bullets) +
-           " slots are busy";
+  if (f.BulletSlotsTaken != f.BulletsInFlight)
+    return "BulletsInFlight is " + std::to_string(f.BulletsInFlight) + ", " +
+           std::to_string(f.BulletSlotsTaken) + " slots are busy";
   if (f.Paddle.X < 31 || f.Paddle.X > 479 - f.Paddle.Width)
     return "the paddle stands at " + std::to_string(f.Paddle.X) + " with width " +
            std::to_string(f.Paddle.Width);
-  if (f.GameMode != ModeTitle && f.GameMode != ModePlay && f.GameMode != ModePause)
-    return "GameMode is " + std::to_string(f.GameMode);
-  if (f.LevelNumber < 1 || f.LevelNumber > 32) return "LevelNumber is " + std::to_string(f.LevelNumber);
+  const uint8_t mode = game.Mode(), level = game.CurrentLevel();
+  if (mode != ModeTitle && mode != ModePlay && mode != ModePause)
+    return "GameMode is " + std::to_string(mode);
+  if (level < 1 || level > 32) return "LevelNumber is " + std::to_string(level);
   if (!off.BoxTexts.empty()) return "an error was shown: " + off.BoxTexts.front();
   return {};
 }
 
 int Run(uint64_t frames, uint64_t seed) {
   zxharness::TWorkDir work("soak");
-  fs::copy_file(ZX_WAD_PATH, ArchiveFileName);
-  {
-    std::ofstream ini(StartupFileName, std::ios::binary);
-    ini << "unlim_lives ON\r\n";
-  }
+  zxharness::PutGameFiles(ZX_WAD_PATH, "unlim_lives ON\r\n");
 
   zxharness::TOffscreenGame game;
   const bool shown = game.Start(nullptr, static_cast<uint32_t>(seed));
   TOffscreenBackend& off = *game.Off;
   TApplication& app = *game.App;
-  TForm1& form = Rules(*game.Form);
-  if (form.StartupFailed || !off.BoxTexts.empty()) {
+  TGame& form = *game.Form;
+  if (form.FailedToStart() || !off.BoxTexts.empty()) {
     std::fprintf(stderr, "soak: start-up failed: %s\n",
                  off.BoxTexts.empty() ? "?" : off.BoxTexts.front().c_str());
     return 1;
@@ -139,7 +132,7 @@ int Run(uint64_t frames, uint64_t seed) {
     return 1;
   }
   form.LoadFontNow();
-  if (!form.CharsetLoaded || !form.UnlimitedLives) {
+  if (!form.FontLoaded() || !form.HasUnlimitedLives()) {
     std::fprintf(stderr, "soak: the font or the settings did not load\n");
     return 1;
   }
@@ -148,9 +141,10 @@ int Run(uint64_t frames, uint64_t seed) {
   TCounts counts;
   enum { Still, GoLeft, GoRight, Follow } steer = Follow;
   uint32_t steerFrames = 0, spaceFrames = 0, pFrames = 0, plusFrames = 0, minusFrames = 0, unfocused = 0;
-  uint8_t level = form.LevelNumber;
-  uint16_t score = form.Score;
-  uint8_t ballsBefore = form.BallsInPlay;
+  uint8_t level = form.CurrentLevel();
+  uint16_t score = form.CurrentScore();
+  // The field as the last frame left it.
+  TFieldView field = form.Field();
 
   const uint64_t warmUp = std::min<uint64_t>(frames / 10, 50000);
   int64_t baseline = -1, highest = 0;
@@ -170,23 +164,23 @@ int Run(uint64_t frames, uint64_t seed) {
     if (steer == Follow) {
       // Keep under the lowest ball.
       double target = -1, lowest = -1;
-      for (int i = 1; i <= 3; ++i)
-        if (form.Balls[i].Active == 1 && form.Balls[i].Y > lowest) {
-          lowest = form.Balls[i].Y;
-          target = form.Balls[i].X + 8;
+      for (const TFieldView::TBallView& b : field.Balls)
+        if (b.InPlay && b.Y > lowest) {
+          lowest = b.Y;
+          target = b.X + 8;
         }
-      const double middle = form.Paddle.X + form.Paddle.Width / 2.0;
+      const double middle = field.Paddle.X + field.Paddle.Width / 2.0;
       if (target >= 0 && target < middle - 6) left = true;
       if (target >= 0 && target > middle + 6) right = true;
     }
     off.SetKey(37, left);   // Left arrow
     off.SetKey(39, right);  // Right arrow
 
-    if (spaceFrames == 0 && rnd.OneIn(form.GameMode == ModeTitle ? 20 : 30)) spaceFrames = 1 + rnd.Below(3);
+    if (spaceFrames == 0 && rnd.OneIn(form.Mode() == ModeTitle ? 20 : 30)) spaceFrames = 1 + rnd.Below(3);
     off.SetKey(VkSpace, spaceFrames > 0);
     if (spaceFrames > 0) --spaceFrames;
 
-    if (pFrames == 0 && rnd.OneIn(form.GameMode == ModePause ? 40 : 4000)) pFrames = 1 + rnd.Below(20);
+    if (pFrames == 0 && rnd.OneIn(form.Mode() == ModePause ? 40 : 4000)) pFrames = 1 + rnd.Below(20);
     off.SetKey(VkP, pFrames > 0);
     if (pFrames > 0) --pFrames;
 
@@ -205,42 +199,42 @@ int Run(uint64_t frames, uint64_t seed) {
     if (unfocused > 0) --unfocused;
 
     // Now and then a fire paddle, as if a capsule had been caught.
-    if (form.GameMode == ModePlay && rnd.OneIn(6000)) {
-      form.SetPaddle(PaddleFire, form.Paddle.X, form.Paddle.Y);
+    if (form.Mode() == ModePlay && rnd.OneIn(6000)) {
+      StageFirePaddle(form);
       ++counts.FirePaddles;
     }
 
     // --- One frame, run as the frame timer runs it.
-    const uint8_t bulletsBefore = form.BulletsInFlight;
-    ballsBefore = form.BallsInPlay;
+    const uint8_t bulletsBefore = field.BulletsInFlight, ballsBefore = field.BallsInPlay;
     app.Guard([&form] { form.StepFrame(); });
+    field = form.Field();
 
     // --- The checks.
-    const std::string broken = Check(form, off);
+    const std::string broken = Check(form, field, off);
     if (!broken.empty()) {
       std::fprintf(stderr, "soak: frame %llu: %s\n%s\n", static_cast<unsigned long long>(n), broken.c_str(),
-                   Describe(form).c_str());
+                   Describe(form, field).c_str());
       return 1;
     }
 
-    switch (form.GameMode) {
+    switch (form.Mode()) {
       case ModeTitle: ++counts.Title; break;
       case ModePlay: ++counts.Play; break;
       default: ++counts.Pause; break;
     }
-    if (form.LevelNumber != level) {
+    if (form.CurrentLevel() != level) {
       // Without a level key held, only a cleared wall moves the game on.
       if (!off.Keys[VkAdd] && !off.Keys[VkSubtract]) ++counts.LevelsCleared;
       else ++counts.LevelKeys;
-      level = form.LevelNumber;
+      level = form.CurrentLevel();
       if (level > counts.HighestLevel) counts.HighestLevel = level;
     }
-    counts.BrickHits += static_cast<uint16_t>(form.Score - score);
-    score = form.Score;
-    if (form.BallsInPlay < ballsBefore) counts.BallsLost += ballsBefore - form.BallsInPlay;
-    if (form.BulletsInFlight > bulletsBefore) counts.BulletsFired += form.BulletsInFlight - bulletsBefore;
-    if (form.BallsInPlay == 3) ++counts.ThreeBalls;
-    if (form.Paddle.Kind == PaddleWide) ++counts.WidePaddleFrames;
+    counts.BrickHits += static_cast<uint16_t>(form.CurrentScore() - score);
+    score = form.CurrentScore();
+    if (field.BallsInPlay < ballsBefore) counts.BallsLost += ballsBefore - field.BallsInPlay;
+    if (field.BulletsInFlight > bulletsBefore) counts.BulletsFired += field.BulletsInFlight - bulletsBefore;
+    if (field.BallsInPlay == 3) ++counts.ThreeBalls;
+    if (field.Paddle.Kind == PaddleWide) ++counts.WidePaddleFrames;
 
     if (n % ProgressEvery == 0 && n < frames) {
       const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
