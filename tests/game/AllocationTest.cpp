@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "Fixture.h"
+#include "RulesFixture.h"
 
 namespace {
 std::atomic<bool> Counting{false};
@@ -27,7 +27,7 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace zxtest {
 namespace {
 
-class AllocationTest : public GameTest {
+class AllocationTest : public RulesTest {
  protected:
   // Runs the loop on the manual clock for ms milliseconds and counts the allocations.
   long AllocationsOver(uint64_t ms) {

@@ -2,12 +2,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "Fixture.h"
+#include "RulesFixture.h"
 
 namespace zxtest {
 namespace {
 
-class ArchiveTest : public GameTest {
+class ArchiveTest : public RulesTest {
  protected:
   // Starts the game on the real archive, then swaps in another archive file.
   void Reopen(const std::string& wad) {

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "CaseName.h"
-#include "Fixture.h"
+#include "RulesFixture.h"
 #include "game/field/Heading.h"
 
 namespace zxtest {
@@ -28,7 +28,7 @@ double Reflected(int axis, double angle, int r) {
   return a;
 }
 
-class BallsTest : public GameTest {
+class BallsTest : public RulesTest {
  protected:
   void SetUp() override {
     Start();

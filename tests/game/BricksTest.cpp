@@ -1,12 +1,12 @@
 // The brick wall: a hit on a cell, the score, the capsule a broken brick releases, the frame
 // walls and the shine of grey bricks.
 #include "CaseName.h"
-#include "Fixture.h"
+#include "RulesFixture.h"
 
 namespace zxtest {
 namespace {
 
-class BricksTest : public GameTest {
+class BricksTest : public RulesTest {
  protected:
   void SetUp() override {
     Start();

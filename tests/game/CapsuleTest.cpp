@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "Fixture.h"
+#include "RulesFixture.h"
 
 namespace zxtest {
 namespace {
@@ -39,7 +39,7 @@ std::string SolidSprites(const std::vector<std::pair<std::string, TPixel>>& item
   return b;
 }
 
-class CapsuleTest : public GameTest {
+class CapsuleTest : public RulesTest {
  protected:
   void SetUp() override { Start(); }
   // Play on an empty wall with no ball in play and no capsule; the paddle stands at 207, 383.

@@ -16,8 +16,8 @@
 #include <cstring>
 
 #include "CaseName.h"
-#include "Fixture.h"
 #include "GlyphCell.h"
+#include "RulesFixture.h"
 #include "base/Files.h"
 #include "editor/Editor.h"
 #include "formats/Font.h"

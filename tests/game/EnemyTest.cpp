@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "Fixture.h"
+#include "RulesFixture.h"
 
 namespace zxtest {
 namespace {
 
-class EnemyTest : public GameTest {
+class EnemyTest : public RulesTest {
  protected:
   void SetUp() override { Start(); }
   // Play on an empty wall with no capsule and every ball slot free and far away, the enemy of

@@ -41,22 +41,6 @@ void GameTest::BeginPlay() {
   ASSERT_EQ(Form->Mode(), ModePlay);
 }
 
-void GameTest::ClearWall() {
-  for (int c = 1; c <= WallColumns; ++c)
-    for (int r = 1; r <= WallRows; ++r) PlaceBrick(c, r, CellEmpty, 0, "");
-  F().HitsLeft = 0;
-}
-
-void GameTest::PlaceBrick(int column, int row, uint8_t state, uint8_t hits, const std::string& sprite) {
-  TTegla& cell = F().Bricks[column][row];
-  F().HitsLeft = static_cast<uint16_t>(F().HitsLeft - cell.Hits + hits);
-  cell.State = state;
-  cell.Hits = hits;
-  cell.Sprite = sprite;
-  cell.ShineFrame = NoShine;
-  cell.ShineTicks = 0;
-}
-
 namespace {
 // Whether every opaque pixel of the sprite drawn at (x, y) shows on the picture.
 bool SpriteOn(const TSurface& picture, const TPictureCollectionItem& item, int x, int y) {
@@ -76,19 +60,11 @@ bool SpriteOn(const TSurface& picture, const TPictureCollectionItem& item, int x
 }  // namespace
 
 bool GameTest::SpriteAt(const std::string& name, int x, int y) {
-  return SpriteOn(F().Display().Surface(), F().Sprites().Items.Find(name), x, y);
+  return SpriteOn(Form->Display().Surface(), Form->Sprites().Items.Find(name), x, y);
 }
 
 bool GameTest::ShownSpriteAt(const std::string& name, int x, int y) {
-  return SpriteOn(Off->LastPicture, F().Sprites().Items.Find(name), x, y);
-}
-
-std::vector<int32_t> GameTest::PeekRandom(std::initializer_list<int32_t> ns) {
-  const uint32_t seed = F().RandSeed;
-  std::vector<int32_t> out;
-  for (int32_t n : ns) out.push_back(F().Random(n));
-  F().RandSeed = seed;
-  return out;
+  return SpriteOn(Off->LastPicture, Form->Sprites().Items.Find(name), x, y);
 }
 
 }  // namespace zxtest

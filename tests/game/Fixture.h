@@ -1,4 +1,5 @@
-// A TForm1 on the off-screen platform in a fresh working directory, with a fixed random seed.
+// A game on the off-screen platform in a fresh working directory, with a fixed random seed, held
+// through its public face (the rules' own tests take RulesFixture.h, which sees the window object).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "Harness.h"
-#include "game/uMain.h"
+#include "game/Game.h"
 #include "platform/Platform.h"
 
 namespace zxtest {
@@ -45,7 +46,6 @@ class GameTest : protected TTestDir, public ::testing::Test, protected zxharness
   void Settings(const std::string& text) { WriteFileBytes(Dir.Path() / "StartUp.Ini", text); }
 
   TOffscreenBackend& Backend() { return *Off; }
-  TForm1& F() { return Rules(*Form); }
 
   // One frame straight through the frame handler.
   void Frame() { Form->StepFrame(); }
@@ -58,11 +58,8 @@ class GameTest : protected TTestDir, public ::testing::Test, protected zxharness
 
   // Starts play on the current level (Space on the title screen) and releases Space again.
   void BeginPlay();
-  // Empties the whole wall (HitsLeft 0), for tests that place their own bricks.
-  void ClearWall();
-  void PlaceBrick(int column, int row, uint8_t state, uint8_t hits, const std::string& sprite);
 
-  TPixel ScreenPixel(int x, int y) { return F().Display().Surface().Pixel(x, y); }
+  TPixel ScreenPixel(int x, int y) { return Form->Display().Surface().Pixel(x, y); }
   TPixel ShownPixel(int x, int y) { return Off->LastPicture.Pixel(x, y); }
   // Whether a sprite drawn at (x, y) shows on the back surface: every opaque pixel matches.
   bool SpriteAt(const std::string& name, int x, int y);
@@ -81,13 +78,6 @@ class GameTest : protected TTestDir, public ::testing::Test, protected zxharness
   void GuardedFrame() {
     App->Guard([this] { Frame(); });
   }
-  // No falling capsule and no roaming enemy, so that frames move only balls, bullets and paddle.
-  void QuietField() {
-    F().Capsule.Kind = CapsuleNone;
-    F().Enemy.Active = 0;
-  }
-  // The values the next calls Random(n) would give, one for each n in order, without using them up.
-  std::vector<int32_t> PeekRandom(std::initializer_list<int32_t> ns);
 };
 
 }  // namespace zxtest

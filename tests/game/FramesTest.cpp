@@ -1,10 +1,10 @@
 // The frame handler, the three modes, the key latches and the frame timer.
-#include "Fixture.h"
+#include "RulesFixture.h"
 
 namespace zxtest {
 namespace {
 
-class FramesTest : public GameTest {
+class FramesTest : public RulesTest {
  protected:
   void SetUp() override { Start(); }
   // Runs the message loop on the manual clock up to and including the frame due at ms.

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "Fixture.h"
+#include "RulesFixture.h"
 
 namespace zxtest {
 namespace {
 
-class FuzzRegressionTest : public GameTest {
+class FuzzRegressionTest : public RulesTest {
  protected:
   // What fuzz/fuzz_archive.cpp does with an input: open the archive, then read and extract every
   // entry of its directory by name. Errors and halts are expected; nothing else may happen.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Fixture.h"
+#include "RulesFixture.h"
 #include "shell/Inspect.h"
 
 namespace zxtest {

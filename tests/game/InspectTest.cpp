@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "CaseName.h"
-#include "Fixture.h"
 #include "InspectRun.h"
+#include "RulesFixture.h"
 #include "formats/Digests.h"
 #include "shell/Inspect.h"
 #include "shell/Options.h"

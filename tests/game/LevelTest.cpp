@@ -3,7 +3,7 @@
 #include <random>
 
 #include "CaseName.h"
-#include "Fixture.h"
+#include "RulesFixture.h"
 #include "formats/Strings.h"
 
 namespace zxtest {
@@ -120,7 +120,7 @@ const char* BandSprite(int row) {
   return names[(row - 1) / 4];
 }
 
-class LevelTest : public GameTest {
+class LevelTest : public RulesTest {
  protected:
   void SetUp() override { Start(); }
   void Load(const std::string& text, int n = 1) {

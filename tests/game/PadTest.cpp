@@ -2,14 +2,14 @@
 // pauses, all as the keys the rules read; plugged out mid-move it leaves nothing held; the
 // player's buttons from the preferences.
 #include "CaseName.h"
-#include "Fixture.h"
+#include "RulesFixture.h"
 #include "platform/Pad.h"
 #include "shell/Preferences.h"
 
 namespace zxtest {
 namespace {
 
-class PadTest : public GameTest {
+class PadTest : public RulesTest {
  protected:
   void SetUp() override {
     Start();

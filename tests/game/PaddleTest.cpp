@@ -1,12 +1,12 @@
 // The paddle and its bullets: kinds and the right-edge clamp, the drawn paddle, the bullet
 // slots and limits, the bullets' flight and the cells they hit.
 #include "CaseName.h"
-#include "Fixture.h"
+#include "RulesFixture.h"
 
 namespace zxtest {
 namespace {
 
-class PaddleTest : public GameTest {
+class PaddleTest : public RulesTest {
  protected:
   void SetUp() override {
     Start();

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "Fixture.h"
+#include "RulesFixture.h"
 #include "formats/Font.h"
 
 namespace zxtest {
@@ -16,7 +16,7 @@ constexpr TColor NameColours[8] = {0x00000011, 0x00002200, 0x00330000, 0x0000444
 
 using Rows = std::vector<std::pair<std::string, int>>;
 
-class PanelTest : public GameTest {
+class PanelTest : public RulesTest {
  protected:
   void SetUp() override {
     Start();

@@ -7,6 +7,7 @@
 
 #include "CaseName.h"
 #include "Fixture.h"
+#include "base/Files.h"
 #include "shell/Preferences.h"
 #include "shell/PreferencesFile.h"
 

@@ -1,12 +1,12 @@
 // The rules of a game: a level start, lost balls and lives, the game over and the level advance.
 #include "CaseName.h"
-#include "Fixture.h"
+#include "RulesFixture.h"
 #include "formats/Strings.h"
 
 namespace zxtest {
 namespace {
 
-class ProgressTest : public GameTest {
+class ProgressTest : public RulesTest {
  protected:
   void SetUp() override { Start(); }
   void Play() {

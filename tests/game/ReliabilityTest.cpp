@@ -16,7 +16,7 @@
 #include <map>
 #include <set>
 
-#include "Fixture.h"
+#include "RulesFixture.h"
 
 namespace zxtest {
 namespace {
@@ -55,7 +55,7 @@ class SmallDisk {
   bool Mounted_ = false;
 };
 
-class ReliabilityTest : public GameTest {
+class ReliabilityTest : public RulesTest {
  protected:
   ~ReliabilityTest() override { ClearFileFault(); }
   // Starts, shows the window and loads the font; returns what standard error got.

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CaseName.h"
-#include "Fixture.h"
+#include "RulesFixture.h"
 #include "screens/Screens.h"
 
 namespace zxtest {
@@ -15,7 +15,7 @@ std::vector<TNamedKey> PlainKeys(const std::vector<TKeyChoice>&) {
   return {{VkLeft, "Left"}, {VkH, "H"}, {VkNumpad4, "Keypad 4"}, {VkSpace, "Space"}, {VkAdd, "Keypad +"}};
 }
 
-class ScreensTest : public GameTest {
+class ScreensTest : public RulesTest {
  protected:
   void Start(bool confirmQuit = false, std::function<std::string()> hall = {}, TOptions options = {}) {
     GameTest::Start();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../PngRead.h"
-#include "Fixture.h"
+#include "RulesFixture.h"
 
 namespace zxtest {
 namespace {
@@ -20,7 +20,7 @@ struct TRun {
   int Matched = 0;              // screenshots equal to the picture shown when F12 came
 };
 
-class ScreenshotGameTest : public GameTest {
+class ScreenshotGameTest : public RulesTest {
  protected:
   // Title screen, play, pause, play again: keys by pass number, with F12 every `every` passes
   // (0: never). The font loads after a second, as in the window.

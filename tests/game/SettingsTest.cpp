@@ -3,14 +3,14 @@
 #include <filesystem>
 #include <random>
 
-#include "Fixture.h"
+#include "RulesFixture.h"
 
 namespace zxtest {
 namespace {
 
 namespace fs = std::filesystem;
 
-class SettingsTest : public GameTest {
+class SettingsTest : public RulesTest {
  protected:
   // A fresh settings table and game values that no line of the tables below sets by chance.
   void FreshValues(bool unlimited) {

@@ -6,18 +6,18 @@
 #include <set>
 #include <string_view>
 
-#include "Fixture.h"
+#include "RulesFixture.h"
 #include "platform/Offscreen.h"
 #include "shell/Options.h"
 
 namespace zxtest {
 namespace {
 
-class SoundTest : public GameTest {
+class SoundTest : public RulesTest {
  public:
   using GameTest::Frame;
   using GameTest::Key;
-  using GameTest::PlaceBrick;
+  using RulesTest::PlaceBrick;
 
   // Start() with the sound asked for (or not) before the window object is made, as main does.
   void StartWith(bool sound, int32_t volume = 60) {

@@ -4,14 +4,14 @@
 #include <functional>
 #include <map>
 
-#include "Fixture.h"
+#include "RulesFixture.h"
 
 namespace zxtest {
 namespace {
 
 namespace fs = std::filesystem;
 
-class StartupTest : public GameTest {
+class StartupTest : public RulesTest {
  protected:
   // Runs the message loop on the manual clock until it reaches ms.
   void RunUntil(uint64_t ms) {

@@ -1,5 +1,5 @@
 // Bitmap text: one box fill per text, then glyph copies keyed on white, clipped to the display.
-#include "Fixture.h"
+#include "RulesFixture.h"
 
 namespace zxtest {
 namespace {
@@ -8,7 +8,7 @@ constexpr TColor BoxColour = 0x00336699;  // red 0x99, green 0x66, blue 0x33
 constexpr TPixel BoxPixel = 0x996633;
 constexpr TPixel Probe = 0x123456;
 
-class TextTest : public GameTest {
+class TextTest : public RulesTest {
  protected:
   void SetUp() override {
     Start();
@@ -100,7 +100,7 @@ TEST_F(TextTest, AnEmptyTextDrawsNothing) {
   EXPECT_EQ(ScreenPixel(80, 64), Probe);
 }
 
-class TextBeforeFontTest : public GameTest {};
+class TextBeforeFontTest : public RulesTest {};
 
 TEST_F(TextBeforeFontTest, BoxesStandAloneUntilTheFontHasLoaded) {
   Start();

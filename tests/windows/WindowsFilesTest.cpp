@@ -9,7 +9,7 @@
 #include <map>
 
 #include "CaseName.h"
-#include "Fixture.h"
+#include "RulesFixture.h"
 #include "base/Files.h"
 
 namespace zxtest {
@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WindowsNames,
                                            TNameCase{"LPT10", false}, TNameCase{".zolbarix.tmp", false}),
                          [](const auto& info) { return CaseName(info.param.Name); });
 
-class WindowsFilesTest : public GameTest {
+class WindowsFilesTest : public RulesTest {
  protected:
   // Starts, shows the window and loads the font.
   void StartAll() {
