@@ -4,14 +4,16 @@
 #include <functional>
 #include <map>
 
-#include "RulesFixture.h"
+#include "Fixture.h"
+#include "base/Files.h"
+#include "game/Palette.h"
 
 namespace zxtest {
 namespace {
 
 namespace fs = std::filesystem;
 
-class StartupTest : public RulesTest {
+class StartupTest : public GameTest {
  protected:
   // Runs the message loop on the manual clock until it reaches ms.
   void RunUntil(uint64_t ms) {
@@ -33,7 +35,7 @@ class StartupTest : public RulesTest {
 TEST_F(StartupTest, AStartLeavesOnlyTheLogBehind) {
   WriteFileBytes(Dir.Path() / LogFileName, std::string(5000, 'x'));
   Start();
-  EXPECT_FALSE(F().StartupFailed);
+  EXPECT_FALSE(Form->FailedToStart());
   EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(ReadFileBytes(Dir.Path() / LogFileName), "Zolbarix PC log file.\r\n\r\n");
   for (const char* gone : {"Sprites.DXG", "Plusi.PAL", "PALYAK.DAT", "CHARSET.BMP"})
@@ -41,7 +43,7 @@ TEST_F(StartupTest, AStartLeavesOnlyTheLogBehind) {
   EXPECT_EQ(Backend().Caption, "Zolbarix for PC");
   EXPECT_TRUE(Backend().CursorHidden);
   EXPECT_EQ(Form->Mode(), ModeTitle);
-  EXPECT_EQ(F().FrameTimer().Interval, 16u);
+  EXPECT_EQ(Form->FrameTimer().Interval, 16u);
   Form.reset();
   EXPECT_EQ(ReadFileBytes(Dir.Path() / LogFileName), "Zolbarix PC log file.\r\n\r\n");
   EXPECT_TRUE(Boxes().empty());
@@ -50,11 +52,11 @@ TEST_F(StartupTest, AStartLeavesOnlyTheLogBehind) {
 TEST_F(StartupTest, TheFontArrivesAboutASecondAfterStart) {
   Start();
   RunUntil(990);
-  EXPECT_FALSE(F().CharsetLoaded);
+  EXPECT_FALSE(Form->FontLoaded());
   EXPECT_GT(Backend().Presents, 50) << "title frames run meanwhile";
   RunUntil(1020);
-  EXPECT_TRUE(F().CharsetLoaded);
-  EXPECT_FALSE(F().FontTimer().Enabled());
+  EXPECT_TRUE(Form->FontLoaded());
+  EXPECT_FALSE(Form->FontTimer().Enabled());
   EXPECT_FALSE(fs::exists(Dir.Path() / "CHARSET.BMP"));
   RunUntil(3000);
   EXPECT_TRUE(Boxes().empty());
@@ -64,9 +66,9 @@ TEST_F(StartupTest, TheTitleScreenShowsThePictureAndThePanel) {
   Start();
   Frame();
   EXPECT_TRUE(SpriteAt("eletekszama", 528, 96));
-  EXPECT_EQ(ShownPixel(34 * 16 + 1, 1), ColorToPixel(F().Palette[ColourLabelBox])) << "the SCORE box";
+  EXPECT_EQ(ShownPixel(34 * 16 + 1, 1), ColorToPixel(Form->Colour(ColourLabelBox))) << "the SCORE box";
   // Away from the panel the title picture shows.
-  const TPictureCollectionItem& title = F().Sprites().Items.Find("nyitokep");
+  const TPictureCollectionItem& title = Form->Sprites().Items.Find("nyitokep");
   EXPECT_EQ(ShownPixel(100, 200), title.Picture.Pixel(100, 200));
   EXPECT_TRUE(title.Picture.Indexed()) << "shown, the picture is still kept as colour indexes";
 }
@@ -78,19 +80,19 @@ TEST_F(StartupTest, ColoursAreTakenFromTheirFourBytes) {
   pal += "trailing bytes are ignored";
   ArchiveWith({{"PALETTA", pal}});
   Start();
-  EXPECT_EQ(F().Palette[ColourLabelBox], 0x00FF0000u);
-  EXPECT_EQ(ColorToPixel(F().Palette[ColourLabelBox]), 0x0000FFu) << "pure blue";
-  EXPECT_EQ(ColorToPixel(F().Palette[ColourValueBox]), 0xFF0000u) << "byte 3 is ignored: pure red";
+  EXPECT_EQ(Form->Colour(ColourLabelBox), 0x00FF0000u);
+  EXPECT_EQ(ColorToPixel(Form->Colour(ColourLabelBox)), 0x0000FFu) << "pure blue";
+  EXPECT_EQ(ColorToPixel(Form->Colour(ColourValueBox)), 0xFF0000u) << "byte 3 is ignored: pure red";
 }
 
 TEST_F(StartupTest, AShortColourTableIsAReadError) {
   ArchiveWith({{"PALETTA", std::string(1000, '\x10')}});
   Start(false);
-  EXPECT_TRUE(F().StartupFailed);
+  EXPECT_TRUE(Form->FailedToStart());
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0], FileBox("Read beyond end of file.", "Plusi.PAL"));
-  EXPECT_EQ(F().Palette[249], 0x10101010u) << "the colours before the failure stay";
-  EXPECT_EQ(F().Palette[250], 0u);
+  EXPECT_EQ(Form->Colour(249), 0x10101010u) << "the colours before the failure stay";
+  EXPECT_EQ(Form->Colour(250), 0u);
 }
 
 TEST_F(StartupTest, StartUpErrorsAreShownOnceAndStopTheStart) {
@@ -116,7 +118,7 @@ TEST_F(StartupTest, StartUpErrorsAreShownOnceAndStopTheStart) {
     Settings("");
     c.arrange();
     Start(false);
-    EXPECT_TRUE(F().StartupFailed);
+    EXPECT_TRUE(Form->FailedToStart());
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].find(c.message), std::string::npos) << Boxes()[0];
     EXPECT_FALSE(fs::exists(Dir.Path() / "Sprites.DXG"));
@@ -142,9 +144,9 @@ TEST_F(StartupTest, ADamagedFontIsShownAndEndsTheProgram) {
   ArchiveWith({{"CHARSET", "BM this is no bitmap"}});
   Start();
   LoadFont();
-  EXPECT_FALSE(F().CharsetLoaded);
+  EXPECT_FALSE(Form->FontLoaded());
   EXPECT_TRUE(App->Terminated());
-  EXPECT_TRUE(F().StartupFailed);
+  EXPECT_TRUE(Form->FailedToStart());
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0], "Bitmap image is not valid.");
   EXPECT_FALSE(fs::exists(Dir.Path() / "CHARSET.BMP"));
@@ -153,7 +155,7 @@ TEST_F(StartupTest, ADamagedFontIsShownAndEndsTheProgram) {
 TEST_F(StartupTest, AFontLoadBeforeTheDisplayIsReadyLeavesNoFileAndNoMessage) {
   Start(false);
   LoadFont();
-  EXPECT_FALSE(F().CharsetLoaded);
+  EXPECT_FALSE(Form->FontLoaded());
   EXPECT_EQ(TemporaryFileCount(), 0u);
   EXPECT_TRUE(Boxes().empty());
 }

@@ -1,5 +1,5 @@
 // Bitmap text: one box fill per text, then glyph copies keyed on white, clipped to the display.
-#include "RulesFixture.h"
+#include "Fixture.h"
 
 namespace zxtest {
 namespace {
@@ -8,16 +8,16 @@ constexpr TColor BoxColour = 0x00336699;  // red 0x99, green 0x66, blue 0x33
 constexpr TPixel BoxPixel = 0x996633;
 constexpr TPixel Probe = 0x123456;
 
-class TextTest : public RulesTest {
+class TextTest : public GameTest {
  protected:
   void SetUp() override {
     Start();
     LoadFont();
-    ASSERT_TRUE(F().CharsetLoaded);
-    F().Display().Surface().Fill(Probe);
+    ASSERT_TRUE(Form->FontLoaded());
+    Form->Display().Surface().Fill(Probe);
   }
   // The font's own pixel of glyph g.
-  TPixel Glyph(int g, int x, int y) { return F().FontBitmap().Surface().Pixel(x, 16 * g + y); }
+  TPixel Glyph(int g, int x, int y) { return Form->FontBitmap().Surface().Pixel(x, 16 * g + y); }
   // Whether cell (column, row) shows glyph g on the box colour.
   bool CellShows(int column, int row, int g) {
     for (int y = 0; y < 16; ++y)
@@ -40,7 +40,7 @@ class TextTest : public RulesTest {
 TEST_F(TextTest, TheFontHasVisibleGlyphsOnWhite) {
   int white = 0, ink = 0;
   for (int y = 0; y < 608; ++y)
-    for (int x = 0; x < 16; ++x) (F().FontBitmap().Surface().Pixel(x, y) == 0xFFFFFF ? white : ink)++;
+    for (int x = 0; x < 16; ++x) (Form->FontBitmap().Surface().Pixel(x, y) == 0xFFFFFF ? white : ink)++;
   EXPECT_GT(white, 38 * 16 * 4) << "glyphs stand on white";
   EXPECT_GT(ink, 38 * 10);
   for (int x = 0; x < 16; ++x)
@@ -48,7 +48,7 @@ TEST_F(TextTest, TheFontHasVisibleGlyphsOnWhite) {
 }
 
 TEST_F(TextTest, TheFrameRateLineFillsItsCellsWithGlyphsInAlphabetOrder) {
-  F().DrawText(0, 1, "FPS = 60", BoxColour);
+  Form->DrawText(0, 1, "FPS = 60", BoxColour);
   const int glyphs[] = {6, 16, 19, 0, 27, 0, 34, 28};
   for (int i = 0; i < 8; ++i) EXPECT_TRUE(CellShows(i, 1, glyphs[i])) << "cell " << i;
   EXPECT_EQ(ScreenPixel(8 * 16, 0), Probe) << "nothing beyond the text";
@@ -56,13 +56,13 @@ TEST_F(TextTest, TheFrameRateLineFillsItsCellsWithGlyphsInAlphabetOrder) {
 }
 
 TEST_F(TextTest, CharactersOutsideTheAlphabetShowThePlainBox) {
-  F().DrawText(3, 5, "Abcd", BoxColour);
+  Form->DrawText(3, 5, "Abcd", BoxColour);
   EXPECT_TRUE(CellShows(3, 5, 1));
   for (int c = 4; c <= 6; ++c) EXPECT_TRUE(AllBox(c, 5)) << c;
 }
 
 TEST_F(TextTest, TheBoxColourNeverTintsTheGlyphs) {
-  F().DrawText(10, 10, "Z", 0x00FF00FF);
+  Form->DrawText(10, 10, "Z", 0x00FF00FF);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x)
       if (Glyph(26, x, y) != 0xFFFFFF) {
@@ -79,8 +79,8 @@ TEST_F(TextTest, TextIsClippedToTheDisplay) {
   for (const Case& c : {Case{38, 3, "ABCDE"}, Case{0, 0, "ROW ZERO"}, Case{39, 25, "XY"}, Case{40, 2, "OUT"},
                         Case{200, 200, "FAR"}}) {
     SCOPED_TRACE(c.text);
-    F().Display().Surface().Fill(Probe);
-    F().DrawText(c.column, c.row, c.text, BoxColour);
+    Form->Display().Surface().Fill(Probe);
+    Form->DrawText(c.column, c.row, c.text, BoxColour);
     int changed = 0;
     for (int y = 0; y < 400; ++y)
       for (int x = 0; x < 640; ++x) changed += ScreenPixel(x, y) != Probe;
@@ -96,16 +96,16 @@ TEST_F(TextTest, TextIsClippedToTheDisplay) {
 }
 
 TEST_F(TextTest, AnEmptyTextDrawsNothing) {
-  F().DrawText(5, 5, "", BoxColour);
+  Form->DrawText(5, 5, "", BoxColour);
   EXPECT_EQ(ScreenPixel(80, 64), Probe);
 }
 
-class TextBeforeFontTest : public RulesTest {};
+class TextBeforeFontTest : public GameTest {};
 
 TEST_F(TextBeforeFontTest, BoxesStandAloneUntilTheFontHasLoaded) {
   Start();
-  F().Display().Surface().Fill(Probe);
-  F().DrawText(2, 2, "AB", BoxColour);
+  Form->Display().Surface().Fill(Probe);
+  Form->DrawText(2, 2, "AB", BoxColour);
   for (int y = 16; y < 32; ++y)
     for (int x = 32; x < 64; ++x) ASSERT_EQ(ScreenPixel(x, y), BoxPixel);
 }

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "CaseName.h"
-#include "RulesFixture.h"
+#include "Fixture.h"
 #include "base/Files.h"
 
 namespace zxtest {
@@ -51,12 +51,12 @@ INSTANTIATE_TEST_SUITE_P(Table, WindowsNames,
                                            TNameCase{"LPT10", false}, TNameCase{".zolbarix.tmp", false}),
                          [](const auto& info) { return CaseName(info.param.Name); });
 
-class WindowsFilesTest : public RulesTest {
+class WindowsFilesTest : public GameTest {
  protected:
   // Starts, shows the window and loads the font.
   void StartAll() {
     Start();
-    if (!F().StartupFailed) LoadFont();
+    if (!Form->FailedToStart()) LoadFont();
   }
   static void SetReadOnly(const fs::path& p, bool on) {
     const DWORD now = GetFileAttributesW(p.c_str());
@@ -78,9 +78,9 @@ TEST_F(WindowsFilesTest, AReadOnlyArchiveAndSettingsFileAreEnough) {
   for (const char* name : {"ZOLBA_PC.WAD", "StartUp.Ini"}) SetReadOnly(Dir.Path() / name, true);
   StartAll();
   EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
-  EXPECT_TRUE(F().CharsetLoaded);
+  EXPECT_TRUE(Form->FontLoaded());
   BeginPlay();
-  EXPECT_EQ(F().Lives, 3);
+  EXPECT_EQ(Form->LivesLeft(), 3);
   Form.reset();
   EXPECT_EQ(TemporaryFileCount(), 0u);
   // Read-only files are kept by the system against removal too: the folder goes only without it.
@@ -96,7 +96,7 @@ TEST_F(WindowsFilesTest, ThePlayersFilesUnderTheNamesOfTheGamesCopiesAreLeftAlon
   before.erase(LogFileName);
   StartAll();
   EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
-  EXPECT_TRUE(F().CharsetLoaded);
+  EXPECT_TRUE(Form->FontLoaded());
   BeginPlay();
   Form.reset();
   auto after = Folder();
