@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "RulesFixture.h"
+#include "Fixture.h"
 #include "shell/Inspect.h"
 
 namespace zxtest {
@@ -23,7 +23,7 @@ class InspectRun : public ::testing::Test {
   // Records a run: script(frame, form, off) sets the keys before each frame; the run ends after
   // frames or when the game ends the program.
   std::vector<uint8_t> Record(const std::string& settings, int frames,
-                              const std::function<void(int, TForm1&, TOffscreenBackend&)>& script) {
+                              const std::function<void(int, TGame&, TOffscreenBackend&)>& script) {
     WriteFileBytes(Dir.Path() / "StartUp.Ini", settings);
     uint64_t digest = 0;
     std::string error;
@@ -36,7 +36,7 @@ class InspectRun : public ::testing::Test {
     recorder.Attach(*game.App, *game.Form);
     EXPECT_TRUE(game.App->ShowMainForm(WindowCaption));
     for (int n = 0; n < frames && !game.App->Terminated(); ++n) {
-      script(n, Rules(*game.Form), *game.Off);
+      script(n, *game.Form, *game.Off);
       game.RunFrame();
     }
     recorder.Finish();
@@ -69,9 +69,9 @@ inline std::vector<uint8_t> Golden(const std::string& name) {
 }
 
 // Space on the title at frame 60 (released at 62); then the keys of then, frame by frame.
-inline std::function<void(int, TForm1&, TOffscreenBackend&)> StartThen(
-    const std::function<void(int, TForm1&, TOffscreenBackend&)>& then = {}) {
-  return [then](int n, TForm1& form, TOffscreenBackend& off) {
+inline std::function<void(int, TGame&, TOffscreenBackend&)> StartThen(
+    const std::function<void(int, TGame&, TOffscreenBackend&)>& then = {}) {
+  return [then](int n, TGame& form, TOffscreenBackend& off) {
     off.SetKey(VkSpace, n == 60 || n == 61);
     if (then && n > 62) then(n, form, off);
   };

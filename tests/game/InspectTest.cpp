@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "CaseName.h"
+#include "Fixture.h"
 #include "InspectRun.h"
-#include "RulesFixture.h"
 #include "formats/Digests.h"
 #include "shell/Inspect.h"
 #include "shell/Options.h"
@@ -80,7 +80,7 @@ struct RecordedCase {
   std::string Name;
   std::string Settings;
   int Frames;
-  std::function<void(int, TForm1&, TOffscreenBackend&)> Script;
+  std::function<void(int, TGame&, TOffscreenBackend&)> Script;
   std::string End;       // of the one game; empty: the run holds no game
   std::string Category;  // "levels-" is followed by the level file's digest
 };
@@ -123,16 +123,15 @@ INSTANTIATE_TEST_SUITE_P(
         RecordedCase{"five_lives_to_game_over", "", 8000, StartThen(), "game-over", "standard"},
         RecordedCase{"lives_1", "lives 1\r\n", 3000, StartThen(), "game-over", "lives-1"},
         RecordedCase{"keypad_plus", "lives 1\r\n", 3000,
-                     StartThen([](int n, TForm1&, TOffscreenBackend& off) { off.SetKey(VkAdd, n == 100); }),
+                     StartThen([](int n, TGame&, TOffscreenBackend& off) { off.SetKey(VkAdd, n == 100); }),
                      "game-over", "practice"},
         // The recording ends in play: the program's end ends the game.
         RecordedCase{"unlimited_lives", "unlim_lives ON\r\n", 600, StartThen(), "quit", "practice"},
-        RecordedCase{"escape_in_play", "", 400, StartThen([](int n, TForm1&, TOffscreenBackend& off) {
-                       off.SetKey(VkEscape, n == 300);
-                     }),
+        RecordedCase{"escape_in_play", "", 400,
+                     StartThen([](int n, TGame&, TOffscreenBackend& off) { off.SetKey(VkEscape, n == 300); }),
                      "quit", "standard"},
         RecordedCase{"a_level_file_of_the_player", "", 8000, StartThen(), "game-over", "levels-"},
-        RecordedCase{"title_only", "", 300, [](int, TForm1&, TOffscreenBackend&) {}, "", ""}),
+        RecordedCase{"title_only", "", 300, [](int, TGame&, TOffscreenBackend&) {}, "", ""}),
     [](const auto& info) { return info.param.Name; });
 
 // ------------------------------------------------------------------ runs that prove nothing
