@@ -231,12 +231,12 @@ TEST_F(ArchiveTest, DamagedArchivesAreRefusedWithAClearMessage) {
 TEST_F(ArchiveTest, AMissingArchiveStopsStartUpWithoutALogFile) {
   std::filesystem::remove(Dir.Path() / "ZOLBA_PC.WAD");
   Start(false);
-  EXPECT_TRUE(F().StartupFailed);
+  EXPECT_TRUE(Form->FailedToStart());
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0], FileBox("File not found.", "ZOLBA_PC.WAD"));
   EXPECT_EQ(Backend().BoxCaptions[0], "zolbarix");
   EXPECT_FALSE(std::filesystem::exists(Dir.Path() / LogFileName));
-  EXPECT_FALSE(F().FontTimer().Enabled());
+  EXPECT_FALSE(Form->FontTimer().Enabled());
   Form.reset();
   EXPECT_EQ(Boxes().size(), 1u) << "shut-down closes only what start-up opened";
 }

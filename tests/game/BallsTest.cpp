@@ -111,7 +111,7 @@ TEST_F(BallsTest, InACornerOnlyTheVerticalDirectionReversesFirst) {
 
 TEST_F(BallsTest, ABallBelowTheFieldIsReportedAndStillMovedAndDrawn) {
   TBall& b = Put(1, 100.5, 383.25, 2700);
-  F().Display().Fill(0);
+  Form->Display().Fill(0);
   F().MoveBalls();
   EXPECT_EQ(F().LostBall, 1);
   EXPECT_DOUBLE_EQ(b.Y, 380.25);

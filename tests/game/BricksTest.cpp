@@ -135,9 +135,9 @@ TEST_F(BricksTest, DrawsTheWallFrameAndOnlyTheCellsThatAreNotEmpty) {
   PlaceBrick(7, 8, CellBreakable, 3, "t_szurke");
   // An empty cell with a leftover image name stays undrawn.
   PlaceBrick(9, 4, CellEmpty, 0, "t_sarga");
-  F().Display().Fill(0);
+  Form->Display().Fill(0);
   const TPixel background = ScreenPixel(300, 350);
-  F().DrawBricks();
+  Form->DrawBricks();
   for (int i = 0; i <= 15; ++i) EXPECT_TRUE(SpriteAt("t_fekete", 32 * i, 0)) << "top " << i;
   for (int j = 0; j <= 24; ++j) {
     EXPECT_TRUE(SpriteAt("t_fekete", 0, 16 * j)) << "left " << j;
@@ -169,8 +169,8 @@ TEST_F(BricksTest, TheShineShowsItsFirstImageTwiceAndEachLaterOneThreeTimes) {
   const std::vector<std::string> timeline = ShineTimeline();
   ASSERT_EQ(timeline.size(), 24u);
   for (size_t call = 1; call <= 24; ++call) {
-    F().Display().Fill(0);
-    F().DrawBricks();
+    Form->Display().Fill(0);
+    Form->DrawBricks();
     const std::string& want = timeline[call - 1];
     SCOPED_TRACE(testing::Message() << "call " << call << ", " << want);
     EXPECT_EQ(Cell(5, 6).Sprite, want);
@@ -182,7 +182,7 @@ TEST_F(BricksTest, TheShineShowsItsFirstImageTwiceAndEachLaterOneThreeTimes) {
   }
   EXPECT_EQ(Cell(5, 6).ShineFrame, NoShine);
   EXPECT_EQ(Cell(5, 6).ShineTicks, 0);
-  F().DrawBricks();
+  Form->DrawBricks();
   EXPECT_EQ(Cell(5, 6).Sprite, "t_szurke");
   EXPECT_EQ(Cell(5, 6).ShineFrame, NoShine);
   // A new hit starts a new shine.
@@ -196,18 +196,18 @@ TEST_F(BricksTest, ABrickEmptiedWhileItShinesIsNotDrawnButItsShineRunsOut) {
   const int x = 5 * 32, y = 16 * 8;
   F().BallsInPlay = 2;
   F().HitBrick(5, 6);
-  F().DrawBricks();
-  F().DrawBricks();
-  F().DrawBricks();
+  Form->DrawBricks();
+  Form->DrawBricks();
+  Form->DrawBricks();
   ASSERT_EQ(Cell(5, 6).Sprite, "t_sz_02");
   F().HitBrick(5, 6);
   ASSERT_EQ(Cell(5, 6).State, CellEmpty);
-  F().Display().Fill(0);
+  Form->Display().Fill(0);
   const TPixel background = ScreenPixel(x, y);
-  F().DrawBricks();
+  Form->DrawBricks();
   for (int py = y; py < y + 16; ++py)
     for (int px = x; px < x + 32; ++px) ASSERT_EQ(ScreenPixel(px, py), background);
-  for (int call = 5; call <= 24; ++call) F().DrawBricks();
+  for (int call = 5; call <= 24; ++call) Form->DrawBricks();
   EXPECT_EQ(Cell(5, 6).ShineFrame, NoShine);
   EXPECT_EQ(Cell(5, 6).Sprite, "t_szurke");
   EXPECT_EQ(Cell(5, 6).State, CellEmpty);

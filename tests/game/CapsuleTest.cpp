@@ -66,7 +66,7 @@ class CapsuleTest : public RulesTest {
         colour += 0x0A0B0C;
       }
     const std::string bytes = SolidSprites(items);
-    F().Sprites().Items.LoadFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    Form->Sprites().Items.LoadFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     return colours;
   }
 };
@@ -162,7 +162,7 @@ TEST_F(CapsuleTest, EachKindDrawsItsOwnFramesInTurnAtItsPlace) {
     F().SpawnCapsule(kind, 60, 100);
     EXPECT_EQ(F().Capsule.Prefix, prefix);
     for (const Step& s : steps) {
-      F().Display().Fill(0);
+      Form->Display().Fill(0);
       F().MoveCapsule();
       const TPixel want = colours.at(prefix + std::to_string(s.frame));
       EXPECT_EQ(ScreenPixel(60, s.y), want) << "top-left at Y " << s.y;
@@ -178,13 +178,13 @@ TEST_F(CapsuleTest, TheCallThatEndsACapsuleStillDrawsIt) {
   F().Paddle = TUto{0, 400, 383, 64, "u_normal"};
   F().SpawnCapsule(CapsuleBalls, 100, 396);
   F().Capsule.Ticks = 1;
-  F().Display().Fill(0);
+  Form->Display().Fill(0);
   F().MoveCapsule();
   EXPECT_EQ(F().Capsule.Kind, CapsuleNone);
   EXPECT_EQ(F().Capsule.Frame, 2);
   for (int x = 100; x < 116; ++x) EXPECT_EQ(ScreenPixel(x, 399), colours.at("hordo_l2")) << x;
   EXPECT_EQ(ScreenPixel(100, 398), 0u);
-  F().Display().Fill(0);
+  Form->Display().Fill(0);
   F().MoveCapsule();
   EXPECT_EQ(ScreenPixel(100, 399), 0u) << "once ended, nothing is drawn";
 }

@@ -61,7 +61,7 @@ TEST_F(EnemyTest, AnOddHeightComesFromTheLeftAndAnEvenOneFromTheRight) {
     ASSERT_EQ(e.X, e.Dir == 1 ? 32 : 479);
     ASSERT_EQ(e.Frame, 1);
     ASSERT_EQ(e.Ticks, 0);
-    ASSERT_EQ(e.Colour, F().Palette[ColourLabelBox]);
+    ASSERT_EQ(e.Colour, Form->Colour(ColourLabelBox));
     (e.Dir == 1 ? left : right)++;
   }
   EXPECT_GT(left, 100);
@@ -263,11 +263,11 @@ TEST_F(EnemyTest, AFreeBallSlotIsStillTestedAtItsBallsLastPlace) {
 
 TEST_F(EnemyTest, TheBoxUnderTheSpriteIsFilledWithTheColourOfEntry50AtTheStart) {
   QuietPlay();
-  const TColor startColour = F().Palette[ColourLabelBox];
+  const TColor startColour = Form->Colour(ColourLabelBox);
   PlaceEnemy(200, 150, 1);
   F().Palette[ColourLabelBox] = 0x00456789;  // taken at the next restart only
   Frame();
-  const TPictureCollectionItem& item = F().Sprites().Items.Find("Tk_p_1");
+  const TPictureCollectionItem& item = Form->Sprites().Items.Find("Tk_p_1");
   int boxPixels = 0;
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {

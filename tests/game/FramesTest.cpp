@@ -65,7 +65,7 @@ TEST_F(FramesTest, ThePauseScreenShowsPauseAndHidesTheMovingActors) {
   Frame();
   Frame();
   // "PAUSE" at column 14, row 22: the box around the glyphs in colour 113.
-  const TPixel box = ColorToPixel(F().Palette[ColourValueBox]);
+  const TPixel box = ColorToPixel(Form->Colour(ColourValueBox));
   int boxPixels = 0;
   for (int y = 336; y < 352; ++y)
     for (int x = 224; x < 304; ++x) boxPixels += ShownPixel(x, y) == box;
@@ -185,7 +185,7 @@ TEST_F(FramesTest, NoFrameRunsWhileTheWindowHasNoFocus) {
   Key(VkSpace, true);
   while (Backend().Clock < 2000) App->ProcessOnce();
   EXPECT_EQ(Backend().Presents, presents);
-  EXPECT_FALSE(F().Input().Keyboard.Keys(VkSpace));
+  EXPECT_FALSE(Form->Input().Keyboard.Keys(VkSpace));
   Backend().Focused = true;
   App->ProcessOnce();
   App->ProcessOnce();
@@ -196,13 +196,13 @@ TEST_F(FramesTest, TheFrameRateIsMeasuredOverEverySecond) {
   // Frames every 16 ms: 63 events in the first 1008 ms give 63 * 1000 / 1008 = 62.5 -> 62.
   LoadFont();
   RunUntil(992);
-  EXPECT_EQ(F().FrameTimer().FrameRate(), 0);
+  EXPECT_EQ(Form->FrameTimer().FrameRate(), 0);
   RunUntil(1008);
-  EXPECT_EQ(F().FrameTimer().FrameRate(), 62);
+  EXPECT_EQ(Form->FrameTimer().FrameRate(), 62);
   BeginPlay();
   Frame();
   // The play frame shows it: "FPS = 62" starts with the F glyph in cell 0.
-  const TSurface& font = F().FontBitmap().Surface();
+  const TSurface& font = Form->FontBitmap().Surface();
   int same = 0;
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x)

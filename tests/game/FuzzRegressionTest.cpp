@@ -49,7 +49,7 @@ const std::string CountThenCutShort(
 TEST_F(FuzzRegressionTest, AHeaderCutShortAfterAHugeCountLeavesNoDirectoryBehind) {
   WriteFileBytes(Dir.Path() / ArchiveFileName, CountThenCutShort);
   Start(false);
-  EXPECT_TRUE(F().StartupFailed);
+  EXPECT_TRUE(Form->FailedToStart());
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0], FileBox("Read beyond end of file.", "ZOLBA_PC.WAD"));
   EXPECT_EQ(F().ArchiveCount, 0);
@@ -59,7 +59,7 @@ TEST_F(FuzzRegressionTest, AHeaderCutShortAfterAHugeCountLeavesNoDirectoryBehind
 
 TEST_F(FuzzRegressionTest, AHeaderCutShortAfterAFittingCountKeepsNoStaleCount) {
   Start(false);
-  ASSERT_FALSE(F().StartupFailed);
+  ASSERT_FALSE(Form->FailedToStart());
   ASSERT_GT(F().ArchiveCount, 0);
   // The real archive was open; a damaged one opened after it must not inherit its count.
   F().CloseArchive();

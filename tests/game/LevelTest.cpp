@@ -164,7 +164,7 @@ class LevelTest : public RulesTest {
         sum += t.Hits;
       }
     EXPECT_EQ(Form->HitsToClear(), sum);
-    EXPECT_NO_THROW(F().DrawBricks());
+    EXPECT_NO_THROW(Form->DrawBricks());
   }
 };
 
@@ -182,7 +182,7 @@ TEST_P(LevelHeader, GivesNameAndEnemy) {
   const HeaderCase& c = GetParam();
   F().EnemyKind = 2;
   Load(Join(LevelLines(c.Header)));
-  EXPECT_EQ(F().LevelName, c.Name);
+  EXPECT_EQ(Form->CurrentLevelName(), c.Name);
   EXPECT_EQ(F().EnemyKind, c.Enemy);
 }
 
@@ -206,11 +206,11 @@ TEST_F(LevelTest, HeaderFieldsBeyondTheFirst255CharactersAreNotSeen) {
   const std::string header = "1,LONG" + std::string(260, ' ') + ",D";
   F().EnemyKind = 3;
   Load(Join(LevelLines(header)) + Join(LevelLines("2,SECOND,C")));
-  EXPECT_EQ(F().LevelName, "LONG");
+  EXPECT_EQ(Form->CurrentLevelName(), "LONG");
   EXPECT_EQ(F().EnemyKind, 3);
   // The long line is still one line: level 2 starts at line 18.
   F().LoadLevel(2);
-  EXPECT_EQ(F().LevelName, "SECOND");
+  EXPECT_EQ(Form->CurrentLevelName(), "SECOND");
   EXPECT_EQ(F().EnemyKind, 2);
 }
 
@@ -233,7 +233,7 @@ TEST_P(LevelNumber, StartsAtLine17TimesNMinus16AndPastTheTextIsEmpty) {
   Load(Join(LevelLines("1,NINES,N", std::vector<std::string>(16, "99999999999999"))));
   F().EnemyKind = 2;
   Load(c.Text, c.N);
-  EXPECT_EQ(F().LevelName, c.Name);
+  EXPECT_EQ(Form->CurrentLevelName(), c.Name);
   EXPECT_EQ(Form->HitsToClear(), c.HitsLeft);
   EXPECT_EQ(F().EnemyKind, c.Enemy);
   ExpectSoundWall();
@@ -300,8 +300,8 @@ TEST_F(LevelTest, SingleHitBricksTakeTheColourOfTheirRowBand) {
       EXPECT_EQ(F().Bricks[c][b.Row].Sprite, b.Sprite) << "row " << b.Row;
   ExpectSoundWall();
   // And they are drawn there.
-  F().Display().Fill(0);
-  F().DrawBricks();
+  Form->Display().Fill(0);
+  Form->DrawBricks();
   EXPECT_TRUE(SpriteAt("t_sarga", 32, 48));
   EXPECT_TRUE(SpriteAt("t_zold", 64, 16 * (5 + 2)));
   EXPECT_TRUE(SpriteAt("t_piros", 448, 16 * (12 + 2)));
@@ -364,7 +364,7 @@ TEST_P(LevelNumbers, LevelNStartsAtLine17NMinus16) {
     const int level = n == 0 ? 1 : n;
     Load(text, n);
     SCOPED_TRACE(n);
-    EXPECT_EQ(F().LevelName, "L" + std::to_string(level));
+    EXPECT_EQ(Form->CurrentLevelName(), "L" + std::to_string(level));
     EXPECT_EQ(F().EnemyKind, level % 4);
     EXPECT_EQ(Form->HitsToClear(), 1);
     EXPECT_EQ(F().Bricks[level % 14 + 1][level % 16 + 1].Hits, 1);
@@ -372,7 +372,7 @@ TEST_P(LevelNumbers, LevelNStartsAtLine17NMinus16) {
   // Past the last level every line reads empty: no name, the enemy kept, an empty wall.
   F().EnemyKind = 3;
   Load(text, 33);
-  EXPECT_EQ(F().LevelName, "");
+  EXPECT_EQ(Form->CurrentLevelName(), "");
   EXPECT_EQ(F().EnemyKind, 3);
   for (int r = 1; r <= WallRows; ++r) EXPECT_EQ(Row(r), "..............");
   ExpectSoundWall();
@@ -385,7 +385,7 @@ TEST_F(LevelTest, LineFeedsAloneMakeOneHeaderLine) {
   F().EnemyKind = 1;
   Load(Join(LevelLines("1,START,C", std::vector<std::string>(16, "11111111111111")), "\n"));
   // Field 3 runs to the end of the file, so it is no letter.
-  EXPECT_EQ(F().LevelName, "START");
+  EXPECT_EQ(Form->CurrentLevelName(), "START");
   EXPECT_EQ(F().EnemyKind, 1);
   EXPECT_EQ(Form->HitsToClear(), 0);
   ExpectSoundWall();
@@ -443,7 +443,7 @@ TEST_F(LevelTest, LongRowsCountBy255CharactersAndStillGiveTheirFirst14Cells) {
   EXPECT_EQ(Row(1), "1F999999999999");
   EXPECT_EQ(Form->HitsToClear(), 16 * (1 + 12 * 9));
   F().LoadLevel(2);
-  EXPECT_EQ(F().LevelName, "NEXT");
+  EXPECT_EQ(Form->CurrentLevelName(), "NEXT");
   EXPECT_EQ(Row(1), "2.............");
 }
 
@@ -475,7 +475,7 @@ TEST_P(LevelExtraction, ExtractsTheEntryWhenNoFileHasTheName) {
     F().LoadLevel(static_cast<uint8_t>(n));
     EXPECT_EQ(std::filesystem::exists(Dir.Path() / c.Name), !c.Deleted);
     if (n == 1) {
-      EXPECT_EQ(F().LevelName, FirstLevelName(entry));
+      EXPECT_EQ(Form->CurrentLevelName(), FirstLevelName(entry));
     }
   }
   if (!c.Deleted) {
@@ -483,7 +483,7 @@ TEST_P(LevelExtraction, ExtractsTheEntryWhenNoFileHasTheName) {
     // The copy is what later loads read: it is not extracted again.
     WriteFileBytes(Dir.Path() / c.Name, Join(LevelLines("1,MINE,N")));
     F().LoadLevel(1);
-    EXPECT_EQ(F().LevelName, "MINE");
+    EXPECT_EQ(Form->CurrentLevelName(), "MINE");
   }
 }
 
@@ -503,7 +503,7 @@ TEST_P(LevelOwnFile, AFileThatExistsIsReadAndNeverDeleted) {
   F().LevelFileName = GetParam();
   for (int n : {1, 2, 1}) {
     F().LoadLevel(static_cast<uint8_t>(n));
-    EXPECT_EQ(F().LevelName, n == 1 ? "OWN" : "OWN2");
+    EXPECT_EQ(Form->CurrentLevelName(), n == 1 ? "OWN" : "OWN2");
     EXPECT_EQ(ReadFileBytes(Dir.Path() / GetParam()), text);
   }
 }
@@ -522,7 +522,7 @@ TEST_F(LevelTest, AnOwnDefaultFileIsUsedFromTheFirstLevelStart) {
   WriteFileBytes(Dir.Path() / "PALYAK.DAT", text);
   Start();
   BeginPlay();
-  EXPECT_EQ(F().LevelName, "BESIDE");
+  EXPECT_EQ(Form->CurrentLevelName(), "BESIDE");
   EXPECT_EQ(Form->HitsToClear(), 1);
   EXPECT_EQ(ReadFileBytes(Dir.Path() / "PALYAK.DAT"), text);
 }

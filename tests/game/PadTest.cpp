@@ -58,9 +58,9 @@ TEST_P(PadSteers, ThePaddleAsTheArrowsDo) {
   EXPECT_EQ(F().Paddle.X > x, c.Direction > 0) << F().Paddle.X << " from " << x;
   EXPECT_EQ(F().Paddle.X < x, c.Direction < 0) << F().Paddle.X << " from " << x;
   // The rules saw the arrows, nothing of a pad.
-  EXPECT_EQ(F().Input().Keyboard.Keys(SteerLeftCode), c.Direction < 0);
-  EXPECT_EQ(F().Input().Keyboard.Keys(SteerRightCode), c.Direction > 0);
-  EXPECT_EQ(F().Input().Joystick.X, 0);
+  EXPECT_EQ(Form->Input().Keyboard.Keys(SteerLeftCode), c.Direction < 0);
+  EXPECT_EQ(Form->Input().Keyboard.Keys(SteerRightCode), c.Direction > 0);
+  EXPECT_EQ(Form->Input().Joystick.X, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,7 +95,7 @@ TEST_F(PadTest, APadPluggedOutMidMoveLeavesNothingHeldAndWorksAgainPluggedIn) {
   const int32_t moved = F().Paddle.X;
   Backend().Pad.Attached = false;  // the buttons' last state stays in the script
   Frames(5);
-  EXPECT_FALSE(F().Input().Keyboard.Keys(SteerRightCode));
+  EXPECT_FALSE(Form->Input().Keyboard.Keys(SteerRightCode));
   EXPECT_LE(F().Paddle.X - moved, PaddleStep * 4) << "it stops within the frame it is gone";
   const int32_t still = F().Paddle.X;
   Frames(5);

@@ -183,7 +183,7 @@ TEST_F(PaddleTest, ABulletLeavesAtTheTopAndIsStillDrawnThere) {
   F().Bullets[2] = TBullet{0, 100, 13};
   F().Bullets[4] = TBullet{0, 300, 14};
   F().BulletsInFlight = 2;
-  F().Display().Fill(0);
+  Form->Display().Fill(0);
   F().MoveBullets();
   EXPECT_EQ(F().Bullets[2].Free, 1);
   EXPECT_EQ(F().Bullets[2].Y, 8);
@@ -192,7 +192,7 @@ TEST_F(PaddleTest, ABulletLeavesAtTheTopAndIsStillDrawnThere) {
   EXPECT_EQ(F().BulletsInFlight, 1);
   EXPECT_TRUE(SpriteAt("lovedek", 100, 8));
   EXPECT_TRUE(SpriteAt("lovedek", 300, 9));
-  F().Display().Fill(0);
+  Form->Display().Fill(0);
   F().MoveBullets();
   EXPECT_EQ(F().BulletsInFlight, 0);
   EXPECT_FALSE(SpriteAt("lovedek", 100, 3)) << "a free slot is neither moved nor drawn";

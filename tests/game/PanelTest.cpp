@@ -21,7 +21,7 @@ class PanelTest : public RulesTest {
   void SetUp() override {
     Start();
     LoadFont();
-    ASSERT_TRUE(F().CharsetLoaded);
+    ASSERT_TRUE(Form->FontLoaded());
     F().Palette[ColourLabelBox] = LabelColour;
     F().Palette[ColourValueBox] = ValueColour;
     for (int k = 0; k < 8; ++k) F().Palette[3 + 16 * k] = NameColours[k];
@@ -40,7 +40,7 @@ class PanelTest : public RulesTest {
       for (int x = 0; x < 16; ++x) {
         const TPixel font = g == std::string::npos
                                 ? 0xFFFFFF
-                                : F().FontBitmap().Surface().Pixel(x, 16 * static_cast<int>(g) + y);
+                                : Form->FontBitmap().Surface().Pixel(x, 16 * static_cast<int>(g) + y);
         const TPixel want = font == 0xFFFFFF ? ColorToPixel(box) : font;
         if (ScreenPixel(16 * column + x, 16 * (row - 1) + y) != want) return false;
       }
@@ -232,8 +232,8 @@ TEST_F(PanelTest, TheNameColoursMoveUpOneRowAfterEveryFifthCall) {
   // At rotation 2 the last row has come round to the first colour.
   F().NewGame();
   Frames(11);
-  EXPECT_TRUE(TextAt(33, 24, "VIRK  ", F().Palette[3]));
-  EXPECT_TRUE(TextAt(33, 12, "VIRK  ", F().Palette[35]));
+  EXPECT_TRUE(TextAt(33, 24, "VIRK  ", Form->Colour(3)));
+  EXPECT_TRUE(TextAt(33, 12, "VIRK  ", Form->Colour(35)));
 }
 
 TEST_F(PanelTest, TheColoursRotateOnTheTitleScreenInPlayAndInPause) {

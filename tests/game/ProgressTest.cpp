@@ -26,7 +26,7 @@ class ProgressTest : public RulesTest {
   void LoseBall(int i) { Park(i, 100, 390); }
   // Whether the last picture shows the title picture left of the panel.
   bool TitleShown() {
-    const TPictureCollectionItem& item = F().Sprites().Items.Find("nyitokep");
+    const TPictureCollectionItem& item = Form->Sprites().Items.Find("nyitokep");
     for (int y = 0; y < 400; y += 3)
       for (int x = 0; x < 512; x += 3)
         if (ShownPixel(x, y) != item.Picture.Pixel(x, y)) return false;
@@ -41,7 +41,7 @@ class ProgressTest : public RulesTest {
 // --- StartLevel ---------------------------------------------------------------------------
 
 TEST_F(ProgressTest, TheFirstBallOfARunIsServedAtX239) {
-  EXPECT_EQ(F().LevelName, "") << "the title screen shows no level name";
+  EXPECT_EQ(Form->CurrentLevelName(), "") << "the title screen shows no level name";
   BeginPlay();
   EXPECT_EQ(F().BallsInPlay, 1);
   const TBall& b = F().Balls[1];
@@ -50,7 +50,7 @@ TEST_F(ProgressTest, TheFirstBallOfARunIsServedAtX239) {
   EXPECT_EQ(b.Y, 383);
   EXPECT_EQ(b.Angle, 2900);
   EXPECT_EQ(b.Speed, 3);
-  EXPECT_EQ(F().LevelName, FirstLevelName());
+  EXPECT_EQ(Form->CurrentLevelName(), FirstLevelName());
 }
 
 TEST_F(ProgressTest, StartLevelServesFromTheOldPaddlePlaceThenResetsEverything) {
@@ -195,7 +195,7 @@ TEST_P(ProgressGameOver, TheLastLifeLostGoesBackToTheTitleWithEverythingReset) {
   EXPECT_EQ(Form->LivesLeft(), GetParam().Lives) << "lives as the settings give them";
   EXPECT_EQ(Form->CurrentScore(), 0);
   EXPECT_EQ(Form->CurrentLevel(), 1);
-  EXPECT_EQ(F().LevelName, "");
+  EXPECT_EQ(Form->CurrentLevelName(), "");
   EXPECT_FALSE(F().LevelCleared);
   EXPECT_EQ(F().NewScoreSlot, 8);
   for (int i = 1; i <= 7; ++i) {
@@ -216,7 +216,7 @@ TEST_P(ProgressGameOver, TheLastLifeLostGoesBackToTheTitleWithEverythingReset) {
   EXPECT_TRUE(TitleShown());
   // Space starts the next game on level 1, its ball at X 239.
   BeginPlay();
-  EXPECT_EQ(F().LevelName, FirstLevelName());
+  EXPECT_EQ(Form->CurrentLevelName(), FirstLevelName());
   EXPECT_EQ(F().Balls[1].X, 239);
 }
 
@@ -312,7 +312,7 @@ TEST_F(ProgressTest, ClearingLevel32LeadsToLevel1) {
   Play();
   F().LevelNumber = 32;
   F().StartLevel();
-  EXPECT_NE(F().LevelName, FirstLevelName());
+  EXPECT_NE(Form->CurrentLevelName(), FirstLevelName());
   QuietField();
   ClearWall();
   PlaceBrick(7, 16, CellBreakable, 1, "t_kek");
@@ -323,7 +323,7 @@ TEST_F(ProgressTest, ClearingLevel32LeadsToLevel1) {
   F().Lives = 2;
   Frame();
   EXPECT_EQ(Form->CurrentLevel(), 1);
-  EXPECT_EQ(F().LevelName, FirstLevelName());
+  EXPECT_EQ(Form->CurrentLevelName(), FirstLevelName());
   EXPECT_EQ(Form->CurrentScore(), 901);
   EXPECT_EQ(Form->LivesLeft(), 2);
   EXPECT_EQ(Form->Mode(), ModePlay);
@@ -343,7 +343,7 @@ TEST_F(ProgressTest, AGameOverInTheFrameOfTheLastHitStartsTheNewGameOnLevel1) {
   EXPECT_FALSE(F().LevelCleared);
   BeginPlay();
   EXPECT_EQ(Form->CurrentLevel(), 1);
-  EXPECT_EQ(F().LevelName, FirstLevelName());
+  EXPECT_EQ(Form->CurrentLevelName(), FirstLevelName());
 }
 
 }  // namespace

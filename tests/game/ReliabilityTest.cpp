@@ -62,7 +62,7 @@ class ReliabilityTest : public RulesTest {
   std::string StartAll() {
     testing::internal::CaptureStderr();
     Start();
-    if (!F().StartupFailed) LoadFont();
+    if (!Form->FailedToStart()) LoadFont();
     return testing::internal::GetCapturedStderr();
   }
 };
@@ -82,9 +82,9 @@ TEST_F(ReliabilityTest, FilesNamedLikeTheCopiesAndLinksOfThoseNamesAreLeftAlone)
   const auto before = Folder(Dir.Path());
   StartAll();
   BeginPlay();
-  EXPECT_EQ(F().LevelName, "LINKED");
+  EXPECT_EQ(Form->CurrentLevelName(), "LINKED");
   EXPECT_TRUE(Boxes().empty());
-  EXPECT_TRUE(F().CharsetLoaded);
+  EXPECT_TRUE(Form->FontLoaded());
   Form.reset();
   auto after = Folder(Dir.Path());
   // The log is the one file the game rewrites: a link of its name is replaced, not followed.
@@ -131,7 +131,7 @@ TEST_F(ReliabilityTest, AFailedWriteLeavesNoFileBehindAndTheNextStartIsWhole) {
     InjectFileFault(TFileOp::Write, ENOSPC, after);
     Start(false);
     ClearFileFault();
-    EXPECT_TRUE(F().StartupFailed);
+    EXPECT_TRUE(Form->FailedToStart());
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0], FileBox("Disk full.", failing));
     Form.reset();
@@ -159,7 +159,7 @@ TEST_F(ReliabilityTest, AFullDiskLeavesNoPartialFile) {
   WriteFileBytes(disk / "StartUp.Ini", "");
   fs::current_path(disk);
   Start(false);
-  EXPECT_TRUE(F().StartupFailed);
+  EXPECT_TRUE(Form->FailedToStart());
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0], FileBox("Disk full.", "Sprites.DXG"));
   Form.reset();
@@ -180,7 +180,7 @@ TEST_F(ReliabilityTest, AReadOnlyArchiveIsEnough) {
   fs::create_symlink(disk / "ZOLBA_PC.WAD", Dir.Path() / "ZOLBA_PC.WAD");
   StartAll();
   EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
-  EXPECT_TRUE(F().CharsetLoaded);
+  EXPECT_TRUE(Form->FontLoaded());
 }
 
 // A folder where files can be made but none removed or renamed (chattr +a): the game starts as
@@ -195,7 +195,7 @@ TEST_F(ReliabilityTest, AnAppendOnlyFolderStartsAndKeepsNoTemporary) {
     const std::string err = StartAll();
     EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
     EXPECT_EQ(err, "");
-    EXPECT_TRUE(F().CharsetLoaded);
+    EXPECT_TRUE(Form->FontLoaded());
     Form.reset();
     std::set<std::string> names;
     for (const auto& [name, bytes] : Folder(Dir.Path())) names.insert(name);
@@ -213,7 +213,7 @@ TEST_F(ReliabilityTest, TwoCopiesStartedAtOnceInOneFolderBothStart) {
       Start();
       LoadFont();
       F().LoadLevel(static_cast<uint8_t>(1 + round));
-      if (!Boxes().empty() || F().StartupFailed || !F().CharsetLoaded) ::_exit(1);
+      if (!Boxes().empty() || Form->FailedToStart() || !Form->FontLoaded()) ::_exit(1);
       Form.reset();
     }
     ::_exit(0);
@@ -371,7 +371,7 @@ TEST_F(ReliabilityTest, ASpriteCollectionLackingAPictureTheGameDrawsIsAStartUpEr
   w.Add("SPRITES", sprites);
   WriteFileBytes(Dir.Path() / "ZOLBA_PC.WAD", w.Build());
   Start(false);
-  EXPECT_TRUE(F().StartupFailed);
+  EXPECT_TRUE(Form->FailedToStart());
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0], "The sprite collection lacks 2 pictures the game draws: lovedek, Tk_c_3.");
 }

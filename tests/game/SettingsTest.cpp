@@ -123,7 +123,7 @@ TEST_F(SettingsTest, EachLineSetsExactlyWhatItsGrammarAccepts) {
       F().ParseLine(c.line);
       EXPECT_EQ(Form->LivesLeft(), c.lives == Same ? 2 : c.lives);
       EXPECT_EQ(Form->HasUnlimitedLives(), c.unlimited == Same ? unlimitedBefore : c.unlimited == 1);
-      EXPECT_EQ(F().LevelFileName, c.levelFile ? c.levelFile : "before.dat");
+      EXPECT_EQ(Form->LevelFile(), c.levelFile ? c.levelFile : "before.dat");
       EXPECT_FALSE(App->Terminated());
       EXPECT_TRUE(Boxes().empty());
     }
@@ -199,7 +199,7 @@ TEST_F(SettingsTest, TheFileIsReadWithTheGameLineRules) {
     Form.reset();
     Settings(c.text);
     Start();
-    EXPECT_FALSE(F().StartupFailed);
+    EXPECT_FALSE(Form->FailedToStart());
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(Form->LivesLeft(), c.lives);
   }
@@ -214,7 +214,7 @@ TEST_F(SettingsTest, RandomBytesAreReadWithoutHarm) {
     Form.reset();
     Settings(text);
     Start();
-    EXPECT_FALSE(F().StartupFailed);
+    EXPECT_FALSE(Form->FailedToStart());
     EXPECT_GE(Form->LivesLeft(), 1);
     EXPECT_LE(Form->LivesLeft(), 9);
     EXPECT_TRUE(Boxes().empty());
@@ -227,7 +227,7 @@ TEST_F(SettingsTest, EveryNewGameReadsTheFileAgainOverTheDefaults) {
   Start();
   EXPECT_EQ(Form->LivesLeft(), 3);
   EXPECT_TRUE(Form->HasUnlimitedLives());
-  EXPECT_EQ(F().LevelFileName, "Mine.Dat");
+  EXPECT_EQ(Form->LevelFile(), "Mine.Dat");
   EXPECT_TRUE(fs::exists(Dir.Path() / "Mine.Dat")) << "the levels were written under the new name";
 
   // The settings are gone from the file: the next game runs on the defaults.
@@ -237,7 +237,7 @@ TEST_F(SettingsTest, EveryNewGameReadsTheFileAgainOverTheDefaults) {
   EXPECT_EQ(Form->Mode(), ModeTitle);
   EXPECT_EQ(Form->LivesLeft(), 5);
   EXPECT_FALSE(Form->HasUnlimitedLives());
-  EXPECT_EQ(F().LevelFileName, "PALYAK.DAT");
+  EXPECT_EQ(Form->LevelFile(), "PALYAK.DAT");
 
   // A number that stops converting falls back to the last one accepted in this run, 3.
   Settings("lives many\r\n");
@@ -252,7 +252,7 @@ TEST_F(SettingsTest, QuitInTheFileWaitsForTheFirstGameOver) {
   Start();
   EXPECT_FALSE(App->Terminated()) << "no lasting effect at start-up";
   EXPECT_TRUE(Backend().WindowOpen);
-  EXPECT_FALSE(F().StartupFailed);
+  EXPECT_FALSE(Form->FailedToStart());
   BeginPlay();
   Frames(3);
   EXPECT_FALSE(App->Terminated()) << "nor while the game runs";
@@ -276,7 +276,7 @@ TEST_F(SettingsTest, QuitWithAWordAfterItNeverEndsTheProgram) {
 TEST_F(SettingsTest, AMissingFileAtStartUpIsShownAndStopsTheStart) {
   fs::remove(Dir.Path() / "StartUp.Ini");
   Start(false);
-  EXPECT_TRUE(F().StartupFailed);
+  EXPECT_TRUE(Form->FailedToStart());
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0], FileBox("File not found.", "StartUp.Ini"));
 }
@@ -284,7 +284,7 @@ TEST_F(SettingsTest, AMissingFileAtStartUpIsShownAndStopsTheStart) {
 TEST_F(SettingsTest, AMissingFileAtAGameOverEndsThatFrameAndTheTitleScreenFollows) {
   Start();
   PlayOnLastLife();
-  const std::string levelName = F().LevelName;
+  const std::string levelName = Form->CurrentLevelName();
   ASSERT_FALSE(levelName.empty());
   const int presents = Backend().Presents;
   fs::remove(Dir.Path() / "StartUp.Ini");
@@ -296,11 +296,11 @@ TEST_F(SettingsTest, AMissingFileAtAGameOverEndsThatFrameAndTheTitleScreenFollow
   EXPECT_EQ(Form->CurrentScore(), 0);
   EXPECT_EQ(Form->LivesLeft(), 5);
   EXPECT_EQ(F().BallsInPlay, 0) << "no level was set up";
-  EXPECT_EQ(F().LevelName, levelName) << "the level name keeps its value";
+  EXPECT_EQ(Form->CurrentLevelName(), levelName) << "the level name keeps its value";
 
   Frame();
   EXPECT_EQ(Backend().Presents, presents + 1);
-  const TPictureCollectionItem& title = F().Sprites().Items.Find("nyitokep");
+  const TPictureCollectionItem& title = Form->Sprites().Items.Find("nyitokep");
   EXPECT_EQ(ShownPixel(100, 200), title.Picture.Pixel(100, 200)) << "the title screen shows";
 
   BeginPlay();

@@ -232,7 +232,7 @@ TEST_F(SoundTest, AnArchiveWithoutEffectsPlaysSilent) {
   for (const char* name : {"PALETTA", "PALYAK", "CHARSET", "SPRITES"}) w.Add(name, RealEntry(name));
   WriteFileBytes(Dir.Path() / ArchiveFileName, w.Build());
   StartWith(true);
-  EXPECT_FALSE(F().StartupFailed);
+  EXPECT_FALSE(Form->FailedToStart());
   BeginPlay();
   Frames(300);
   EXPECT_TRUE(Boxes().empty());
@@ -280,7 +280,7 @@ TEST_F(SoundTest, ADamagedOrMissingEffectStaysSilentAndTheOthersPlay) {
   for (int s = 0; s < SoundCount; ++s)
     EXPECT_EQ(bank.Clips[s].empty(), s == SndPaddle || damage.count(s) > 0) << SoundEntries[s];
   EXPECT_TRUE(Boxes().empty()) << "no error box for a sound";
-  EXPECT_FALSE(F().StartupFailed);
+  EXPECT_FALSE(Form->FailedToStart());
   BeginPlay();
   Frames(100);
   EXPECT_TRUE(Boxes().empty());
@@ -330,7 +330,7 @@ TEST_F(SoundTest, MTurnsTheSoundOffAndOnAndTheGameNeverSeesIt) {
   Key(SoundKeyCode, true);
   for (int i = 0; i < 10; ++i) {
     Frame();
-    EXPECT_FALSE(F().Input().Keyboard.Keys(SoundKeyCode));
+    EXPECT_FALSE(Form->Input().Keyboard.Keys(SoundKeyCode));
   }
   Key(SoundKeyCode, false);
   Frame();
