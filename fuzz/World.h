@@ -1,6 +1,10 @@
 // One window object on the off-screen platform, in a private working directory, shared by every
 // input of a fuzz target. Each target puts back the state it touches before it runs an input, so
 // an input does the same thing whatever ran before it.
+//
+// The targets of the loaders are white-box tests: they feed bytes straight into the window
+// object's loaders and check the values left behind, so this header is their one door to the
+// game's private header (docs/architecture.md, "The public face").
 #pragma once
 
 #include <cstddef>

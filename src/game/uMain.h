@@ -1,6 +1,7 @@
 // The main window TForm1 and the game state that every subsystem shares: the game's private
-// header, included by the game's own files (and the tests of the rules that read its values);
-// everyone else takes the public face, game/Game.h.
+// header, included by the game's own files and, outside them, by the two fixtures of white-box
+// tests (tests/game/RulesFixture.h, fuzz/World.h); everyone else takes the public face,
+// game/Game.h.
 //
 // The routines are members of TForm1, each defined in the source file of the subsystem that
 // owns it: game/field/Balls.cpp holds MoveBalls, ServeBall and SplitBall, and so on. The values stand
@@ -344,6 +345,6 @@ class TForm1 final : public TGame {
   uint16_t ScoreColourTicks = 0;
 };
 
-// The window object behind a game's public face: for the tests of the rules, which read and set
-// its values.
+// The window object behind a game's public face: for the game's own routines that take a face
+// (game/Staging.cpp) and the white-box tests, which read and set its values.
 inline TForm1& Rules(TGame& game) { return static_cast<TForm1&>(game); }
