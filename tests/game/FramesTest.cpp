@@ -41,21 +41,21 @@ TEST_F(FramesTest, PHeldPausesOnceAndASecondPressResumesWhereItStopped) {
   Key(VkP, true);
   Frame();
   ASSERT_EQ(Form->Mode(), ModePause);
-  const double x = F().Balls[1].X, y = F().Balls[1].Y;
-  const int capsuleY = F().Capsule.Y;
+  const double x = Form->Field().Balls[0].X, y = Form->Field().Balls[0].Y;
+  const int capsuleY = Form->Field().Capsule.Y;
   Frames(20);
   EXPECT_EQ(Form->Mode(), ModePause) << "a held P does not end the pause";
-  EXPECT_EQ(F().Balls[1].X, x);
-  EXPECT_EQ(F().Balls[1].Y, y);
-  EXPECT_EQ(F().Capsule.Y, capsuleY);
+  EXPECT_EQ(Form->Field().Balls[0].X, x);
+  EXPECT_EQ(Form->Field().Balls[0].Y, y);
+  EXPECT_EQ(Form->Field().Capsule.Y, capsuleY);
   Key(VkP, false);
   Frame();
   Key(VkP, true);
   Frame();
   EXPECT_EQ(Form->Mode(), ModePlay);
-  EXPECT_EQ(F().Balls[1].Y, y);
+  EXPECT_EQ(Form->Field().Balls[0].Y, y);
   Frame();
-  EXPECT_NE(F().Balls[1].Y, y) << "play goes on in the frame after the pause ends";
+  EXPECT_NE(Form->Field().Balls[0].Y, y) << "play goes on in the frame after the pause ends";
 }
 
 TEST_F(FramesTest, ThePauseScreenShowsPauseAndHidesTheMovingActors) {
@@ -115,18 +115,18 @@ TEST_F(FramesTest, ThePaddleMovesEightPixelsAFrameAndBothKeysCancel) {
   BeginPlay();
   Key(39, true);
   Frame();
-  EXPECT_EQ(F().Paddle.X, 215);
+  EXPECT_EQ(Form->Field().Paddle.X, 215);
   Key(37, true);
   Frame();
-  EXPECT_EQ(F().Paddle.X, 215);
+  EXPECT_EQ(Form->Field().Paddle.X, 215);
   Key(39, false);
   Key(37, false);
   Backend().JoystickX = -600;
   Frame();
-  EXPECT_EQ(F().Paddle.X, 207);
+  EXPECT_EQ(Form->Field().Paddle.X, 207);
   Backend().JoystickX = 400;  // inside the dead zone
   Frame();
-  EXPECT_EQ(F().Paddle.X, 207);
+  EXPECT_EQ(Form->Field().Paddle.X, 207);
 }
 
 TEST_F(FramesTest, TheDrawnPaddleShowsThreeStepsOfItsFrameAndTheFourthInTheNext) {

@@ -51,12 +51,12 @@ class PadSteers : public PadTest, public ::testing::WithParamInterface<SteerCase
 TEST_P(PadSteers, ThePaddleAsTheArrowsDo) {
   const SteerCase& c = GetParam();
   QuietPlay();
-  const int32_t x = F().Paddle.X;
+  const int32_t x = Form->Field().Paddle.X;
   if (c.Button >= 0) Button(c.Button, true);
   Backend().Pad.StickX = c.StickX;
   Frames(5);
-  EXPECT_EQ(F().Paddle.X > x, c.Direction > 0) << F().Paddle.X << " from " << x;
-  EXPECT_EQ(F().Paddle.X < x, c.Direction < 0) << F().Paddle.X << " from " << x;
+  EXPECT_EQ(Form->Field().Paddle.X > x, c.Direction > 0) << Form->Field().Paddle.X << " from " << x;
+  EXPECT_EQ(Form->Field().Paddle.X < x, c.Direction < 0) << Form->Field().Paddle.X << " from " << x;
   // The rules saw the arrows, nothing of a pad.
   EXPECT_EQ(Form->Input().Keyboard.Keys(SteerLeftCode), c.Direction < 0);
   EXPECT_EQ(Form->Input().Keyboard.Keys(SteerRightCode), c.Direction > 0);
@@ -92,18 +92,18 @@ TEST_F(PadTest, APadPluggedOutMidMoveLeavesNothingHeldAndWorksAgainPluggedIn) {
   QuietPlay();
   Button(PadDpRight, true);
   Frames(3);
-  const int32_t moved = F().Paddle.X;
+  const int32_t moved = Form->Field().Paddle.X;
   Backend().Pad.Attached = false;  // the buttons' last state stays in the script
   Frames(5);
   EXPECT_FALSE(Form->Input().Keyboard.Keys(SteerRightCode));
-  EXPECT_LE(F().Paddle.X - moved, PaddleStep * 4) << "it stops within the frame it is gone";
-  const int32_t still = F().Paddle.X;
+  EXPECT_LE(Form->Field().Paddle.X - moved, PaddleStep * 4) << "it stops within the frame it is gone";
+  const int32_t still = Form->Field().Paddle.X;
   Frames(5);
-  EXPECT_EQ(F().Paddle.X, still);
+  EXPECT_EQ(Form->Field().Paddle.X, still);
   // Plugged in again with the button still down: it steers again.
   Backend().Pad.Attached = true;
   Frames(3);
-  EXPECT_GT(F().Paddle.X, still);
+  EXPECT_GT(Form->Field().Paddle.X, still);
 }
 
 TEST_F(PadTest, TheButtonsOfThePreferencesTakeTheirCommands) {
@@ -121,10 +121,10 @@ TEST_F(PadTest, TheButtonsOfThePreferencesTakeTheirCommands) {
   EXPECT_EQ(Form->Mode(), ModePause);
   Tap(PadStart);
   EXPECT_NE(Form->Mode(), ModePause) << "Start, the pause's own button, stays bound";
-  const int32_t x = F().Paddle.X;
+  const int32_t x = Form->Field().Paddle.X;
   Button(PadX, true);
   Frames(3);
-  EXPECT_LT(F().Paddle.X, x);
+  EXPECT_LT(Form->Field().Paddle.X, x);
 }
 
 }  // namespace

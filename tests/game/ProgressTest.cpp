@@ -151,8 +151,8 @@ TEST_F(ProgressTest, UnlimitedLivesNeverEndTheGame) {
     LoseBall(1);
     Frame();
     ASSERT_EQ(Form->LivesLeft(), 5);
-    ASSERT_EQ(F().BallsInPlay, 1);
-    ASSERT_EQ(F().Balls[1].Y, 383);
+    ASSERT_EQ(Form->Field().BallsInPlay, 1);
+    ASSERT_EQ(Form->Field().Balls[0].Y, 383);
     ASSERT_EQ(Form->Mode(), ModePlay);
   }
 }

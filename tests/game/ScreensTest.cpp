@@ -205,14 +205,14 @@ TEST_F(ScreensTest, TheQuestionBeforeEscapeGivesTheGameItsEscapeOnlyAfterYes) {
   RunFrame();
   ASSERT_EQ(Screens->Page(), TScreens::TPage::Quit);
   EXPECT_FALSE(App->Terminated());
-  const double ballY = F().Balls[1].Y;
+  const double ballY = Form->Field().Balls[0].Y;
   RunFrames(30);
-  EXPECT_EQ(F().Balls[1].Y, ballY) << "the game ran under the question";
+  EXPECT_EQ(Form->Field().Balls[0].Y, ballY) << "the game ran under the question";
   Press(NoKeyCode);
   EXPECT_EQ(Screens->Page(), TScreens::TPage::None);
   RunFrames(5);  // Escape still held
   EXPECT_FALSE(App->Terminated()) << "the Escape held through N reached the game";
-  EXPECT_NE(F().Balls[1].Y, ballY) << "the game did not go on after N";
+  EXPECT_NE(Form->Field().Balls[0].Y, ballY) << "the game did not go on after N";
   Key(VkEscape, false);
   RunFrame();
   Press(VkEscape);

@@ -295,7 +295,7 @@ TEST_F(SettingsTest, AMissingFileAtAGameOverEndsThatFrameAndTheTitleScreenFollow
   EXPECT_EQ(Form->Mode(), ModeTitle);
   EXPECT_EQ(Form->CurrentScore(), 0);
   EXPECT_EQ(Form->LivesLeft(), 5);
-  EXPECT_EQ(F().BallsInPlay, 0) << "no level was set up";
+  EXPECT_EQ(Form->Field().BallsInPlay, 0) << "no level was set up";
   EXPECT_EQ(Form->CurrentLevelName(), levelName) << "the level name keeps its value";
 
   Frame();
@@ -304,8 +304,8 @@ TEST_F(SettingsTest, AMissingFileAtAGameOverEndsThatFrameAndTheTitleScreenFollow
   EXPECT_EQ(ShownPixel(100, 200), title.Picture.Pixel(100, 200)) << "the title screen shows";
 
   BeginPlay();
-  EXPECT_EQ(F().BallsInPlay, 1);
-  EXPECT_EQ(F().Paddle.X, 207);
+  EXPECT_EQ(Form->Field().BallsInPlay, 1);
+  EXPECT_EQ(Form->Field().Paddle.X, 207);
   EXPECT_EQ(Form->CurrentLevel(), 1);
   EXPECT_EQ(Form->LivesLeft(), 5);
   Frames(5);
