@@ -48,6 +48,10 @@ export ZOLBARIX_FUZZ_BUILD = $(abspath $(FUZZ_BUILD))
 export ZOLBARIX_BENCH_BUILD = $(abspath $(BENCH_BUILD))
 export ZOLBARIX_WEB_BUILD = $(abspath $(WEB_BUILD))
 JOBS       ?= $(shell nproc)
+# Tests run a few more at once than there are processors: most of the end-to-end and server cases
+# wait on the game's frame clock, a window or a database rather than compute, so on a small
+# machine the processors would otherwise stand idle.
+TEST_JOBS  ?= $(shell echo $$(( $(JOBS) + 4 )))
 PREFIX     ?= /usr/local
 DEB_BUILD  ?= $(BUILD)/deb
 
@@ -101,14 +105,14 @@ test:
 
 test-release: build
 	@touch $(BUILD)/build-ok
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --output-junit ctest.xml
+	ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS) --output-junit ctest.xml
 
 test-asan: setup
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZOLBARIX_SANITIZE=ON -DZOLBARIX_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@touch $(ASAN_BUILD)/build-ok
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) --output-junit ctest.xml
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(TEST_JOBS) --output-junit ctest.xml
 
 # The short fuzz runs of make test; the archive's seeds come from the release build.
 test-fuzz: build

@@ -233,9 +233,10 @@ INSTANTIATE_TEST_SUITE_P(Databases, LongRunTest, testing::Values("sqlite"),
 namespace {
 using namespace servertest;
 
-// The database stops as in a crash and starts again while 500 submissions come in from eight
-// clients, each trying again (as a client should) when an answer fails. Every run answered with
-// a 202 ends verified or rejected, once, and none is lost.
+// The database stops as in a crash and starts again while 500 submissions (150 under the
+// sanitizers, whose every check of a run costs ten times as much) come in from eight clients,
+// each trying again (as a client should) when an answer fails. Every run answered with a 202
+// ends verified or rejected, once, and none is lost.
 TEST(DatabaseRestart, EveryAcceptedRunOfABurstIsDecidedOnce) {
   std::string why;
   if (!GameInspects(why)) GTEST_SKIP() << why;
@@ -244,7 +245,7 @@ TEST(DatabaseRestart, EveryAcceptedRunOfABurstIsDecidedOnce) {
   const std::string db = TCluster::Get().FreshDatabase();
   TServer s({"--db", db, "--work-dir", folder.Path(), "--memory", ZX_SERVER_TEST_MEMORY, "--game",
              ZX_GAME_PROGRAM, "--archive", ZX_WAD_PATH, "--rate", "0", "--workers", "4"});
-  constexpr int Runs = 500, Clients = 8;
+  constexpr int Runs = ZX_SERVER_TEST_SANITIZED ? 150 : 500, Clients = 8;
   // A golden run with frames after its end record (which nothing plays): 500 files, one game.
   const std::string base = GoldenReplay("keys");
   std::atomic<int> next{0}, accepted{0}, retries{0};
