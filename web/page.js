@@ -551,10 +551,40 @@ function saveFolder() {
   return syncing;
 }
 
+// Compared four bytes at a time where both lie on a word's boundary (the archive, at every
+// start, is half a megabyte).
 function sameBytes(a, b) {
   if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+  let from = 0;
+  if (a.byteOffset % 4 === 0 && b.byteOffset % 4 === 0) {
+    const words = a.length >> 2;
+    const wa = new Uint32Array(a.buffer, a.byteOffset, words), wb = new Uint32Array(b.buffer, b.byteOffset, words);
+    for (let i = 0; i < words; ++i) if (wa[i] !== wb[i]) return false;
+    from = words * 4;
+  }
+  for (let i = from; i < a.length; ++i) if (a[i] !== b[i]) return false;
   return true;
+}
+
+// The folder's files into the program's file system. The first run takes them as index.html
+// read them while the page loaded, when that was the database handed over: each laid out by the
+// file system's own routine, in the order its own reading takes (a folder before what it holds),
+// so that the folder is the same as if the file system had read it itself. Every later run, and
+// a first one without that reading, has the file system read the database.
+async function readFolder(m) {
+  const kept = window.zolbarixLoads.kept;
+  window.zolbarixLoads.kept = null;
+  const handedOver = kept && m.IDBFS.dbs[FOLDER] === (await window.zolbarixLoads.folder.catch(() => null));
+  const entries = handedOver ? await kept.catch(() => null) : null;
+  if (!entries) {
+    await new Promise((resolve, reject) => m.FS.syncfs(true, (err) => (err ? reject(err) : resolve())));
+    return;
+  }
+  for (const [path, entry] of entries.sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0))) {
+    m.IDBFS.storeLocalEntry(path, entry, (err) => {
+      if (err) throw err;
+    });
+  }
 }
 
 function exists(FS, path) {
@@ -663,7 +693,7 @@ async function start(program) {
     performance.mark('zolbarix-instantiated');
     // The files are read into the program's memory, which is there once it is instantiated.
     await folderOpen;
-    await new Promise((resolve, reject) => m.FS.syncfs(true, (err) => (err ? reject(err) : resolve())));
+    await readFolder(m);
     // The archive of this page, and the default settings when the player has none.
     const wad = FOLDER + '/ZOLBA_PC.WAD';
     if (!exists(m.FS, wad) || !sameBytes(m.FS.readFile(wad), defaults['ZOLBA_PC.WAD'])) m.FS.writeFile(wad, defaults['ZOLBA_PC.WAD']);

@@ -105,6 +105,38 @@ async function holdAt(page, pictures) {
   await sleep(100);
 }
 
+// The page's folder, and what its database keeps, as lines of path, mode, time and bytes (the
+// log left out: the program writes it anew at every start; a folder's time is left out too, as
+// laying its files back into it makes it new).
+const folderTree = `(() => {
+  const lines = [];
+  const walk = (dir) => {
+    for (const name of module.FS.readdir(dir)) {
+      const path = dir + '/' + name;
+      if (name === '.' || name === '..' || path === '/player/LOG_FILE.TXT') continue;
+      const st = module.FS.stat(path), isDir = module.FS.isDir(st.mode);
+      lines.push([path, st.mode, isDir ? '-' : st.mtime.getTime(), isDir ? '' : module.FS.readFile(path).join(',')].join(' '));
+      if (isDir) walk(path);
+    }
+  };
+  walk('/player');
+  return lines.sort().join('\\n');
+})()`;
+const keptInDatabase = `new Promise((resolve, reject) => {
+  const open = indexedDB.open('/player');
+  open.onerror = () => reject(open.error);
+  open.onsuccess = () => {
+    const db = open.result, store = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA');
+    const paths = store.getAllKeys(), entries = store.getAll();
+    entries.onsuccess = () => {
+      db.close();
+      resolve(paths.result.map((path, i) => [path, entries.result[i]]).filter(([path]) => path !== '/player/LOG_FILE.TXT')
+        .map(([path, e]) => [path, e.mode, e.contents ? e.timestamp.getTime() : '-', e.contents ? e.contents.join(',') : ''].join(' '))
+        .sort().join('\\n'));
+    };
+  };
+})`;
+
 // A pad through the browser's Gamepad API: navigator.getGamepads stubbed with one pad of the
 // standard mapping. A starts a game, the d-pad and the stick steer, Start pauses and resumes,
 // and a pad gone leaves the paddle still. The program runs on the title screen when it starts.
@@ -505,6 +537,15 @@ async function main() {
       await page.evaluate(`saveFolder()`);
     };
     await upload('#ini-file', ini);
+    // A folder inside the folder, with a file of its own mode and time, kept over the reload too.
+    await page.evaluate(`(() => {
+      module.FS.mkdir('/player/kept');
+      module.FS.writeFile('/player/kept/note.txt', 'kept over a reload');
+      module.FS.chmod('/player/kept/note.txt', 0o100600);
+      module.FS.utime('/player/kept/note.txt', 1234567000, 1234567000);
+      return saveFolder();
+    })()`);
+    const kept = await page.evaluate(keptInDatabase);
     await page.evaluate(`document.getElementById('status-text').textContent = ''`);
     const reloaded = page.nextEvent('Page.loadEventFired');
     await page.send('Page.reload', { ignoreCache: true });
@@ -513,6 +554,12 @@ async function main() {
     const lives3 = differing(await canvasPicture(page), nativePicture('lives3', ini, HOLD));
     check(lives3 === 0, 'a StartUp.Ini uploaded before a reload is the one read (the title with 3 lives)',
           lives3 + ' pixels differ');
+    // The first start after the reload takes the folder as the page read it while loading: what
+    // the database kept, each folder, mode and time as well.
+    const tree = await page.evaluate(folderTree);
+    check(tree === kept && kept.includes('/player/kept/note.txt 33152 1234567000 '),
+          'after a reload the folder holds what the database kept, a folder inside it and each mode and time as well',
+          kept.split('\n').length + ' entries' + (tree === kept ? '' : '; the database kept:\n' + kept.replace(/ [0-9,]{60,}/g, ' ...') + '\nthe folder holds:\n' + tree.replace(/ [0-9,]{60,}/g, ' ...')));
     await optionsCase(page);
 
     // An uploaded level file is the one played.
