@@ -6,7 +6,8 @@
 #     (a fresh profile each time), against the native program's start to its first picture
 #     under Xvfb (build/cost/zolbarix_watch);
 #   - the headless replay speed, node build-web/zolbarix.js against the native program, on the
-#     longest golden replay (--verify, frames a second);
+#     longest golden replay (--verify, frames a second), and node's own start (node -e 0),
+#     which every run of it pays;
 #   - chromium's processor time in play (unlimited lives) against the floor page
 #     (web/floor.html: the same canvas, 8 rectangles drawn on every animation frame).
 # Medians of RUNS runs (default 3); the processor time over SECONDS seconds (default 10).
@@ -83,6 +84,26 @@ native_fps=$(awk -v f="$frames" -v s="$native_s" 'BEGIN { printf "%.0f", f / s }
 node_fps=$(awk -v f="$frames" -v s="$node_s" 'BEGIN { printf "%.0f", f / s }')
 printf '  %s (%d frames): native %d frames/s, node %d frames/s: %s of native (goal: 0.5)\n' \
   "$(basename "$replay")" "$frames" "$native_fps" "$node_fps" "$(ratio "$node_fps" "$native_fps")"
+# Node's own start, which every run of the node flavour pays before any of its script runs. Node
+# reads every certificate of the file NODE_EXTRA_CA_CERTS names as it starts (tens of ms for a
+# large bundle), which no script can spare it: where the variable is set, the run is timed
+# without it as well.
+bare() {
+  for _ in $(seq "$runs"); do
+    start=$(date +%s.%N)
+    "$@" -e 0
+    end=$(date +%s.%N)
+    awk -v a="$start" -v b="$end" 'BEGIN { print (b - a) * 1000 }'
+  done | median
+}
+printf '  node alone (node -e 0) starts in %.1f ms' "$(bare node)"
+if [[ -n ${NODE_EXTRA_CA_CERTS:-} ]]; then
+  plain_s=$(timed env -u NODE_EXTRA_CA_CERTS node "$web_build/zolbarix.js")
+  plain_fps=$(awk -v f="$frames" -v s="$plain_s" 'BEGIN { printf "%.0f", f / s }')
+  printf ', %.1f ms without NODE_EXTRA_CA_CERTS, which is set here; without it node %d frames/s: %s of native' \
+    "$(bare env -u NODE_EXTRA_CA_CERTS node)" "$plain_fps" "$(ratio "$plain_fps" "$native_fps")"
+fi
+echo
 
 echo "== chromium's processor time over $seconds s =="
 printf '  in play %s ms (%s frames/s), floor page %s ms (%s frames/s): %sx the floor (goal: 1.3)\n' \
