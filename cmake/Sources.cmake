@@ -3,9 +3,10 @@
 set(ZX_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 
 # The platform layer without a display: surfaces, pictures, timers, input, the application
-# loop, the screenshots' PNG writer, the sound clips and their mixer.
+# loop, the keys the game knows and the player's key map (no SDL: the page has them too), the
+# screenshots' PNG writer, the sound clips and their mixer.
 set(ZX_PLATFORM_SOURCES)
-foreach(name Surface Bitmap PictureCollection Display Timers Input Pad InputDevices Application ClientArea TilePresenter ShownTiles
+foreach(name Surface Bitmap PictureCollection Display Timers Input Pad KeyTable InputDevices Application ClientArea TilePresenter ShownTiles
              StagedPresenter Png SoundMixer)
   list(APPEND ZX_PLATFORM_SOURCES ${ZX_SOURCE_ROOT}/src/platform/${name}.cpp)
 endforeach()

@@ -1,10 +1,12 @@
 // The preferences with the window's real key-name lookup (SDL's table of scancode names and the
-// game's other spellings, no display needed): the input is the text of zolbarix.conf. Every key
+// game's other spellings, no display needed), and the page's own table of SDL's names beside it:
+// the input is the text of zolbarix.conf. Every key
 // a name gives has a name of SDL's that gives it back, and a name holding a NUL byte names no key
 // (SDL alone would read it up to the NUL).
 #include <set>
 
 #include "World.h"
+#include "platform/KeyTable.h"
 #include "shell/Preferences.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,6 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (sc >= 0 && ScancodeOfKeyName(KeyNameOfScancode(sc)) != sc)
     zxfuzz::Broken("a key whose own name gives another");
   if (sc != -1 && text.find('\0') != std::string::npos) zxfuzz::Broken("a name with a NUL taken for a key");
+  // The page, without SDL, reads a name as the window does wherever the game has a code for the key.
+  const int page = ScancodeOfKeyNameIn(text, KnownKeyName);
+  if (page >= 0 && page != sc) zxfuzz::Broken("the page reads a name as another key than the window");
+  if (sc >= 0 && !KnownKeyName(sc).empty() && page != sc)
+    zxfuzz::Broken("the page misses a key the window names");
   TOptions o;
   std::vector<std::string> warnings;
   ApplyPreferences(text, o, ScancodeOfKeyName, warnings);

@@ -7,28 +7,30 @@
 const FOLDER = '/player';
 const CLIENT_W = 692, CLIENT_H = 482, DISPLAY_W = 640, DISPLAY_H = 400, MAX_SCALE = 8;
 
-// The keyboard's physical keys (KeyboardEvent.code) as the game knows them: the virtual-key codes
-// of the window build. Keypad keys give their digit codes whatever the NumLock state.
-const VIRTUAL_KEYS = (() => {
+// The keyboard's physical keys (KeyboardEvent.code) by the window build's scancodes (SDL's, the
+// USB keyboard usages). What each gives the game is the program's to say (setKeys): the
+// virtual-key code the game reads, through the player's own keys.
+const SCANCODES = (() => {
   const map = {
-    Enter: 13, NumpadEnter: 13, Escape: 27, Backspace: 8, Tab: 9, Space: 32, Minus: 189, Equal: 187,
-    BracketLeft: 219, BracketRight: 221, Backslash: 220, IntlBackslash: 226, Semicolon: 186, Quote: 222,
-    Backquote: 192, Comma: 188, Period: 190, Slash: 191, CapsLock: 20, PrintScreen: 44, ScrollLock: 145,
-    Pause: 19, Insert: 45, Home: 36, PageUp: 33, Delete: 46, End: 35, PageDown: 34, ArrowLeft: 37,
-    ArrowUp: 38, ArrowRight: 39, ArrowDown: 40, NumLock: 144, NumpadDivide: 111, NumpadMultiply: 106,
-    NumpadSubtract: 109, NumpadAdd: 107, NumpadDecimal: 110, ShiftLeft: 16, ShiftRight: 16,
-    ControlLeft: 17, ControlRight: 17, AltLeft: 18, AltRight: 18, MetaLeft: 91, MetaRight: 92,
-    OSLeft: 91, OSRight: 92, ContextMenu: 93,
+    Enter: 40, NumpadEnter: 88, Escape: 41, Backspace: 42, Tab: 43, Space: 44, Minus: 45, Equal: 46,
+    BracketLeft: 47, BracketRight: 48, Backslash: 49, IntlBackslash: 100, Semicolon: 51, Quote: 52,
+    Backquote: 53, Comma: 54, Period: 55, Slash: 56, CapsLock: 57, PrintScreen: 70, ScrollLock: 71,
+    Pause: 72, Insert: 73, Home: 74, PageUp: 75, Delete: 76, End: 77, PageDown: 78, ArrowRight: 79,
+    ArrowLeft: 80, ArrowDown: 81, ArrowUp: 82, NumLock: 83, NumpadDivide: 84, NumpadMultiply: 85,
+    NumpadSubtract: 86, NumpadAdd: 87, NumpadDecimal: 99, ContextMenu: 101, ControlLeft: 224,
+    ShiftLeft: 225, AltLeft: 226, MetaLeft: 227, OSLeft: 227, ControlRight: 228, ShiftRight: 229,
+    AltRight: 230, MetaRight: 231, OSRight: 231,
   };
-  for (let i = 0; i < 26; ++i) map['Key' + String.fromCharCode(65 + i)] = 65 + i;
-  for (let i = 0; i < 10; ++i) {
-    map['Digit' + i] = 48 + i;
-    map['Numpad' + i] = 96 + i;
+  for (let i = 0; i < 26; ++i) map['Key' + String.fromCharCode(65 + i)] = 4 + i;
+  for (let i = 1; i <= 9; ++i) {
+    map['Digit' + i] = 29 + i;
+    map['Numpad' + i] = 88 + i;
   }
-  for (let i = 1; i <= 12; ++i) map['F' + i] = 111 + i;
+  map.Digit0 = 39;
+  map.Numpad0 = 98;
+  for (let i = 1; i <= 12; ++i) map['F' + i] = 57 + i;
   return map;
 })();
-
 const $ = (id) => document.getElementById(id);
 const canvas = $('screen');
 const stage = $('stage');
@@ -196,8 +198,9 @@ class Session {
     this.closeRequested = false;
     this.finished = false;
     this.code = null;
-    this.held = new Set();      // codes of the keys down now
-    this.pressed = new Set();   // codes pressed since the last reading
+    this.keyCodes = new Int16Array(512);  // by scancode: the code the game gets, -1 the screenshot
+    this.held = new Set();      // scancodes of the keys down now
+    this.pressed = new Set();   // scancodes pressed since the last reading
     this.keyPresses = [];       // every press not yet taken, in order: [code, ctrl, shift]
     this.mouse = { x: -1, y: -1, held: [false, false], clicked: [false, false] };
     this.screenshots = 0;
@@ -276,10 +279,20 @@ class Session {
     return this.clock;
   }
 
+  // Each key's code from now on (the player's keys, and every key its own while the options
+  // screen waits for one).
+  setKeys(codes) {
+    this.keyCodes = codes;
+  }
+
+  // Read through the keys as they are now: a key held across a change gives its new code.
   readKeys(out) {
     out.fill(0);
-    for (const code of this.held) out[VIRTUAL_KEYS[code]] = 1;
-    for (const code of this.pressed) out[VIRTUAL_KEYS[code]] = 1;
+    for (const keys of [this.held, this.pressed])
+      for (const sc of keys) {
+        const vk = this.keyCodes[sc];
+        if (vk > 0 && vk < 256) out[vk] = 1;
+      }
     this.pressed.clear();
   }
 
@@ -440,8 +453,10 @@ class Session {
   // The page's events -----------------------------------------------------------------------------
 
   key(e, down) {
-    const vk = VIRTUAL_KEYS[e.code];
-    // F11 and Alt+Enter switch fullscreen, F12 saves a screenshot: the page's, not the game's.
+    const sc = SCANCODES[e.code];
+    const vk = sc === undefined ? 0 : this.keyCodes[sc];
+    // F11 and Alt+Enter switch fullscreen, the screenshot key (F12 unless the player chose
+    // another) saves a screenshot: the page's, not the game's.
     if (down && (e.code === 'F11' || ((e.code === 'Enter' || e.code === 'NumpadEnter') && e.altKey))) {
       if (!e.repeat) toggleFullscreen();
       e.preventDefault();
@@ -456,24 +471,26 @@ class Session {
       e.preventDefault();
       return;
     }
-    if (e.code === 'F12') {
+    if (vk === -1) {
       if (down && !e.repeat) ++this.screenshots;
       e.preventDefault();
       return;
     }
-    if (!vk) return;
+    if (vk <= 0) return;
     if (down) {
-      this.held.add(e.code);
-      this.pressed.add(e.code);
+      this.held.add(sc);
+      this.pressed.add(sc);
       // Each press counts, however short; more than a frame could leave waiting are dropped.
       if (!e.repeat && this.keyPresses.length < 64) this.keyPresses.push([vk, e.ctrlKey ? 1 : 0, e.shiftKey ? 1 : 0]);
     } else {
-      this.held.delete(e.code);
+      this.held.delete(sc);
     }
     // The game's keys never scroll or act on the page. Shortcuts with Ctrl or the command key
-    // stay the browser's, except the editor's Ctrl+S, Ctrl+Z and Ctrl+Y; so do F1 to F10.
+    // stay the browser's, except the editor's Ctrl+S, Ctrl+Z and Ctrl+Y; so do F4 to F10 while
+    // each gives its own code (111 + its number). F1 to F3 open the game's own screens.
     const shortcut = (e.ctrlKey || e.metaKey) && !['KeyS', 'KeyZ', 'KeyY'].includes(e.code);
-    const browserKey = /^F([1-9]|10)$/.test(e.code);
+    const fn = /^F([4-9]|10)$/.exec(e.code);
+    const browserKey = fn !== null && vk === 111 + Number(fn[1]);
     if (!shortcut && !browserKey) e.preventDefault();
   }
 

@@ -1,6 +1,6 @@
 // The window of a build without one (ZOLBARIX_WINDOW=OFF): the program still plays and verifies
 // replays headless, and says why anything that needs a window cannot start. Without the window
-// there is no keyboard either: no key has a name, and the player's keys map nothing.
+// there is no keyboard either: no key has a name.
 #include "platform/KeyMap.h"
 #include "platform/Offscreen.h"
 
@@ -25,5 +25,3 @@ std::string NearestKeyNames(const std::string& /*name*/) { return ""; }
 
 // No window, no screens of the player's: no key has a name.
 std::string KeyNameOfScancode(int /*scancode*/) { return ""; }
-
-TKeyMap::TKeyMap(const std::vector<TKeyChoice>& /*choices*/) {}

@@ -1,5 +1,6 @@
-// The page's backend: the client area in a canvas, the keys and the mouse of the page, frames on
-// the browser's animation frames, the error box as an overlay, the effects through Web Audio.
+// The page's backend: the client area in a canvas, the keys (through the player's key map) and
+// the mouse of the page, frames on the browser's animation frames, the error box as an overlay,
+// the effects through Web Audio.
 //
 // The page's script (web/page.js) owns everything of the document: it gives the program an
 // object Module.zx with the canvas, the key and mouse states, the focus, the waits and the box.
@@ -29,6 +30,11 @@ EM_JS(double, ZxNow, (), { return Module['zx'].now(); });
 EM_JS(int, ZxCloseRequested, (), { return Module['zx'].closeRequested ? 1 : 0; });
 EM_JS(int, ZxTakeScreenshotRequest, (), { return Module['zx'].takeScreenshotRequest() ? 1 : 0; });
 EM_JS(int, ZxTakeQuitRequest, (), { return Module['zx'].takeQuitRequest() ? 1 : 0; });
+// What each key gives the game from now on: count codes by scancode, the virtual-key code the
+// game reads, -1 for the screenshot key, 0 for nothing.
+EM_JS(void, ZxSetKeys, (const int16_t* codes, int count), {
+  Module['zx'].setKeys(Int16Array.from(HEAP16.subarray(codes >> 1, (codes >> 1) + count)));
+});
 // The keys held or pressed since the last reading, as 256 bytes by virtual-key code.
 EM_JS(void, ZxReadKeys, (uint8_t* out), { Module['zx'].readKeys(HEAPU8.subarray(out, out + 256)); });
 // The next key press not yet taken: code, Ctrl, Shift; 0 when none is left.
@@ -88,7 +94,7 @@ class TWebAudio final : public TAudio {
 
 class TWebBackend final : public TBackend {
  public:
-  explicit TWebBackend(const TPadMap& pad) { Pad.SetMap(pad); }
+  TWebBackend(const TKeyMap& keys, const TPadMap& pad) : Keys(keys) { Pad.SetMap(pad); }
 
   std::string Unavailable() override {
     return ZxPageThere() ? "" : "no page to show the game in (start it from index.html)";
@@ -98,6 +104,7 @@ class TWebBackend final : public TBackend {
     if (!ZxPageThere()) return false;
     ZxOpen(caption.c_str(), static_cast<int>(FacePixel));
     Open = true;
+    GiveKeys();
     ShownValid = false;
     return true;
   }
@@ -136,6 +143,12 @@ class TWebBackend final : public TBackend {
         state, [this](const TKeyPress& press) { PadPresses.push_back(press); }, PadScreenshots);
     Pad.Hold(keys);
     joy.X = 0;
+  }
+
+  // The page reads each key through the player's keys, as the window's input does.
+  void SetKeys(const TKeyMap& keys) override {
+    Keys = keys;
+    if (Open) GiveKeys();
   }
 
   bool TakeKeyPress(TKeyPress& press) override {
@@ -235,7 +248,15 @@ class TWebBackend final : public TBackend {
   }
 
  private:
+  void GiveKeys() {
+    int16_t codes[TKeyMap::Scancodes];
+    for (int sc = 0; sc < TKeyMap::Scancodes; ++sc)
+      codes[sc] = static_cast<int16_t>(Keys.Screenshot(sc) ? -1 : Keys.Code(sc));
+    ZxSetKeys(codes, TKeyMap::Scancodes);
+  }
+
   bool Open = false;
+  TKeyMap Keys;
   bool ShownValid = false;
   TPadReader Pad;
   std::vector<TKeyPress> PadPresses;
@@ -248,5 +269,5 @@ class TWebBackend final : public TBackend {
 }  // namespace
 
 std::unique_ptr<TBackend> CreateWindowBackend(const TWindowSettings& settings) {
-  return std::make_unique<TWebBackend>(settings.Pad);
+  return std::make_unique<TWebBackend>(settings.Keys, settings.Pad);
 }

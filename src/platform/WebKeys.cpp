@@ -1,13 +1,11 @@
-// The player's own keys in the browser build: there are none yet. The page maps the keyboard's
-// keys to the game's virtual-key codes itself (web/page.js); the names of SDL's scancodes, which
-// the preferences use, are not there without SDL, so no key name is known and every key keeps
-// its own code.
+// The page's names of the keys: there is no SDL in the browser build, so the game's own table of
+// SDL's names (KeyTable.cpp) names them, and the preferences and the options screen read and
+// write the same names as the window's.
 #include "platform/KeyMap.h"
+#include "platform/KeyTable.h"
 
-int ScancodeOfKeyName(const std::string& /*name*/) { return -1; }
+int ScancodeOfKeyName(const std::string& name) { return ScancodeOfKeyNameIn(name, KnownKeyName); }
 
-std::string NearestKeyNames(const std::string& /*name*/) { return ""; }
+std::string NearestKeyNames(const std::string& name) { return NearestKeyNamesIn(name, KnownKeyName); }
 
-std::string KeyNameOfScancode(int /*scancode*/) { return ""; }
-
-TKeyMap::TKeyMap(const std::vector<TKeyChoice>& /*choices*/) {}
+std::string KeyNameOfScancode(int scancode) { return KnownKeyName(scancode); }

@@ -1,4 +1,5 @@
-// The player's keys on the window: SDL's key names, and what each physical key gives the game.
+// The player's keys on the window: SDL's key names, and what each physical key gives the game;
+// the page's names of the keys, the game's own table of them, against SDL's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <string>
 
 #include "platform/KeyMap.h"
+#include "platform/KeyTable.h"
 #include "platform/Pad.h"
 
 namespace {
@@ -41,6 +43,8 @@ class KeySpellings : public ::testing::TestWithParam<TSpellingCase> {};
 TEST_P(KeySpellings, FindSdlsKey) {
   EXPECT_GT(Sc(GetParam().Sdl), 0) << GetParam().Sdl;
   EXPECT_EQ(Sc(GetParam().Written), Sc(GetParam().Sdl)) << GetParam().Written;
+  // The page, without SDL, reads each the same.
+  EXPECT_EQ(ScancodeOfKeyNameIn(GetParam().Written, KnownKeyName), Sc(GetParam().Sdl)) << GetParam().Written;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,6 +63,26 @@ INSTANTIATE_TEST_SUITE_P(
         n += std::isalnum(static_cast<unsigned char>(c)) ? c : c == '+' ? 'P' : '_';
       return n;
     });
+
+// A preferences file reads the same in the page as in the window: the page's table names each
+// key the game has a code for as SDL does, and each name finds its key again.
+TEST(KeyNames, ThePagesAreSdlsForEveryKeyTheGameKnows) {
+  int named = 0;
+  for (int sc = 0; sc < TKeyMap::Scancodes; ++sc) {
+    if (VirtualKey(sc) == 0) {
+      EXPECT_EQ(KnownKeyName(sc), "") << sc;
+      continue;
+    }
+    const std::string name = KnownKeyName(sc);
+    EXPECT_EQ(name, KeyNameOfScancode(sc)) << sc;
+    if (name.empty()) continue;
+    ++named;
+    EXPECT_EQ(ScancodeOfKeyNameIn(name, KnownKeyName), Sc(name.c_str())) << name;
+  }
+  EXPECT_GT(named, 100);
+  EXPECT_EQ(NearestKeyNamesIn("Pagedwn", KnownKeyName), NearestKeyNames("Pagedwn"));
+  EXPECT_EQ(ScancodeOfKeyNameIn("F11", KnownKeyName), ReservedKey);
+}
 
 TEST(KeyNames, AWrongNamesNearestAreSdlsNames) {
   EXPECT_EQ(NearestKeyNames("Pagedwn").substr(0, 8), "PageDown");

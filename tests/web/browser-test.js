@@ -78,6 +78,15 @@ function paddleCentre(picture) {
   return n ? sum / n : -1;
 }
 
+// The paddle's centre before and after the key is held for 0.4 s.
+async function paddleShift(page, code, key, keyCode) {
+  const before = paddleCentre(await canvasPicture(page));
+  await page.key('keyDown', code, key, keyCode);
+  await sleep(400);
+  await page.key('keyUp', code, key, keyCode);
+  return { before, after: paddleCentre(await canvasPicture(page)) };
+}
+
 // Presses a button of the page that starts the program anew; waits for the pictures of the new run.
 async function startWith(page, button, pictures) {
   const runs = await page.evaluate('window.zolbarixRuns');
@@ -220,6 +229,58 @@ async function optionsCase(page) {
   await holdAt(page, HOLD);
   const level = await page.evaluate('sound.level');
   check(level === 0.7, 'the volume chosen in the options screen is the volume after a reload', String(level));
+  await keysCase(page, tap);
+}
+
+// Whether J, held for a while in play, moves the paddle to the left. The program runs on the
+// title screen; it is back on the title screen after.
+async function jSteersLeft(page) {
+  await page.press('Space', ' ', 32);
+  await sleep(300);
+  const { before, after } = await paddleShift(page, 'KeyJ', 'j', 74);
+  // Escape ends the game; the program with it, and the page starts it again.
+  await page.press('Escape', 'Escape', 27);
+  await page.waitFor(`!document.getElementById('ended').hidden`, 'the end of the game steered with J');
+  await startWith(page, 'again', 10);
+  return { moved: after < before - 20, detail: `from ${before.toFixed(1)} to ${after.toFixed(1)}` };
+}
+
+// The keys set in the options screen are the page's keys at once and after a reload: Enter on
+// the left's line, then J, binds J to left (written into the page folder's zolbarix.conf), and J
+// steers; F2 and the key awaited are the game's, not the browser's. The program
+// runs on the title screen, its options screen closed, the row chosen the first.
+async function keysCase(page, tap) {
+  await holdAt(page, 0);
+  const unbound = await jSteersLeft(page);
+  check(!unbound.moved, 'J does not steer while nobody put it on a command', unbound.detail);
+  await page.evaluate(`window.zolbarixKeysSeen = [];
+    window.addEventListener('keydown', (e) => window.zolbarixKeysSeen.push(e.code + ':' + e.defaultPrevented))`);
+  await tap('F2', 113);
+  await tap('Enter', 13);
+  await tap('KeyJ', 74);
+  await page.waitFor(`/^left = J$/m.test(new TextDecoder().decode(module.FS.readFile('/player/zolbarix.conf')))`,
+                     'left = J in zolbarix.conf');
+  await tap('F2', 113);
+  const seen = await page.evaluate(`window.zolbarixKeysSeen.join(' ')`);
+  check(/F2:true/.test(seen) && /KeyJ:true/.test(seen), 'F2 and the key awaited are the game\'s, not the browser\'s', seen);
+  const bound = await jSteersLeft(page);
+  check(bound.moved, 'J bound to left in the options screen steers the paddle at once', bound.detail);
+  await page.evaluate('saveFolder()');
+  const reloaded = page.nextEvent('Page.loadEventFired');
+  await page.send('Page.reload', { ignoreCache: true });
+  await reloaded;
+  await holdAt(page, HOLD);
+  await holdAt(page, 0);
+  const reloadedKeys = await jSteersLeft(page);
+  check(reloadedKeys.moved, 'J still steers after a reload (the page reads its zolbarix.conf)', reloadedKeys.detail);
+  if (process.env.ZOLBARIX_WEB_KEEP_SHOTS) {
+    // The font comes a second after the start.
+    await sleep(1200);
+    await tap('F2', 113);
+    await sleep(200);
+    await page.screenshot(process.env.ZOLBARIX_WEB_KEEP_SHOTS.replace(/\.png$/, '') + '-options.png');
+    await tap('F2', 113);
+  }
 }
 
 // Record twice (Start again after Record), watched replays under the names of the player's files
@@ -438,17 +499,10 @@ async function main() {
     // Right moves the paddle.
     await holdAt(page, 0);
     await sleep(200);
-    const before = paddleCentre(await canvasPicture(page));
-    await page.key('keyDown', 'ArrowRight', 'ArrowRight', 39);
-    await sleep(400);
-    await page.key('keyUp', 'ArrowRight', 'ArrowRight', 39);
-    const after = paddleCentre(await canvasPicture(page));
+    const { before, after } = await paddleShift(page, 'ArrowRight', 'ArrowRight', 39);
     check(after > before + 20, 'Right moves the paddle to the right', `from ${before.toFixed(1)} to ${after.toFixed(1)}`);
     // Keypad 4 has the virtual-key code of the window's keypad 4: the paddle goes left again.
-    await page.key('keyDown', 'Numpad4', '4', 100);
-    await sleep(400);
-    await page.key('keyUp', 'Numpad4', '4', 100);
-    const back = paddleCentre(await canvasPicture(page));
+    const { after: back } = await paddleShift(page, 'Numpad4', '4', 100);
     check(back < after - 20, 'keypad 4 moves the paddle to the left', `from ${after.toFixed(1)} to ${back.toFixed(1)}`);
     const seen = await page.evaluate(`window.zolbarixKeysSeen.join(' ')`);
     check(/Space:true/.test(seen) && /ArrowRight:true/.test(seen) && /Numpad4:true/.test(seen) && !/:false/.test(seen),
