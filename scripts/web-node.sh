@@ -2,7 +2,7 @@
 # The browser build's node flavour against the native program on every golden replay:
 # `--verify`, `--play --headless` and `--inspect`, each in a fresh folder holding only the
 # archive, must print the very same lines (the JSON of --inspect with its timing fields aside)
-# and end with the same status, and the verification must pass.
+# and end with the same status, and the verification must pass; and its --help speaks of the page.
 #
 #   scripts/web-node.sh [REPLAY...]     (default: tests/replay/*.zxr, and the *.zxr of the folder
 #                                        ZOLBARIX_CROSS_REPLAYS names, which make test-cross sets)
@@ -70,4 +70,16 @@ for replay in "$@"; do
     fi
   done
 done
+
+# The browser build's --help names where the page keeps the player's files, not a machine's
+# configuration folder.
+help=$(node "$node_program" --help)
+if [[ $help == *"/player/zolbarix.conf"* && $help == *IndexedDB* && $help != *XDG_CONFIG_HOME* &&
+      $help != *"man zolbarix"* ]]; then
+  echo "web-node: --help names the page's folder for the preferences"
+else
+  failed=1
+  echo "web-node: --help does not name the page's folder for the preferences:"
+  grep -n -i 'preferences' <<<"$help" | sed 's/^/web-node:   /'
+fi
 exit "$failed"

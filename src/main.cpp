@@ -117,6 +117,7 @@ TScreenSettings ScreenSettings(const TOptions& options, TBackend& backend) {
   s.Options = options;
   s.Book = KeyBook(backend);
   s.PreferencesPath = PreferencesPathHere();
+  s.InPage = BrowserBuild;
   // The hall of fame as the index of runs/ stands: nothing is played again for the screen.
   s.HallText = [] { return replay::HallText(replay::LoadRunIndex()); };
   return s;

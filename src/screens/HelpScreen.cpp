@@ -136,11 +136,16 @@ void TScreens::DrawWorldPage() {
   Text(1, 18, "GREY BRICKS TAKE MORE HITS  BLACK NONE", false);
   Text(1, 20, " YOUR FILES ", true);
   Text(1, 21, "STARTUP INI  PALYAK DAT  LOG FILE TXT", false);
-  Text(1, 22, "AND THE SCREENSHOTS IN THE GAME FOLDER", false);
-  Text(1, 23, "PREFERENCES", true);
-  const std::string where =
-      Settings.PreferencesPath.empty() ? "NONE ON THIS MACHINE" : Settings.PreferencesPath;
-  PathText(1, 24, where);
+  Text(1, 22,
+       Settings.InPage ? "AND THE SCREENSHOTS IN THE PAGE FOLDER" : "AND THE SCREENSHOTS IN THE GAME FOLDER",
+       false);
+  PreferencesLines(23, "NONE ON THIS MACHINE");
+}
+
+void TScreens::PreferencesLines(int row, const char* none) {
+  Text(1, row, "PREFERENCES", true);
+  if (Settings.InPage) Text(NameColumn + 2, row, "KEPT BY THE BROWSER", false);
+  PathText(1, row + 1, Settings.PreferencesPath.empty() ? none : Settings.PreferencesPath);
 }
 
 // A path: the font's letters, and the signs a path needs drawn in the font's gold; a long one

@@ -215,6 +215,5 @@ void TScreens::DrawOptions() {
   if (!Message_.empty()) Text(1, 19, Message_.substr(0, static_cast<size_t>(LineWidth)), true);
   Text(1, 21, "UP DOWN CHOOSE  ENTER SETS A KEY", false);
   Text(1, 22, "LEFT RIGHT CHANGE  F2 OR ESCAPE CLOSE", false);
-  Text(1, 23, "PREFERENCES", true);
-  PathText(1, 24, Settings.PreferencesPath.empty() ? "NONE" : Settings.PreferencesPath);
+  PreferencesLines(23, "NONE");
 }

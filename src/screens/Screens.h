@@ -44,6 +44,9 @@ struct TScreenSettings {
   TKeyBook Book;
   // Where the player's preferences lie ("" when nowhere), as --help names it.
   std::string PreferencesPath;
+  // The page's: the game's files and the preferences lie in the page's own folder, which the
+  // browser keeps.
+  bool InPage = false;
   // The hall of fame as --hall prints it; unset: no hall of fame on F3.
   std::function<std::string()> HallText;
 };
@@ -112,6 +115,8 @@ class TScreens {
   void Text(int column, int row, const std::string& text, bool label);
   // A path (or any line with signs): a long one keeps its end, or with keepStart its start.
   void PathText(int column, int row, const std::string& path, bool keepStart = false);
+  // Where the preferences lie, on this row and the next; none: what stands for no file.
+  void PreferencesLines(int row, const char* none);
   // Three pictures two rows apart from this row, each with its line beside it (textBelow rows
   // lower: a wheel is two rows high).
   struct TPictureLine {

@@ -240,9 +240,12 @@ std::vector<TOptionHelp> OptionHelp() {
   return list;
 }
 
-// Where the game's files lie, as --help names it: on Windows the folder zolbarix.exe starts in.
+// Where the game's files lie, as --help names it: on Windows the folder zolbarix.exe starts in,
+// in the browser build the page's own folder.
 #ifdef _WIN32
 #define GameFolder "game's folder"
+#elif defined(__EMSCRIPTEN__)
+#define GameFolder "page's folder"
 #else
 #define GameFolder "working directory"
 #endif
@@ -257,6 +260,14 @@ std::string UsageText(const std::string& preferencesPath) {
       "started from: it reads ZOLBA_PC.WAD and StartUp.Ini there and writes\n"
       "LOG_FILE.TXT there (the \"game's folder\" below). A FILE given to an option\n"
       "is taken where it was typed.\n"
+#elif defined(__EMSCRIPTEN__)
+      "The browser build. In the page the game keeps its files in the page's own\n"
+      "folder, /player, which the browser keeps in its storage (IndexedDB) across\n"
+      "reloads: it reads ZOLBA_PC.WAD and StartUp.Ini there and writes LOG_FILE.TXT,\n"
+      "the screenshots and the recordings there (the page's Folder button lists\n"
+      "them). The node program (node zolbarix.js) plays replays headless on the\n"
+      "files of its working directory: --verify, --play FILE --headless, --inspect,\n"
+      "--hall.\n"
 #else
       "The game runs in the folder that holds its files: it reads ZOLBA_PC.WAD and\n"
       "StartUp.Ini from the working directory and writes LOG_FILE.TXT there. The\n"
@@ -319,6 +330,9 @@ std::string UsageText(const std::string& preferencesPath) {
 #ifdef _WIN32
       "Preferences, in %APPDATA%\\Zolbarix\\zolbarix.conf, the application data folder\n"
       "of your account: one \"name = value\" a line, # starts a\n"
+#elif defined(__EMSCRIPTEN__)
+      "Preferences, in the page's own folder, kept by the browser (the node program\n"
+      "reads none): /player/zolbarix.conf, one \"name = value\" a line, # starts a\n"
 #else
       "Preferences, in $XDG_CONFIG_HOME/zolbarix/zolbarix.conf (by default\n"
       "~/.config/zolbarix/zolbarix.conf): one \"name = value\" a line, # starts a\n"
@@ -327,8 +341,13 @@ std::string UsageText(const std::string& preferencesPath) {
       "100, scale 1 to 8 or auto, server a score server's URL and name your name on\n"
       "its boards (for --submit); left, right, fire, pause, next_level,\n"
       "previous_level, quit and screenshot take an SDL key name (A, Left, Space,\n"
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+      "Keypad 4, Page Up, F5, ..., in any case, blanks or none; the options screen,\n"
+      "F2, names each key it sets), one a line, several lines for several\n"
+#else
       "Keypad 4, Page Up, F5, ..., in any case, blanks or none; the list: KEY NAMES\n"
       "in the manual page, man zolbarix), one a line, several lines for several\n"
+#endif
       "keys; pad_left, pad_fire and so on take a pad's button by SDL's name (a, b,\n"
       "x, y, back, start, leftshoulder, rightshoulder, dpleft, ...). An option given\n"
       "wins over the file; a bad line is named on standard error and left out.\n"
@@ -364,6 +383,9 @@ std::string UsageText(const std::string& preferencesPath) {
 #ifdef _WIN32
       "Errors show in the system's message box and, through a pipe or a file, as a\n"
       "line naming the file and what failed (zolbarix.exe --help | more).\n"
+#elif defined(__EMSCRIPTEN__)
+      "Errors show in a box over the page; standard error gets a line naming the\n"
+      "file and what failed, which the page shows once the program has ended.\n"
 #else
       "Errors show in a box; standard error gets a line naming the file and what\n"
       "failed. Without a display the program says so and ends (SDL_VIDEODRIVER picks\n"

@@ -20,9 +20,17 @@ std::string PreferencesPath(const char* xdgConfigHome, const char* home);
 // "\\server\...").
 std::string WindowsPreferencesPath(const char* appData);
 
-// This machine's place for them: the Windows one in the Windows build, else the XDG one, from
-// the environment.
+// This machine's place for them: the Windows one in the Windows build, the page's folder's in the
+// browser build, else the XDG one, from the environment.
 std::string PreferencesPathHere();
+
+// The browser build: its files, the preferences too, lie in the page's own folder (/player),
+// which the browser keeps in its storage (IndexedDB) across reloads.
+#if defined(__EMSCRIPTEN__)
+constexpr bool BrowserBuild = true;
+#else
+constexpr bool BrowserBuild = false;
+#endif
 
 // Gives a key name's scancode, or -1 for a name no key has.
 using TKeyNameLookup = std::function<int(const std::string&)>;

@@ -202,7 +202,7 @@ TEST(Options, HelpSpeaksOfItsOwnSystem) {
   EXPECT_EQ(UsageText().find("Here that file is"), std::string::npos);
 #ifdef _WIN32
   EXPECT_NE(usage.find("%APPDATA%\\Zolbarix\\zolbarix.conf"), std::string::npos);
-  for (const char* linux : {"XDG", "~/", "SIGTERM", "SIGINT", "working directory"})
+  for (const char* linux : {"XDG", "~/", "SIGTERM", "SIGINT", "working directory", "man zolbarix"})
     EXPECT_EQ(usage.find(linux), std::string::npos) << linux;
 #else
   EXPECT_NE(usage.find("$XDG_CONFIG_HOME/zolbarix/zolbarix.conf"), std::string::npos);

@@ -6,7 +6,8 @@
 //
 // titleframe is the native tool that draws the picture the off-screen platform shows after a
 // number of pictures: the page is held after as many (window.zolbarixHoldAt) and its canvas
-// compared with it.
+// compared with it. The texts of the page's own screens are read off the canvas with the
+// end-to-end cases' reader (ZOLBARIX_SCREENREAD, by default beside the native build's tools).
 'use strict';
 
 const { execFileSync } = require('child_process');
@@ -25,6 +26,8 @@ const site = path.join(webBuild, 'site');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zolbarix-web-test-'));
 const W = 692, H = 482;
 const HOLD = 200;
+const screenread = process.env.ZOLBARIX_SCREENREAD ||
+    path.join(path.dirname(titleframe), '..', 'tests', 'e2e', 'screenread');
 
 function check(ok, what, detail = '') {
   if (!ok) throw new Error(what + (detail ? ': ' + detail : ''));
@@ -51,6 +54,14 @@ async function canvasPicture(page) {
     return btoa(s);
   })()`);
   return Buffer.from(b64, 'base64');
+}
+
+// The text in `length` cells of the game's font from column, row of the canvas.
+async function readText(page, column, row, length) {
+  const ppm = path.join(work, 'read.ppm');
+  fs.writeFileSync(ppm, Buffer.concat([Buffer.from(`P6\n${W} ${H}\n255\n`), await canvasPicture(page)]));
+  return execFileSync(screenread, [path.join(site, 'ZOLBA_PC.WAD'), ppm, 'text', String(column), String(row),
+                                   String(length)]).toString().replace(/\n$/, '');
 }
 
 // How many pixels of the rectangle differ.
@@ -263,6 +274,19 @@ async function keysCase(page, tap) {
   await tap('F2', 113);
   const seen = await page.evaluate(`window.zolbarixKeysSeen.join(' ')`);
   check(/F2:true/.test(seen) && /KeyJ:true/.test(seen), 'F2 and the key awaited are the game\'s, not the browser\'s', seen);
+  // The help shows the keys as bound, and where the page keeps the player's files.
+  await sleep(1200);  // the font comes a second after the start
+  await tap('F1', 112);
+  const legend = await readText(page, 12, 4, 16);
+  check(legend === 'J  LEFT  H  KEYP', 'the help names J among the left\'s keys', legend);
+  await tap('ArrowRight', 39);
+  const files = await readText(page, 1, 22, 38);
+  const kept = await readText(page, 14, 23, 19);
+  const where = await readText(page, 1, 24, 21);
+  check(files === 'AND THE SCREENSHOTS IN THE PAGE FOLDER' && kept === 'KEPT BY THE BROWSER' &&
+        /^.PLAYER.ZOLBARIX.CONF$/.test(where), 'the help says the files and the preferences lie in the page\'s folder',
+        [files, kept, where].join(' | '));
+  await tap('F1', 112);
   const bound = await jSteersLeft(page);
   check(bound.moved, 'J bound to left in the options screen steers the paddle at once', bound.detail);
   await page.evaluate('saveFolder()');
@@ -280,6 +304,11 @@ async function keysCase(page, tap) {
     await sleep(200);
     await page.screenshot(process.env.ZOLBARIX_WEB_KEEP_SHOTS.replace(/\.png$/, '') + '-options.png');
     await tap('F2', 113);
+    await tap('F1', 112);
+    await tap('ArrowRight', 39);
+    await sleep(200);
+    await page.screenshot(process.env.ZOLBARIX_WEB_KEEP_SHOTS.replace(/\.png$/, '') + '-help.png');
+    await tap('F1', 112);
   }
 }
 
