@@ -327,6 +327,10 @@ class Session {
     this.hideCursor = true;
   }
 
+  setFullscreen(on) {
+    if (on !== (document.fullscreenElement === stage)) toggleFullscreen();
+  }
+
   takeScreenshotRequest() {
     if (this.screenshots === 0) return false;
     --this.screenshots;

@@ -50,6 +50,8 @@ EM_JS(void, ZxPresent, (const uint8_t* rgba, const int32_t* rects, int count), {
   Module['zx'].present(HEAPU8, rgba, HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * count));
 });
 EM_JS(void, ZxHideCursorOverDisplay, (), { Module['zx'].hideCursorOverDisplay(); });
+// The page's fullscreen on or off, as F11 switches it.
+EM_JS(void, ZxSetFullscreen, (int on), { Module['zx'].setFullscreen(on !== 0); });
 EM_ASYNC_JS(void, ZxWaitUntil, (double untilMs), { await Module['zx'].waitUntil(untilMs); });
 EM_ASYNC_JS(void, ZxErrorBox, (const char* caption, const char* text), {
   await Module['zx'].errorBox(UTF8ToString(caption), UTF8ToString(text));
@@ -215,6 +217,12 @@ class TWebBackend final : public TBackend {
   void WaitUntilUs(uint64_t untilUs) override {
     if (untilUs <= NowUs()) return;
     ZxWaitUntil(static_cast<double>(untilUs) / 1000.0);
+  }
+
+  // The options screen's switch: a browser allows fullscreen only just after a key or a click,
+  // which the options screen's change always follows.
+  void SetFullscreen(bool on) override {
+    if (Open) ZxSetFullscreen(on ? 1 : 0);
   }
 
   void HideCursorOverDisplay() override {

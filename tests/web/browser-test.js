@@ -230,8 +230,16 @@ async function optionsCase(page) {
   for (let row = 0; row < 9; ++row) await tap('ArrowDown', 40);
   await tap('ArrowRight', 39);
   await page.waitFor('sound.level === 0.7', 'the volume changed in the options screen');
+  // The fullscreen's line, the next: on and off again, as F11 switches it.
+  await tap('ArrowDown', 40);
+  await tap('ArrowRight', 39);
+  await page.waitFor('document.fullscreenElement !== null', 'fullscreen from the options screen');
+  await tap('ArrowRight', 39);
+  await page.waitFor('document.fullscreenElement === null', 'the page again from the options screen');
+  check(true, 'the options screen\'s fullscreen line switches the page\'s fullscreen on and off');
   const conf = await page.evaluate(`new TextDecoder().decode(module.FS.readFile('/player/zolbarix.conf'))`);
-  check(/^volume = 70$/m.test(conf), 'the options screen writes the volume into the page folder\'s zolbarix.conf', conf);
+  check(/^volume = 70$/m.test(conf) && /^fullscreen = off$/m.test(conf),
+        'the options screen writes the volume and fullscreen into the page folder\'s zolbarix.conf', conf);
   await tap('F2', 113);
   await page.evaluate('saveFolder()');
   const reloaded = page.nextEvent('Page.loadEventFired');
