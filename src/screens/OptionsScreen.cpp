@@ -1,6 +1,6 @@
 // The options: each command's keys set by pressing the key, the sound and its volume, fullscreen,
-// the scale, mouse steering and the question before Escape, each change written at once into
-// the player's preferences file line by line (their comments and other lines stay).
+// the scale, mouse steering, the question before Escape and the kept runs, each change written at
+// once into the player's preferences file line by line (their comments and other lines stay).
 #include <algorithm>
 #include <cstdio>
 
@@ -17,8 +17,10 @@ constexpr int UpCode = 38, DownCode = 40, EnterCode = 13, FirstRow = 3;
 // The volume moves in steps of ten; the scale from 1 to 8, then auto.
 constexpr int VolumeStep = 10;
 
-const char* const SettingTitles[] = {"SOUND", "VOLUME", "FULLSCREEN", "SCALE", "MOUSE", "CONFIRM"};
-const char* const SettingNames[] = {"sound", "volume", "fullscreen", "scale", "mouse", "confirm_quit"};
+const char* const SettingTitles[] = {"SOUND", "VOLUME",  "FULLSCREEN", "SCALE",
+                                     "MOUSE", "CONFIRM", "KEEP RUNS"};
+const char* const SettingNames[] = {"sound", "volume",       "fullscreen", "scale",
+                                    "mouse", "confirm_quit", "keep_runs"};
 
 std::string OnOff(bool on) { return on ? "on" : "off"; }
 
@@ -160,11 +162,16 @@ void TScreens::ChangeSetting(int step) {
       Settings.ConfirmQuit = o.ConfirmQuit;
       value = OnOff(o.ConfirmQuit);
       break;
+    case RowKeepRuns:
+      // A run is kept or not from its start: this one stays as it began.
+      o.KeepRuns = !o.KeepRuns;
+      value = OnOff(o.KeepRuns);
+      break;
     default: return;
   }
   if (Save([&](const std::string& text) { return SetPreferenceLine(text, name, value); }))
     Message_ = std::string(SettingTitles[setting]) + " " + value +
-               (Row == RowScale ? "  AT THE NEXT START" : "  SAVED");
+               (Row == RowScale || Row == RowKeepRuns ? "  AT THE NEXT START" : "  SAVED");
 }
 
 bool TScreens::Save(const std::function<std::string(const std::string&)>& edit) {
@@ -206,7 +213,8 @@ void TScreens::DrawOptions() {
         case RowFullscreen: value = o.Fullscreen ? "ON" : "OFF"; break;
         case RowScale: value = o.Scale == 0 ? "AUTO" : std::to_string(o.Scale); break;
         case RowMouse: value = o.Mouse ? "ON" : "OFF"; break;
-        default: value = o.ConfirmQuit ? "ON" : "OFF"; break;
+        case RowConfirm: value = o.ConfirmQuit ? "ON" : "OFF"; break;
+        default: value = o.KeepRuns ? "ON" : "OFF"; break;
       }
       if (o.Given.count(SettingNames[r - KeyActionCount])) value += "  COMMAND LINE";
     }

@@ -77,6 +77,7 @@ class TScreens {
     RowScale,
     RowMouse,
     RowConfirm,
+    RowKeepRuns,
     Rows
   };
   int OptionRow() const { return Row; }

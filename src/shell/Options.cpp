@@ -205,7 +205,7 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
     static const std::pair<const char*, const char*> preferenceOf[] = {
         {"--scale", "scale"}, {"--fullscreen", "fullscreen"}, {"--window", "fullscreen"},
         {"--sound", "sound"}, {"--no-sound", "sound"},        {"--volume", "volume"},
-        {"--mouse", "mouse"}, {"--no-mouse", "mouse"}};
+        {"--mouse", "mouse"}, {"--no-mouse", "mouse"},        {"--keep-runs", "keep_runs"}};
     for (const auto& [option, preference] : preferenceOf)
       if (name == option) options.Given.insert(preference);
   }
@@ -322,8 +322,8 @@ std::string UsageText(const std::string& preferencesPath) {
       "  F1                    on the title screen and in the editor: the help (its\n"
       "                        keys, capsules, wheels, lives, levels and files)\n"
       "  F2                    on the title screen: the options (keys, sound, volume,\n"
-      "                        fullscreen, scale, mouse, confirm_quit), saved at once\n"
-      "                        into the preferences file\n"
+      "                        fullscreen, scale, mouse, confirm_quit, keep_runs),\n"
+      "                        saved at once into the preferences file\n"
       "  F3                    on the title screen: the hall of fame, as --hall\n"
       "The preferences may put the game's commands on keys of your own.\n"
       "\n"

@@ -163,19 +163,51 @@ TEST_F(ScreensTest, TheSoundSwitchedOnInTheOptionsPlaysAndTheVolumeIsHeardAsItCh
 }
 
 // A setting the command line gave is shown as such, and neither changed nor written.
-TEST_F(ScreensTest, ASettingOfTheCommandLineIsNotWritten) {
+struct TGivenCase {
+  const char* What;
+  const char* Option;
+  int Row;
+  const char* Line;
+};
+
+class GivenSetting : public ScreensTest, public ::testing::WithParamInterface<TGivenCase> {};
+
+TEST_P(GivenSetting, IsNotWritten) {
+  const TGivenCase& c = GetParam();
   PreferencesPath = (Dir.Path() / "zolbarix.conf").string();
-  WriteFileBytes(PreferencesPath, "mouse = on\n");
+  WriteFileBytes(PreferencesPath, c.Line);
   TOptions options;
   std::string error;
-  ASSERT_TRUE(ParseOptions({"--no-mouse"}, options, error)) << error;
+  ASSERT_TRUE(ParseOptions({c.Option}, options, error)) << error;
+  const TOptions given = options;
   Start(false, {}, options);
   Press(OptionsKeyCode);
-  ToRow(TScreens::RowMouse);
+  ToRow(c.Row);
   Press(VkSpace);
   EXPECT_EQ(Screens->Message(), "GIVEN ON THE COMMAND LINE");
-  EXPECT_FALSE(Screens->Current().Options.Mouse);
-  EXPECT_EQ(ReadFileBytes(PreferencesPath), "mouse = on\n");
+  EXPECT_EQ(Screens->Current().Options.Mouse, given.Mouse);
+  EXPECT_EQ(Screens->Current().Options.KeepRuns, given.KeepRuns);
+  EXPECT_EQ(ReadFileBytes(PreferencesPath), c.Line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GivenSetting,
+    ::testing::Values(TGivenCase{"NoMouse", "--no-mouse", TScreens::RowMouse, "mouse = on\n"},
+                      TGivenCase{"KeepRuns", "--keep-runs", TScreens::RowKeepRuns, "keep_runs = off\n"}),
+    ByWhat{});
+
+// Keeping the runs is written at once and counts from the next start: the run going on keeps
+// being kept, or not, as it began.
+TEST_F(ScreensTest, KeepRunsIsSavedForTheNextStart) {
+  PreferencesPath = (Dir.Path() / "zolbarix.conf").string();
+  WriteFileBytes(PreferencesPath, "# mine\n");
+  Start();
+  Press(OptionsKeyCode);
+  ToRow(TScreens::RowKeepRuns);
+  Press(39);
+  EXPECT_TRUE(Screens->Current().Options.KeepRuns);
+  EXPECT_EQ(Screens->Message(), "KEEP RUNS on  AT THE NEXT START");
+  EXPECT_EQ(ReadFileBytes(PreferencesPath), "# mine\nkeep_runs = on\n");
 }
 
 TEST_F(ScreensTest, TheLegendNamesEveryKeyOfACommandInTheFontsLetters) {
