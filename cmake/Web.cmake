@@ -51,6 +51,9 @@ function(zx_web_libraries SUFFIX)
 endfunction()
 zx_web_libraries(_page -fexceptions)
 zx_web_libraries(_node -fwasm-exceptions -flto -msimd128)
+# The node flavour plays replays on the files of its working directory: it has no page's folder
+# and reads no preferences (shell/Preferences.cpp).
+target_compile_definitions(zx_game_node PUBLIC ZOLBARIX_NODE_FLAVOUR)
 
 # The node flavour: node build-web/zolbarix.js --verify FILE. It reads the working directory's
 # files straight through node (NODERAWFS) and loads its wasm without fetch; its window is the

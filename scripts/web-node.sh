@@ -72,10 +72,10 @@ for replay in "$@"; do
 done
 
 # The browser build's --help names where the page keeps the player's files, not a machine's
-# configuration folder.
+# configuration folder, nor a file of the node program's own (it reads no preferences).
 help=$(node "$node_program" --help)
 if [[ $help == *"/player/zolbarix.conf"* && $help == *IndexedDB* && $help != *XDG_CONFIG_HOME* &&
-      $help != *"man zolbarix"* ]]; then
+      $help != *"man zolbarix"* && $help != *"Here that file is"* ]]; then
   echo "web-node: --help names the page's folder for the preferences"
 else
   failed=1

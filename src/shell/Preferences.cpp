@@ -172,6 +172,10 @@ std::string PreferencesPathHere() {
   // The wide form: a folder named in letters outside the system's code page stays whole.
   const wchar_t* appData = _wgetenv(L"APPDATA");
   return appData ? WindowsPreferencesPath(Narrow(appData).c_str()) : "";
+#elif defined(ZOLBARIX_NODE_FLAVOUR)
+  // The node program of the browser build plays replays on the files of its working directory;
+  // the page's folder is the page's alone.
+  return "";
 #elif defined(__EMSCRIPTEN__)
   // The page's own folder (web/page.js), which the page keeps across reloads.
   return "/player/zolbarix.conf";

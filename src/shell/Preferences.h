@@ -21,7 +21,8 @@ std::string PreferencesPath(const char* xdgConfigHome, const char* home);
 std::string WindowsPreferencesPath(const char* appData);
 
 // This machine's place for them: the Windows one in the Windows build, the page's folder's in the
-// browser build, else the XDG one, from the environment.
+// browser build (none in its node program, which plays replays only), else the XDG one, from the
+// environment.
 std::string PreferencesPathHere();
 
 // The browser build: its files, the preferences too, lie in the page's own folder (/player),
