@@ -106,6 +106,7 @@ TKeyBook KeyBook(TBackend& backend) {
     return keys;
   };
   book.Apply = [&backend](const std::vector<TKeyChoice>& choices) { backend.SetKeys(TKeyMap(choices)); };
+  book.ApplyPad = [&backend](const std::vector<TPadChoice>& choices) { backend.SetPad(TPadMap(choices)); };
   book.ScancodeOf = ScancodeOfKeyName;
   return book;
 }

@@ -68,6 +68,8 @@ class TBackend {
   virtual bool TakeQuitRequest() { return false; }
   // Gives each key what this map says from now on (the options screen's new keys).
   virtual void SetKeys(const TKeyMap& /*keys*/) {}
+  // Gives each button of a pad what this map says from now on (the options screen's buttons).
+  virtual void SetPad(const TPadMap& /*pad*/) {}
   // Fullscreen or the window from now on, as F11 switches them (the options screen).
   virtual void SetFullscreen(bool /*on*/) {}
   // The sound device for these effects at this volume (0..100); nullptr when the backend has

@@ -73,6 +73,7 @@ class TOffscreenBackend : public TBackend {
   // A pad: plugged in while Pad.Attached; what its buttons give (the player's pad choices).
   TPadState Pad;
   void SetPadMap(const TPadMap& map) { PadReader.SetMap(map); }
+  void SetPad(const TPadMap& map) override { SetPadMap(map); }
   std::vector<TKeyPress> Pressed;  // presses not yet taken, oldest first
   TMouse Mouse;
   int32_t JoystickX = 0;

@@ -153,6 +153,8 @@ class TWebBackend final : public TBackend {
     if (Open) GiveKeys();
   }
 
+  void SetPad(const TPadMap& pad) override { Pad.SetMap(pad); }
+
   bool TakeKeyPress(TKeyPress& press) override {
     int32_t k[3] = {};
     if (Open && ZxTakeKeyPress(k)) {

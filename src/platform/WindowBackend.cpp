@@ -246,6 +246,7 @@ class TWindowBackend final : public TBackend {
 
   bool FramesAtOnce() const override { return true; }
   void SetKeys(const TKeyMap& keys) override { Input.SetKeys(keys); }
+  void SetPad(const TPadMap& pad) override { Input.SetPad(pad); }
 
   void ReadInput(TKeyboard& keys, TJoystick& joy) override { Input.Read(keys, joy, PictureShown); }
 

@@ -57,6 +57,10 @@ std::array<std::string, KeyActionCount> TScreens::KeyLegend() const {
     for (int code : CommandCodes(static_cast<TKeyAction>(a)))
       for (const TNamedKey& k : keys)
         if (k.Code == code) line += (line.empty() ? "" : "  ") + FontKeyName(k.Name);
+    // The pad's buttons the player put on it.
+    for (const TPadChoice& c : Settings.Options.Pad)
+      if (static_cast<int>(c.Action) == a)
+        line += (line.empty() ? "PAD " : "  PAD ") + FontKeyName(PadButtonName(c.Button));
   }
   return legend;
 }

@@ -1,6 +1,7 @@
-// The options: each command's keys set by pressing the key, the sound and its volume, fullscreen,
-// the scale, mouse steering, the question before Escape and the kept runs, each change written at
-// once into the player's preferences file line by line (their comments and other lines stay).
+// The options: each command's keys and pad buttons set by pressing them, the sound and its
+// volume, fullscreen, the scale, mouse steering, the question before Escape and the kept runs,
+// each change written at once into the player's preferences file line by line (their comments
+// and other lines stay).
 #include <algorithm>
 #include <cstdio>
 
@@ -34,6 +35,14 @@ void TScreens::OptionsFrame(const TKeyboard& keys) {
     // the new keys counts as held since before, not as a press.
     KeysRemapped = false;
     for (int vk = 1; vk < 256; ++vk) WasDown[vk] = keys.Keys(vk);
+  }
+  if (Awaited >= 0 && PadPressed >= 0) {
+    // A pad's button, whatever keys it gives now.
+    Settings.Book.Apply(Settings.Keys);
+    KeysRemapped = true;
+    TakeButton(PadPressed);
+    DrawOptions();
+    return;
   }
   if (Awaited >= 0) {
     // The first key pressed now is the one; Escape leaves the command as it was.
@@ -70,7 +79,7 @@ void TScreens::OptionsFrame(const TKeyboard& keys) {
     Awaited = Row;
     Settings.Book.Apply({});
     KeysRemapped = true;
-    Message_ = std::string("PRESS A KEY FOR ") + CommandTitle(Row);
+    Message_ = std::string("PRESS A KEY FOR ") + CommandTitle(Row) + "  OR A PAD BUTTON";
   } else if (Row >= KeyActionCount && (left || right || enter)) {
     ChangeSetting(left ? -1 : 1);
   }
@@ -111,6 +120,29 @@ void TScreens::TakeKey(int code) {
   Settings.Book.Apply(Settings.Keys);
   if (Save([&](const std::string& text) { return AddPreferenceLine(text, KeyActionName(what), name); }))
     Message_ = FontKeyName(name) + " NOW " + CommandTitle(action) + "  SAVED";
+}
+
+void TScreens::TakeButton(int button) {
+  const int action = Awaited;
+  Awaited = -1;
+  const std::string name = PadButtonName(button);
+  const std::string shown = "PAD " + FontKeyName(name);
+  // What the button does now, with the player's buttons.
+  const TPadMap now(Settings.Options.Pad);
+  const int code = now.Screenshot(button) ? ScreenshotKeyCode : now.Code(button);
+  for (int a = 0; a < KeyActionCount; ++a)
+    for (int c : CommandCodes(static_cast<TKeyAction>(a)))
+      if (c == code) {
+        Message_ = shown + (a == action ? " IS " : " IS TAKEN BY ") + CommandTitle(a);
+        return;
+      }
+  const TKeyAction what = static_cast<TKeyAction>(action);
+  Settings.Options.Pad.push_back({what, button});
+  if (Settings.Book.ApplyPad) Settings.Book.ApplyPad(Settings.Options.Pad);
+  if (Save([&](const std::string& text) {
+        return AddPreferenceLine(text, std::string("pad_") + KeyActionName(what), name);
+      }))
+    Message_ = shown + " NOW " + CommandTitle(action) + "  SAVED";
 }
 
 void TScreens::ChangeSetting(int step) {

@@ -80,8 +80,9 @@ void TScreens::Frame() {
   // The presses made on a screen are the screen's: none of them waits for the game (the editor
   // reads every press in order, and would take the Escape that closed the help for its own).
   TKeyPress press;
-  while (App.Backend().TakeKeyPress(press)) {
-  }
+  PadPressed = -1;
+  while (App.Backend().TakeKeyPress(press))
+    if (press.PadButton >= 0 && PadPressed < 0) PadPressed = press.PadButton;
   switch (Page_) {
     case TPage::Help: HelpFrame(keys); break;
     case TPage::Quit: QuitFrame(keys); break;

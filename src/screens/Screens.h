@@ -27,6 +27,8 @@ struct TKeyBook {
   std::function<std::vector<TNamedKey>(const std::vector<TKeyChoice>&)> KeysOf;
   // Puts these choices on the window's keys from now on.
   std::function<void(const std::vector<TKeyChoice>&)> Apply;
+  // Puts these choices on a pad's buttons from now on.
+  std::function<void(const std::vector<TPadChoice>&)> ApplyPad;
   // The scancode of a key name (ReservedKey for the window's own keys, -1 for none).
   std::function<int(const std::string&)> ScancodeOf;
 };
@@ -105,6 +107,8 @@ class TScreens {
   void DrawOptions();
   // The key pressed for the command waited for: bound and saved, or refused with a message.
   void TakeKey(int code);
+  // The same for a pad's button.
+  void TakeButton(int button);
   // A change of the setting on the row: +1 or -1 (on and off both switch).
   void ChangeSetting(int step);
   // Writes one change into the preferences file; false (and the message says why) when it
@@ -143,6 +147,8 @@ class TScreens {
   // last change did.
   int Row = 0;
   int Awaited = -1;
+  // The first pad button pressed since the last frame of a screen (-1: none).
+  int PadPressed = -1;
   std::string Message_;
   // The hall of fame's lines, and the first one shown.
   std::vector<std::string> HallLines;

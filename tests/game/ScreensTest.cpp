@@ -28,6 +28,8 @@ class ScreensTest : public RulesTest {
     TScreenSettings settings;
     settings.ConfirmQuit = confirmQuit;
     settings.Book.KeysOf = PlainKeys;
+    settings.Book.Apply = [this](const std::vector<TKeyChoice>& c) { Off->SetKeys(TKeyMap(c)); };
+    settings.Book.ApplyPad = [this](const std::vector<TPadChoice>& c) { Off->SetPad(TPadMap(c)); };
     settings.PreferencesPath = "/home/p/.config/zolbarix/zolbarix.conf";
     settings.HallText = std::move(hall);
     settings.Options = options;
@@ -208,6 +210,36 @@ TEST_F(ScreensTest, KeepRunsIsSavedForTheNextStart) {
   EXPECT_TRUE(Screens->Current().Options.KeepRuns);
   EXPECT_EQ(Screens->Message(), "KEEP RUNS on  AT THE NEXT START");
   EXPECT_EQ(ReadFileBytes(PreferencesPath), "# mine\nkeep_runs = on\n");
+}
+
+// A pad's button pressed for a command: one another command has is refused, another is bound,
+// saved as a pad_ line and the game's at once, and the legend names it.
+TEST_F(ScreensTest, APadButtonPressedForACommandIsBoundAndSaved) {
+  PreferencesPath = (Dir.Path() / "zolbarix.conf").string();
+  WriteFileBytes(PreferencesPath, "# mine\n");
+  Start();
+  Off->Pad.Attached = true;
+  const auto button = [this](int b) {
+    Off->Pad.Buttons[b] = true;
+    RunFrame();
+    Off->Pad.Buttons[b] = false;
+    RunFrame();
+  };
+  Press(OptionsKeyCode);
+  Press(13);  // Enter on the first line, left's
+  EXPECT_EQ(Screens->Message(), "PRESS A KEY FOR LEFT  OR A PAD BUTTON");
+  button(PadDpRight);
+  EXPECT_EQ(Screens->Message(), "PAD DPRIGHT IS TAKEN BY RIGHT");
+  Press(13);
+  button(PadB);
+  EXPECT_EQ(Screens->Message(), "PAD B NOW LEFT  SAVED");
+  EXPECT_EQ(ReadFileBytes(PreferencesPath), "# mine\npad_left = b\n");
+  EXPECT_EQ(Screens->KeyLegend()[static_cast<int>(TKeyAction::Left)], "LEFT  H  KEYPAD 4  PAD B");
+  Press(OptionsKeyCode);
+  ASSERT_EQ(Screens->Page(), TScreens::TPage::None);
+  Off->Pad.Buttons[PadB] = true;
+  RunFrame();
+  EXPECT_TRUE(F().Input().Keyboard.Keys(VkLeft)) << "B gives the game left's code";
 }
 
 TEST_F(ScreensTest, TheLegendNamesEveryKeyOfACommandInTheFontsLetters) {

@@ -305,6 +305,33 @@ async function keysCase(page, tap) {
   await holdAt(page, 0);
   const reloadedKeys = await jSteersLeft(page);
   check(reloadedKeys.moved, 'J still steers after a reload (the page reads its zolbarix.conf)', reloadedKeys.detail);
+
+  // A pad's B pressed for left in the options screen: written as pad_left = b, and B steers.
+  await page.evaluate(`window.zolbarixPad = { connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+      buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+    navigator.getGamepads = () => [window.zolbarixPad];`);
+  const b = (down) => page.evaluate(`window.zolbarixPad.buttons[1] = { pressed: ${down}, value: ${down ? 1 : 0} }`);
+  await tap('F2', 113);
+  await tap('Enter', 13);
+  await b(true);
+  await sleep(150);
+  await b(false);
+  await page.waitFor(`/^pad_left = b$/m.test(new TextDecoder().decode(module.FS.readFile('/player/zolbarix.conf')))`,
+                     'pad_left = b in zolbarix.conf');
+  await tap('F2', 113);
+  await page.press('Space', ' ', 32);
+  await sleep(300);
+  const before = paddleCentre(await canvasPicture(page));
+  await b(true);
+  await sleep(400);
+  await b(false);
+  const after = paddleCentre(await canvasPicture(page));
+  check(after < before - 20, 'the pad\'s B bound to left in the options screen steers the paddle',
+        `from ${before.toFixed(1)} to ${after.toFixed(1)}`);
+  await page.evaluate(`delete navigator.getGamepads; delete window.zolbarixPad`);
+  await page.press('Escape', 'Escape', 27);
+  await page.waitFor(`!document.getElementById('ended').hidden`, 'the end of the game steered with B');
+  await startWith(page, 'again', 10);
   if (process.env.ZOLBARIX_WEB_KEEP_SHOTS) {
     // The font comes a second after the start.
     await sleep(1200);
