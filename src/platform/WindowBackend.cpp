@@ -201,6 +201,8 @@ class TWindowBackend final : public TBackend {
     X11Display = display;
     // Set after SDL made its connection, so that Xlib calls this handler and not another.
     if (display) X11WatchConnection(RunDisplayLostKeeper);
+    // X11's own key events tell the input of the key releases SDL swallows (WindowInput.h).
+    if (display) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     LastEventUs = NowUs();
     // Chosen once for the window's life.
     Presenter = ChoosePresenter(Window, display, x11Window);
@@ -407,6 +409,17 @@ class TWindowBackend final : public TBackend {
     }
   }
 
+  // A key's press or release as X11 has it, which SDL reads next.
+  void SystemEvent(const SDL_SysWMmsg& m) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (m.subsystem != SDL_SYSWM_X11) return;
+    const XEvent& x = m.msg.x11.event;
+    if (x.type == KeyPress || x.type == KeyRelease) Input.SystemKey(x.type == KeyPress, x.xkey.keycode);
+#else
+    (void)m;
+#endif
+  }
+
   void Handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_QUIT: CloseRequested = true; break;
@@ -436,6 +449,9 @@ class TWindowBackend final : public TBackend {
         if (Input.KeyDown(e.key)) ToggleFullscreen();
         break;
       case SDL_KEYUP: Input.KeyUp(e.key); break;
+      case SDL_SYSWMEVENT:
+        if (e.syswm.msg) SystemEvent(*e.syswm.msg);
+        break;
       case SDL_MOUSEMOTION:
         UpdateCursor(e.motion.x, e.motion.y);
         Input.MouseMoved(e.motion.x, e.motion.y);

@@ -52,9 +52,17 @@ void TWindowInput::CloseJoystick() {
   Joystick = nullptr;
 }
 
+void TWindowInput::SystemKey(bool press, uint32_t code) {
+  SystemKeysTold = true;
+  ReleaseSwallowed = press && ReleaseUnread && ReleasedCode == code;
+  ReleaseUnread = !press;
+  ReleasedCode = code;
+}
+
 bool TWindowInput::KeyDown(const SDL_KeyboardEvent& k) {
   const int sc = k.keysym.scancode;
   const bool press = IsPress(k);
+  ReleaseSwallowed = false;
   // Ctrl+Q by the letter the layout puts on the key, as the player reads it.
   if (k.keysym.sym == SDLK_q && (k.keysym.mod & KMOD_CTRL) != 0) {
     if (press) ++QuitRequests;
@@ -78,9 +86,12 @@ bool TWindowInput::KeyDown(const SDL_KeyboardEvent& k) {
 
 // SDL on X11 takes a release and a press of the same key that come within a couple of
 // milliseconds for the key's auto-repeat, and reports the press as a repeat without the release
-// (xdotool's quickest presses come so). A repeat that soon after the key's last press is a press
-// of its own: a keyboard's auto-repeat starts far later.
+// (xdotool's quickest presses come so). Where the system's own events tell of the release, such
+// a repeat is a press. Elsewhere a repeat soon after the key's last press is taken for a press
+// of its own (a keyboard's auto-repeat starts far later); SDL's times are those of its reading,
+// so a program held up between two readings may take a quick press for a repeat there.
 bool TWindowInput::IsPress(const SDL_KeyboardEvent& k) {
+  if (SystemKeysTold) return !k.repeat || ReleaseSwallowed;
   const int sc = k.keysym.scancode;
   if (sc < 0 || sc >= SDL_NUM_SCANCODES) return !k.repeat;
   if (k.repeat && k.timestamp - PressedAt[sc] >= QuickRepeatMs) return false;
@@ -89,6 +100,7 @@ bool TWindowInput::IsPress(const SDL_KeyboardEvent& k) {
 }
 
 void TWindowInput::KeyUp(const SDL_KeyboardEvent& k) {
+  ReleaseUnread = false;
   const int sc = k.keysym.scancode;
   if (sc < 0 || sc >= SDL_NUM_SCANCODES || Keys.Screenshot(sc)) return;
   Held[sc] = false;

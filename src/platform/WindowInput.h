@@ -29,6 +29,13 @@ class TWindowInput {
   // Ctrl+Q are counted here; every other key (the sound key too) goes into the next snapshot.
   bool KeyDown(const SDL_KeyboardEvent& k);
   void KeyUp(const SDL_KeyboardEvent& k);
+  // The window system's own key event (X11's, by its key code), told before SDL's reading of it.
+  // SDL on X11 swallows a key's release that comes within a couple of milliseconds of its next
+  // press, taking the two for the key's auto-repeat, and reports the press as a repeat (xdotool's
+  // quickest presses come so): told of the releases, the input knows such a repeat for a press
+  // of its own, however late the program reads it. Where nothing tells, a repeat within 50 ms
+  // of the key's last press is taken for one.
+  void SystemKey(bool press, uint32_t code);
   // x, y in window pixels.
   void MouseMoved(int32_t x, int32_t y);
   void MouseButton(const SDL_MouseButtonEvent& b, bool down);
@@ -64,6 +71,10 @@ class TWindowInput {
   bool Held[SDL_NUM_SCANCODES] = {};
   bool PressedSinceRead[SDL_NUM_SCANCODES] = {};
   uint32_t PressedAt[SDL_NUM_SCANCODES] = {};  // SDL's time of each key's last press
+  // SystemKey's: whether it tells at all, the code of a release it told of that KeyUp has not
+  // followed yet, and whether the next KeyDown is a press after a release SDL swallowed.
+  bool SystemKeysTold = false, ReleaseUnread = false, ReleaseSwallowed = false;
+  uint32_t ReleasedCode = 0;
   // The keys held or pressed since the last reading.
   uint16_t Down[SDL_NUM_SCANCODES] = {};
   size_t DownCount = 0;

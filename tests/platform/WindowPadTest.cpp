@@ -1,10 +1,13 @@
-// The window's input on SDL without a display: key presses reported one by one however short,
-// and pads through SDL's game controllers on virtual devices (SDL's virtual joystick API, so no
-// device is needed): the d-pad, the stick and the buttons as the game's keys, plugging in and
-// out, the player's buttons, and a joystick SDL knows no mapping for steering by its axis.
+// The window's input on SDL without a display: key presses reported one by one however short
+// (with X11's own key events and without), and pads through SDL's game controllers on virtual
+// devices (SDL's virtual joystick API, so no device is needed): the d-pad, the stick and the buttons as the
+// game's keys, plugging in and out, the player's buttons, and a joystick SDL knows no mapping for steering by
+// its axis.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/Pad.h"
@@ -184,6 +187,42 @@ TEST_F(WindowPad, EveryKeyPressIsReportedOnceInOrderWithItsModifiers) {
   const std::vector<TKeyPress> many = Presses();
   ASSERT_GE(many.size(), 64u);
   for (size_t i = 0; i < many.size(); ++i) EXPECT_EQ(many[i].Code, i % 2 ? 'A' : 'B') << i;
+}
+
+// Where X11's own key events come along (SystemKey), a repeat SDL reports after a release it
+// swallowed is a press, and the keyboard's own repeat is none, whatever SDL's times say: a program
+// held up reads a quick stream of presses long after the first, and a held key's repeats together
+// with its press. Each event is one word: P or R and X11's key code (its press or release), then
+// SDL's key going down ('d'), its repeat ('r', at SDL's time after the '@'), or its release ('u').
+TEST_F(WindowPad, ARepeatAfterAReleaseSdlSwallowedIsAPress) {
+  struct TCase {
+    const char* Name;
+    const char* Events;
+    size_t Presses;
+  } const cases[] = {
+      {"quick presses read late", "P22 d@1000 R22 P22 r@1000 R22 P22 r@1700 R22 P22 r@2400", 4},
+      {"the keyboard's repeat read with its press", "P22 d@1000 P22 r@1000 P22 r@1001 P22 r@1001", 1},
+      {"the keyboard's repeat read on time", "P22 d@1000 P22 r@1500 P22 r@1533", 1},
+      {"a release SDL reported", "P22 d@1000 R22 u P22 d@1010 P22 r@1600", 2},
+      {"another key's release", "P22 d@1000 P50 R50 P22 r@1001", 1},
+      {"a release then another key's press", "P22 d@1000 R22 P50 P22 r@1001", 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWindowInput input;
+    std::istringstream words(c.Events);
+    for (std::string w; words >> w;) {
+      const uint32_t number =
+          w.size() > 1 ? static_cast<uint32_t>(std::stoul(w.substr(w[1] == '@' ? 2 : 1))) : 0;
+      if (w[0] == 'P' || w[0] == 'R') input.SystemKey(w[0] == 'P', number);
+      if (w[0] == 'd' || w[0] == 'r')
+        input.KeyDown(Key(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_NONE, w[0] == 'r', number));
+      if (w[0] == 'u') input.KeyUp(Key(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE));
+    }
+    size_t presses = 0;
+    for (TKeyPress p; input.TakeKeyPress(p); ++presses) EXPECT_EQ(p.Code, 8);
+    EXPECT_EQ(presses, c.Presses);
+  }
 }
 
 }  // namespace

@@ -158,26 +158,27 @@ case_window_pixels() {
   done
 }
 
-# 20 quick F12 presses in play: 20 screenshots, each its own file.
+# The screenshots in the working directory and the lines of standard error that name one.
+screenshot_files() { ls "$WORK" | grep -c '^zolbarix-.*\.png$' || true; }
+screenshot_lines() { grep -c '^zolbarix: screenshot saved as ' "$TMP/stderr" || true; }
+
+# 20 quick F12 presses on the title: 20 screenshots, each its own file.
 case_quick_screenshots() {
   start_on_title
-  sleep 0.5
   # One stream of 20, each a press of a few milliseconds (SDL sees most of them as the key's
-  # auto-repeat, the releases between them swallowed).
-  xdotool key --delay 0 $(printf 'F12 %.0s' $(seq 20))
-  local count=0
-  for _ in $(seq 50); do
-    count=$(ls "$WORK" | grep -c '^zolbarix-.*\.png$' || true)
-    ((count >= 20)) && break
-    sleep 0.1
-  done
-  sleep 0.5
-  count=$(ls "$WORK" | grep -c '^zolbarix-.*\.png$' || true)
-  ((count == 20)) || fail "20 quick F12 presses made $count screenshot(s)"
-  (($(grep -c '^zolbarix: screenshot saved as ' "$TMP/stderr") == 20)) || fail "standard error does not name 20 files"
+  # auto-repeat, the releases between them swallowed), then Space, which starts play.
+  xdotool key --delay 0 $(printf 'F12 %.0s' $(seq 20)) space
+  # Play shows once the game has read every press before Space; a screenshot still owed then is
+  # taken with the next picture, and every one is written before the program ends.
+  wait_text 34 5 5 START 30
   xdotool key ctrl+q
-  wait_exit 10
+  wait_exit 30
   ((GAME_RC == 0)) || fail "the game ended with status $GAME_RC"
+  local files lines
+  files=$(screenshot_files)
+  ((files == 20)) || fail "20 quick F12 presses made $files screenshot(s)"
+  lines=$(screenshot_lines)
+  ((lines == 20)) || fail "standard error names $lines files, not 20"
 }
 
 run_case
