@@ -271,8 +271,9 @@ std::optional<TJson> ParseJson(const std::string& text, std::string* error) {
   return out;
 }
 
-std::string JsonString(const std::string& text) {
+std::string JsonString(const std::string& text, TEscapes escapes) {
   static const char hex[] = "0123456789abcdef";
+  const bool page = escapes == TEscapes::Page;
   std::string out = "\"";
   for (size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -288,20 +289,17 @@ std::string JsonString(const std::string& text) {
       continue;
     }
     ++i;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == '<' || c == '>' || c == '&' || c == 0x7F) {
-          out += "\\u00";
-          out += hex[c >> 4];
-          out += hex[c & 15];
-        } else {
-          out += char(c);
-        }
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (page && (c == '\n' || c == '\r' || c == '\t')) {
+      out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t";
+    } else if (c < 0x20 || c == 0x7F || (page && (c == '<' || c == '>' || c == '&'))) {
+      out += "\\u00";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += char(c);
     }
   }
   return out + "\"";

@@ -34,8 +34,17 @@ struct TJson {
 // when it is not one.
 std::optional<TJson> ParseJson(const std::string& text, std::string* error = nullptr);
 
-// TEXT as a JSON string literal, quotes included. Bytes that are not valid UTF-8 become U+FFFD;
-// '<', '>' and '&' are written as \u escapes so that the answer is safe inside a page as well.
-std::string JsonString(const std::string& text);
+// What JsonString escapes besides the quote and the backslash.
+enum class TEscapes {
+  // Line feed, carriage return and tab as \n, \r and \t; every other control character and '<',
+  // '>' and '&' as \u00xx, so that the text is safe inside a page as well (the server's answers).
+  Page,
+  // Every control character (DEL too) as \u00xx, and nothing else: the form --inspect prints.
+  Controls,
+};
+
+// TEXT as a JSON string literal, quotes included. Bytes that are not valid UTF-8 (overlong forms,
+// surrogates and code points past U+10FFFF among them) become U+FFFD, one for each byte.
+std::string JsonString(const std::string& text, TEscapes escapes = TEscapes::Page);
 
 }  // namespace json

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "formats/ArchiveFormat.h"
+#include "formats/Json.h"
 #include "game/Game.h"
 #include "game/Settings.h"
 #include "shell/Options.h"
@@ -14,6 +15,9 @@ namespace replay {
 namespace {
 
 std::string Hex12(uint64_t v) { return Hex64(v).substr(0, 12); }
+
+// --inspect's strings: every control character as \u00xx (docs/data-formats.md).
+std::string JsonString(const std::string& text) { return json::JsonString(text, json::TEscapes::Controls); }
 
 }  // namespace
 
@@ -216,43 +220,6 @@ TInspection InspectFile(const std::string& file, const std::function<TApplicatio
     return facts;
   }
   return Inspect(file, source, makeApp);
-}
-
-std::string JsonString(const std::string& text) {
-  std::string json = "\"";
-  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-  const size_t n = text.size();
-  for (size_t i = 0; i < n;) {
-    const uint8_t c = p[i];
-    if (c == '"' || c == '\\') {
-      json += '\\';
-      json += static_cast<char>(c);
-      ++i;
-    } else if (c < 0x20 || c == 0x7F) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", c);
-      json += esc;
-      ++i;
-    } else if (c < 0x80) {
-      json += static_cast<char>(c);
-      ++i;
-    } else {
-      // A whole UTF-8 sequence of 2 to 4 bytes, no overlong form, no surrogate, up to U+10FFFF.
-      const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
-      bool ok = len != 0 && c <= 0xF4 && i + len <= n;
-      for (size_t k = 1; ok && k < len; ++k) ok = (p[i + k] & 0xC0) == 0x80;
-      if (ok && len == 3) ok = !(c == 0xE0 && p[i + 1] < 0xA0) && !(c == 0xED && p[i + 1] >= 0xA0);
-      if (ok && len == 4) ok = !(c == 0xF0 && p[i + 1] < 0x90) && !(c == 0xF4 && p[i + 1] >= 0x90);
-      if (ok) {
-        json.append(text, i, len);
-        i += len;
-      } else {
-        json += "\\ufffd";
-        ++i;
-      }
-    }
-  }
-  return json + "\"";
 }
 
 std::string InspectionJson(const TInspection& f) {

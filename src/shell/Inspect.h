@@ -115,8 +115,4 @@ TInspection InspectFile(const std::string& file, const std::function<TApplicatio
 // The one-line JSON object of --inspect (docs/data-formats.md), with its closing newline.
 std::string InspectionJson(const TInspection& facts);
 
-// Text as a JSON string, quotes included: control characters, quotes and backslashes escaped,
-// bytes that are not UTF-8 as U+FFFD.
-std::string JsonString(const std::string& text);
-
 }  // namespace replay

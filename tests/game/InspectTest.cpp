@@ -183,13 +183,6 @@ TEST_F(InspectRun, OtherRulesAndDamageAreNamed) {
   EXPECT_TRUE(facts.Games.empty());
 }
 
-TEST(InspectJson, StringsAreEscapedAndBadUtf8Replaced) {
-  EXPECT_EQ(replay::JsonString("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\u000a\\u0001\"");
-  EXPECT_EQ(replay::JsonString("p\xc3\xa9ld\xe2\x82\xac"), "\"p\xc3\xa9ld\xe2\x82\xac\"");
-  EXPECT_EQ(replay::JsonString("\xff\xc3"), "\"\\ufffd\\ufffd\"");
-  EXPECT_EQ(replay::JsonString("\xed\xa0\x80"), "\"\\ufffd\\ufffd\\ufffd\"");  // a surrogate
-}
-
 TEST(InspectDigest, Sha256OfKnownTexts) {
   const auto hex = [](const std::string& s) {
     return replay::Sha256Hex(reinterpret_cast<const uint8_t*>(s.data()), s.size());

@@ -1,10 +1,12 @@
 // The game's own string helpers: TrimBlanks and FieldOf, shared by the level loader and the
-// settings parser.
+// settings parser; and the one writer of JSON strings, in the form of the server's answers and in
+// that of --inspect.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "CaseName.h"
+#include "formats/Json.h"
 #include "formats/Strings.h"
 
 namespace {
@@ -77,5 +79,45 @@ TEST(StringsFieldOfLimits, CountsFieldsUpToTheByteLimit) {
   EXPECT_EQ(FieldOf(s + "z", ",", 255), "z");
   EXPECT_EQ(FieldOf(s + "z", ",", 254), "");
 }
+
+struct JsonStringCase {
+  std::string Name, In, Page, Controls;  // the text, and JsonString's literal in each form
+};
+
+class StringsJsonString : public ::testing::TestWithParam<JsonStringCase> {};
+
+TEST_P(StringsJsonString, EscapesAsItsFormSaysAndReplacesBadUtf8) {
+  EXPECT_EQ(json::JsonString(GetParam().In), GetParam().Page);
+  EXPECT_EQ(json::JsonString(GetParam().In, json::TEscapes::Page), GetParam().Page);
+  EXPECT_EQ(json::JsonString(GetParam().In, json::TEscapes::Controls), GetParam().Controls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StringsJsonString,
+    ::testing::Values(
+        JsonStringCase{"empty", "", R"("")", R"("")"},
+        JsonStringCase{"quote_and_backslash", "a\"b\\c", R"("a\"b\\c")", R"("a\"b\\c")"},
+        // The page's form writes the line ends and the tab short; --inspect's every control
+        // character alike.
+        JsonStringCase{"controls", "\n\r\t\x01\x1f\x7f", R"("\n\r\t\u0001\u001f\u007f")",
+                       R"("\u000a\u000d\u0009\u0001\u001f\u007f")"},
+        JsonStringCase{"nul", std::string("x\0y", 3), R"("x\u0000y")", R"("x\u0000y")"},
+        JsonStringCase{"markup", "<script>&", R"("\u003cscript\u003e\u0026")", R"("<script>&")"},
+        JsonStringCase{"utf8_kept", "p\xc3\xa9ld\xe2\x82\xac\xf0\x9f\x98\x80",
+                       "\"p\xc3\xa9ld\xe2\x82\xac\xf0\x9f\x98\x80\"",
+                       "\"p\xc3\xa9ld\xe2\x82\xac\xf0\x9f\x98\x80\""},
+        // Each byte of what is not UTF-8 is one U+FFFD: a stray byte, a sequence cut short, an
+        // overlong form, a surrogate, a code point past U+10FFFF.
+        JsonStringCase{"stray_and_cut", "\xff\xc3", R"("\ufffd\ufffd")", R"("\ufffd\ufffd")"},
+        JsonStringCase{"cut_before_ascii",
+                       "\xe2\x82"
+                       "A",
+                       R"("\ufffd\ufffdA")", R"("\ufffd\ufffdA")"},
+        JsonStringCase{"overlong", "\xc0\xaf\xe0\x80\xaf", R"("\ufffd\ufffd\ufffd\ufffd\ufffd")",
+                       R"("\ufffd\ufffd\ufffd\ufffd\ufffd")"},
+        JsonStringCase{"surrogate", "\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")", R"("\ufffd\ufffd\ufffd")"},
+        JsonStringCase{"past_10ffff", "\xf4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")",
+                       R"("\ufffd\ufffd\ufffd\ufffd")"}),
+    [](const ::testing::TestParamInfo<JsonStringCase>& info) { return info.param.Name; });
 
 }  // namespace
