@@ -93,16 +93,22 @@ start_game() {
 }
 running() { kill -0 "$GAME_PID" 2>/dev/null; }
 
-# Waits up to $1 seconds for the program to end and sets GAME_RC; fails when it does not end.
+# The bound of a wait: $1 seconds, or $2 where that is less. A wait ends as soon as what it waits
+# for is there, so its bound only ever decides a failure, and a loaded machine (two cores, the
+# sanitizers' build) may take that long to start a program, draw a change or end.
+bound() { echo $(($1 > $2 ? $1 : $2)); }
+
+# Waits for the program to end and sets GAME_RC; fails when it has not ended after $1 seconds
+# (a minute at the least).
 wait_exit() {
-  local limit=$(($1 * 10))
+  local limit=$(($(bound "$1" 60) * 10))
   for _ in $(seq "$limit"); do
     running || break
     sleep 0.1
   done
   if running; then
     kill "$GAME_PID" 2>/dev/null || true
-    fail "the program did not end within $1 s"
+    fail "the program did not end within $((limit / 10)) s"
   fi
   set +e
   wait "$GAME_PID"
@@ -111,16 +117,16 @@ wait_exit() {
   GAME_PID=
 }
 
-# The id of the main window (captioned $1, the game's caption by default), waiting up to 15 s.
+# The id of the main window (captioned $1, the game's caption by default), waiting up to 60 s.
 find_window() {
   local id caption=${1:-$CAPTION}
-  id=$(timeout 15 xdotool search --sync --name "^${caption}\$" 2>/dev/null | head -1) || true
-  [[ -n $id ]] || fail "no window captioned '$caption' appeared within 15 s"
+  id=$(timeout 60 xdotool search --sync --name "^${caption}\$" 2>/dev/null | head -1) || true
+  [[ -n $id ]] || fail "no window captioned '$caption' appeared within 60 s"
   echo "$id"
 }
 
 focus() {
-  timeout 10 xdotool windowfocus --sync "$1" || fail "window $1 did not take the focus"
+  timeout 30 xdotool windowfocus --sync "$1" || fail "window $1 did not take the focus within 30 s"
 }
 
 # The id of an error box captioned $1, or nothing. The box's name is a UTF-8 property that
@@ -148,9 +154,10 @@ expect_pixel() {
   [[ $got == "$4" ]] || fail "pixel ($2, $3) of the window is $got, expected $4"
 }
 
-# Waits up to $1 seconds for a file to appear in the working directory.
+# Waits up to $2 seconds (half a minute at the least) for a file to appear in the working
+# directory.
 wait_file() {
-  for _ in $(seq $(($2 * 10))); do
+  for _ in $(seq $(($(bound "$2" 30) * 10))); do
     [[ -e $WORK/$1 ]] && return 0
     running || break
     sleep 0.1
@@ -170,10 +177,11 @@ read_text() {
   shot
   "$READ" "$WAD" "$TMP/shot.ppm" text "$1" "$2" "$3"
 }
-# Waits up to $5 seconds for the cells to read "$4"; fails with what they showed last.
+# Waits up to $5 seconds (half a minute at the least) for the cells to read "$4"; fails with
+# what they showed last.
 wait_text() {
   local got=
-  for _ in $(seq $(($5 * 5))); do
+  for _ in $(seq $(($(bound "$5" 30) * 5))); do
     got=$(read_text "$1" "$2" "$3")
     [[ $got == "$4" ]] && return 0
     running || fail "the program ended while waiting for '$4'"
@@ -211,7 +219,7 @@ answer_boxes() {
   title=${title%%.*}
   title="${title:0:1}$(tr '[:upper:]' '[:lower:]' <<<"${title:1}")"
   ANSWERED=0
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     running || break
     local box
     box=$(find_box "$title")
@@ -256,10 +264,10 @@ geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
     /Width:/ { w = $2 } /Height:/ { h = $2 } END { printf "%dx%d+%d+%d", w, h, x, y }'
 }
-# Waits up to 5 s for the window to take the geometry $2.
+# Waits up to 30 s for the window to take the geometry $2.
 wait_geometry() {
   local got
-  for _ in $(seq 25); do
+  for _ in $(seq 150); do
     got=$(geometry "$1")
     [[ $got == "$2" ]] && return 0
     sleep 0.2

@@ -64,7 +64,7 @@ case_no_display() {
   (cd "$WORK" && exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen "$GAME" \
      >"$TMP/stdout" 2>"$TMP/stderr") &
   GAME_PID=$!
-  for _ in $(seq 50); do
+  for _ in $(seq 300); do
     [[ -e $WORK/LOG_FILE.TXT ]] && break
     sleep 0.1
   done

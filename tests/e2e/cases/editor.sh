@@ -112,10 +112,10 @@ start_editor_on_levels() {
   wait_text 34 1 5 LEVEL 5
 }
 
-# Waits up to 3 s for line $1 of PALYAK.DAT to read $2 (CR and all); fails naming $3.
+# Waits up to 30 s for line $1 of PALYAK.DAT to read $2 (CR and all); fails naming $3.
 wait_line() {
   local got=
-  for _ in $(seq 30); do
+  for _ in $(seq 300); do
     got=$(sed -n "${1}p" "$WORK/PALYAK.DAT" 2>/dev/null | tr -d '\r')
     [[ $got == "$2" ]] && return 0
     running || break

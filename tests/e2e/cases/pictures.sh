@@ -32,7 +32,7 @@ case_screenshot() {
     before=$(ls "$WORK" | grep -c '^zolbarix-.*\.png$' || true)
     press F12
     local file
-    for _ in $(seq 30); do
+    for _ in $(seq 300); do
       file=$(sed -n 's/^zolbarix: screenshot saved as //p' "$TMP/stderr" | tail -1)
       count=$(ls "$WORK" | grep -c '^zolbarix-.*\.png$' || true)
       ((count > before)) && break
@@ -88,7 +88,7 @@ shot_display() {
 # Waits up to $6 seconds for cells of the display at scale $1 to read "$5" (as wait_text).
 wait_display_text() {
   local s=$1 got=
-  for _ in $(seq $(($6 * 5))); do
+  for _ in $(seq $(($(bound "$6" 30) * 5))); do
     shot_display "$s"
     got=$("$READ" "$WAD" "$TMP/shot.ppm" text "$2" "$3" "$4")
     [[ $got == "$5" ]] && return 0
@@ -125,7 +125,7 @@ case_window_pixels() {
     wait_display_text "$s" 14 22 5 PAUSE 2
     rm -f "$WORK"/zolbarix-*.png
     press F12
-    for _ in $(seq 30); do
+    for _ in $(seq 300); do
       file=$(ls "$WORK"/zolbarix-*.png 2>/dev/null | head -1)
       [[ -n $file ]] && break
       sleep 0.1

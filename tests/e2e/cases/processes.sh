@@ -16,7 +16,7 @@ case_signals() {
     rm -f "$WORK/StartUp.Ini"
     start_game
     local box=
-    for _ in $(seq 150); do
+    for _ in $(seq 600); do
       box=$(find_box "$title")
       [[ -n $box ]] && break
       sleep 0.1
@@ -26,7 +26,7 @@ case_signals() {
     wait_exit 5
     ((GAME_RC == 128 + $(kill -l "$sig"))) || fail "SIG$sig in the error box: exit status $GAME_RC"
     # The box (shown by a process of its own) goes with the program.
-    for _ in $(seq 50); do
+    for _ in $(seq 300); do
       [[ -z $(find_box "$title") ]] && break
       sleep 0.1
     done
@@ -57,7 +57,7 @@ case_two_copies() {
     (cd "$WORK" && exec "$GAME" >/dev/null 2>"$TMP/stderr.2") &
     MORE_PIDS="$MORE_PIDS $!"
     local shown=0
-    for _ in $(seq 150); do
+    for _ in $(seq 600); do
       shown=$({ xdotool search --name "^${CAPTION}\$" 2>/dev/null || true; } | wc -l)
       if ((shown >= 2)); then break; fi
       sleep 0.1

@@ -133,7 +133,7 @@ case_record_full() {
   dd if=/dev/zero of="$DISK/fill" bs=4k 2>/dev/null || true
   printf '; changed\r\n' >>"$WORK/PALYAK.DAT"
   press KP_Add
-  for _ in $(seq 50); do
+  for _ in $(seq 300); do
     grep -q "could not be written further" "$TMP/stderr" && break
     sleep 0.1
   done

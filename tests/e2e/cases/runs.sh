@@ -79,12 +79,13 @@ start_server() {
   "$program" "${args[@]}" >"$TMP/server.out" 2>"$TMP/server.err" &
   SERVER_PID=$!
   MORE_PIDS="${MORE_PIDS:-} $SERVER_PID"
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     [[ $(head -1 "$TMP/server.out") =~ listening\ on\ http://127\.0\.0\.1:([0-9]+) ]] && break
     kill -0 "$SERVER_PID" 2>/dev/null || fail "the server ended: $(cat "$TMP/server.err")"
     sleep 0.1
   done
-  SERVER_PORT=${BASH_REMATCH[1]:?the server printed no port}
+  SERVER_PORT=${BASH_REMATCH[1]:-}
+  [[ -n $SERVER_PORT ]] || fail "the server printed no port within 60 s: $(cat "$TMP/server.err")"
 }
 
 # A game of one life played to its game over in the window, then Ctrl+Q.
@@ -101,13 +102,15 @@ play_one_game() {
   ((GAME_RC == 0)) || fail "the game ended with status $GAME_RC"
 }
 
-# How many games of NAME the server's lives-1 board holds.
+# How many games of NAME the server's lives-1 board holds: 0 while it holds none or does not
+# answer (a failing pipeline would end the case there and then, without a word).
 games_of() {
-  curl -sf "http://127.0.0.1:$SERVER_PORT/api/boards/lives-1" | grep -o "\"name\":\"$1\"" | wc -l
+  { curl -sf "http://127.0.0.1:$SERVER_PORT/api/boards/lives-1" || true; } | { grep -o "\"name\":\"$1\"" || true; } | wc -l
 }
+# Waits for the board to hold $2 games of $1: the server verifies each run as its turn comes.
 wait_games() {
   local got
-  for _ in $(seq 300); do
+  for _ in $(seq 600); do
     got=$(games_of "$1")
     ((got == $2)) && return 0
     sleep 0.2
@@ -143,14 +146,17 @@ case_submit_runs() {
   note "with the server down: $(grep 'not taken' "$TMP/stderr")"
 
   start_server "$SERVER_PORT"
-  # The next start sends it while the title shows.
+  # The next start sends it while the title shows; a quit before it is taken would leave it for
+  # the start after.
   start_game
   WIN=$(find_window)
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     grep -q "sent to" "$TMP/stderr" && break
+    running || break
     sleep 0.1
   done
   running || fail "the game ended at its start"
+  grep -q "sent to" "$TMP/stderr" || fail "the start did not send the run left within 60 s"
   xdotool key ctrl+q
   wait_exit 20
   ((GAME_RC == 0)) || fail "the game ended with status $GAME_RC"

@@ -71,7 +71,7 @@ box_width() {
   local title box
   title=$(basename "$GAME")
   title="${title:0:1}$(tr '[:upper:]' '[:lower:]' <<<"${title:1}")"
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     box=$(find_box "$title")
     [[ -n $box ]] && break
     sleep 0.1
