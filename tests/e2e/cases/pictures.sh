@@ -71,33 +71,6 @@ case_screenshot() {
   ((GAME_RC == 0)) || fail "the exit status after Escape in play is $GAME_RC"
 }
 
-# The window's display, shown at scale $1, taken down to 640 x 400 into $TMP/shot.ppm; fails when
-# a pixel of it is not in a block of $1 x $1.
-shot_display() {
-  local s=$1 d
-  import -window "$WIN" "$TMP/window.png" 2>/dev/null || fail "no screenshot of window $WIN"
-  convert "$TMP/window.png" -crop "$((640 * s))x$((400 * s))+0+0" +repage "$TMP/display-big.png"
-  convert "$TMP/display-big.png" -sample "$((100 / s))%" -depth 8 "ppm:$TMP/shot.ppm"
-  if ((s > 1)); then
-    convert "$TMP/shot.ppm" -scale "$((100 * s))%" "$TMP/up.png"
-    d=$(differing "$TMP/display-big.png" "$TMP/up.png")
-    [[ $d == 0 ]] || fail "$d pixels of the display at scale $s are not in blocks of $s x $s"
-  fi
-}
-
-# Waits up to $6 seconds for cells of the display at scale $1 to read "$5" (as wait_text).
-wait_display_text() {
-  local s=$1 got=
-  for _ in $(seq $(($(bound "$6" 30) * 5))); do
-    shot_display "$s"
-    got=$("$READ" "$WAD" "$TMP/shot.ppm" text "$2" "$3" "$4")
-    [[ $got == "$5" ]] && return 0
-    running || fail "the program ended while waiting for '$5'"
-    sleep 0.2
-  done
-  fail "cells ($2, $3) + $4 read '$got', expected '$5'"
-}
-
 # What the window shows is exactly the game's own picture (the F12 screenshot), pixel for pixel
 # but for the high-score table, whose colours cycle from frame to frame also in the pause: after
 # frames of play with the paddle on the move, after the window was unmapped and mapped (its pixels

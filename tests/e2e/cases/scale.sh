@@ -42,16 +42,15 @@ case_scale() {
   WIN=$(find_window)
   focus "$WIN"
   wait_geometry "$WIN" 1384x964+69+22
-  sleep 2  # the font loads after about a second
+  # The panel's text shows once the font has loaded, about a second after the start.
+  wait_display_text 2 34 1 5 SCORE 5
   import -window "$WIN" "$TMP/scaled.png"
   expect_scaled "$TMP/scaled.png" 2 "$TMP/plain.png"
   convert "$TMP/down.png" -depth 8 "ppm:$TMP/down.ppm"
   "$READ" "$WAD" "$TMP/down.ppm" text 34 1 5 | grep -qx SCORE || fail "the panel does not read SCORE"
   press space
   running || fail "the program ended on Space"
-  import -window "$WIN" "$TMP/play.png"
-  convert "$TMP/play.png" -sample 50% -depth 8 "ppm:$TMP/down.ppm"
-  "$READ" "$WAD" "$TMP/down.ppm" text 34 5 5 | grep -qx START || fail "the level start does not show"
+  wait_display_text 2 34 5 5 START 3
   press Escape
   wait_exit 15
   ((GAME_RC == 0)) || fail "the exit status after Escape in play is $GAME_RC"
@@ -78,7 +77,7 @@ case_fullscreen() {
   WIN=$(find_window)
   focus "$WIN"
   wait_geometry "$WIN" 1920x1080+0+0
-  sleep 2
+  DISPLAY_AT=+320+140 wait_display_text 2 34 1 5 SCORE 5
   import -window "$WIN" "$TMP/full.png"
   # 1920 x 1080 holds the display twice (three times would take 1200 rows): 1280 x 800 at
   # (320, 140), and black all around it, where a window would have its face strips too.
@@ -96,7 +95,7 @@ case_fullscreen() {
   expect_scaled "$TMP/display.png" 2 "$TMP/plain-display.png"
   xdotool key F11
   wait_geometry "$WIN" 692x482+69+22
-  sleep 0.5
+  wait_text 34 1 5 SCORE 5
   import -window "$WIN" "$TMP/window.png"
   expect_pixel "$TMP/window.png" 660 200 "$FACE"
   expect_scaled "$TMP/window.png" 1 "$TMP/plain.png"
