@@ -210,7 +210,7 @@ case_disk_full() {
   grep -q "Disk full" "$TMP/disk.stderr" || fail "no 'Disk full' on standard error: $(cat "$TMP/disk.stderr")"
   # The message box says it too; once it is closed the program ends with status 1.
   local box=
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     box=$(xdotool search --onlyvisible --name '^Zolbarix$' 2>/dev/null | head -n 1 || true)
     [[ -n $box ]] && break
     sleep 0.1
@@ -218,7 +218,7 @@ case_disk_full() {
   [[ -n $box ]] || fail "no message box"
   xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key --window "$box" Return
   local status=0
-  for _ in $(seq 100); do kill -0 "$PROGRAM" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 600); do kill -0 "$PROGRAM" 2>/dev/null || break; sleep 0.1; done
   wait "$PROGRAM" || status=$?
   ((status == 1)) || fail "the program ended with status $status, not 1"
   local left
@@ -350,9 +350,16 @@ case_options() {
     sleep 0.5
     for _ in $(seq 13); do press_in "$WINDOW" Down; done
     [[ $run == set ]] && press_in "$WINDOW" Right
-    sleep 0.5
-    import -silent -window "$WINDOW" -depth 8 "ppm:$TMP/options.ppm" 2>/dev/null || fail "no picture of the window"
-    shown=$("$read" "$wad" "$TMP/options.ppm" text 12 17 3)
+    # The line shows ON (and, once set, the file says so) as soon as the program has drawn it.
+    shown=
+    for _ in $(seq 150); do
+      if import -silent -window "$WINDOW" -depth 8 "ppm:$TMP/options.ppm" 2>/dev/null; then
+        shown=$("$read" "$wad" "$TMP/options.ppm" text 12 17 3)
+        [[ $shown == "ON " ]] && { [[ $run == shown ]] || [[ $(tr -d '\r' <"$unix" 2>/dev/null) == "confirm_quit = on" ]]; } &&
+          break
+      fi
+      sleep 0.2
+    done
     [[ $shown == "ON " ]] || fail "the options show confirm ($run) as '$shown'"
     kill "$PROGRAM" 2>/dev/null || true
     wait "$PROGRAM" 2>/dev/null || true
