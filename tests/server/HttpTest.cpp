@@ -188,7 +188,8 @@ TEST(HttpFaults, SlowAndHalfOpenConnectionsHoldNobodyElseUp) {
   files.rlim_cur = files.rlim_max;
   setrlimit(RLIMIT_NOFILE, &files);
   TFolder folder;
-  TServer s({"--db", folder / "scores.db", "--role", "web", "--timeout", "2"});
+  // Quiet connections are closed after 10 s: an answer that waited on them would come only then.
+  TServer s({"--db", folder / "scores.db", "--role", "web", "--timeout", "10"});
   // A thousand clients that began a request and then went quiet, and one that uploads a byte now
   // and then.
   std::vector<std::unique_ptr<TSocket>> idle;
@@ -199,19 +200,20 @@ TEST(HttpFaults, SlowAndHalfOpenConnectionsHoldNobodyElseUp) {
   }
   TSocket slow(s.Port());
   ASSERT_TRUE(slow.Send(PostHead(1000) + "ZXREPLAY"));
-  const auto started = Clock::now();
   auto c = s.Client();
   const auto r = c.Get("/api/stats");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
-  EXPECT_LT(std::chrono::duration<double>(Clock::now() - started).count(), 2.0)
-      << "an answer waited on the idle ones";
-  // The stalled upload is closed once it has been quiet for the time limit, and never stored.
-  bool closed = false;
-  slow.Receive(6, &closed);
-  EXPECT_TRUE(closed);
+  // The answer came while the first of the idle ones, the oldest, is still open.
   bool idleClosed = false;
-  idle.front()->Receive(3, &idleClosed);
+  idle.front()->Receive(0.1, &idleClosed);
+  EXPECT_FALSE(idleClosed) << "an answer waited on the idle ones";
+  // The stalled upload is closed once it has been quiet for the time limit, and never stored;
+  // so are the idle ones.
+  bool closed = false;
+  slow.Receive(60, &closed);
+  EXPECT_TRUE(closed);
+  idle.front()->Receive(60, &idleClosed);
   EXPECT_TRUE(idleClosed);
   EXPECT_EQ(c.Get("/api/stats")->body, "{\"queued\":0,\"verified\":0,\"rejected\":0}\n");
 }
