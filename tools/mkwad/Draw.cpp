@@ -96,7 +96,12 @@ int Canvas::TextWidth(std::string_view text, int scale, int spacing) {
     return n == 0 ? 0 : n * Font::kSize * scale + (n - 1) * spacing;
 }
 
-int Canvas::Text(const Font& font, int x, int y, std::string_view text, int scale, int spacing) {
+namespace {
+
+// Calls draw(cx, i, j, p) for each opaque pixel p (column i, row j) of each glyph of TEXT in turn,
+// cx the left edge of its glyph; gives the width the text takes.
+template <class Draw>
+int EachGlyphPixel(const Font& font, int x, std::string_view text, int scale, int spacing, Draw draw) {
     int cx = x;
     for (char ch : text) {
         int g = Font::GlyphOf(ch);
@@ -104,38 +109,31 @@ int Canvas::Text(const Font& font, int x, int y, std::string_view text, int scal
             for (int j = 0; j < Font::kSize; ++j)
                 for (int i = 0; i < Font::kSize; ++i) {
                     std::size_t k = std::size_t(g * Font::kSize + j) * Font::kSize + i;
-                    if (!font.bitmap.opaque[k]) continue;
-                    const Rgb& p = font.bitmap.pixels[k];
-                    FillRect(cx + i * scale, y + j * scale, scale, scale,
-                             {p.r / 255.f, p.g / 255.f, p.b / 255.f});
+                    if (font.bitmap.opaque[k]) draw(cx, i, j, font.bitmap.pixels[k]);
                 }
         cx += Font::kSize * scale + spacing;
     }
     return cx - x - (text.empty() ? 0 : spacing);
 }
 
+}  // namespace
+
+int Canvas::Text(const Font& font, int x, int y, std::string_view text, int scale, int spacing) {
+    return EachGlyphPixel(font, x, text, scale, spacing, [&](int cx, int i, int j, const Rgb& p) {
+        FillRect(cx + i * scale, y + j * scale, scale, scale, {p.r / 255.f, p.g / 255.f, p.b / 255.f});
+    });
+}
+
 int Canvas::TextTinted(const Font& font, int x, int y, std::string_view text, int scale, int spacing,
                        Colour outline, Colour top, Colour bottom) {
-    int cx = x;
     const float span = float(Font::kSize * scale);
-    for (char ch : text) {
-        int g = Font::GlyphOf(ch);
-        if (g > 0)
-            for (int j = 0; j < Font::kSize; ++j)
-                for (int i = 0; i < Font::kSize; ++i) {
-                    std::size_t k = std::size_t(g * Font::kSize + j) * Font::kSize + i;
-                    if (!font.bitmap.opaque[k]) continue;
-                    const Rgb& p = font.bitmap.pixels[k];
-                    const bool dark = p.r + p.g + p.b < 200;
-                    for (int sy = 0; sy < scale; ++sy) {
-                        Colour c = dark ? outline : Mix(top, bottom, (j * scale + sy) / span);
-                        for (int sx = 0; sx < scale; ++sx)
-                            Blend(cx + i * scale + sx, y + j * scale + sy, c, 1);
-                    }
-                }
-        cx += Font::kSize * scale + spacing;
-    }
-    return cx - x - (text.empty() ? 0 : spacing);
+    return EachGlyphPixel(font, x, text, scale, spacing, [&](int cx, int i, int j, const Rgb& p) {
+        const bool dark = p.r + p.g + p.b < 200;
+        for (int sy = 0; sy < scale; ++sy) {
+            Colour c = dark ? outline : Mix(top, bottom, (j * scale + sy) / span);
+            for (int sx = 0; sx < scale; ++sx) Blend(cx + i * scale + sx, y + j * scale + sy, c, 1);
+        }
+    });
 }
 
 Picture Canvas::ToPicture(Colour matte, float threshold) const {
