@@ -12,25 +12,36 @@ paddle_stop() {
   echo "$centre"
 }
 
-# Checks that the paddle, last centred at $1 with sprite $SPRITE, stands with its centre where a
-# pointer at display X $2 stops it; $3 to $5 say where the display is shown (paddle_x_shown).
-# Sets CENTRE and SPRITE.
+# Checks that the paddle, last centred at $1 with sprite $SPRITE, comes to stand with its centre
+# where a pointer at display X $2 stops it: there on two looks half a second apart, so that one
+# passing by does not count (waiting half a minute at the most: it moves a step a frame); $3 to $5
+# say where the display is shown (paddle_x_shown). Sets CENTRE and SPRITE.
 expect_paddle_follows() {
-  local at sprite x width want
-  sleep 2
-  at=$(paddle_x_shown "$3" "$4" "$5")
-  sprite=${at% *}
-  x=${at#* }
+  local at sprite x width want stands last=
+  for _ in $(seq 60); do
+    sleep 0.5
+    at=$(paddle_x_shown "$3" "$4" "$5")
+    sprite=${at% *}
+    x=${at#* }
+    [[ $sprite == u_* ]] || continue
+    width=$([[ $sprite == u_szeles ]] && echo 96 || echo 64)
+    CENTRE=$((x + width / 2))
+    if [[ $sprite == "$SPRITE" ]]; then
+      want=$(paddle_stop "$2" "$1")
+      stands=$((CENTRE == want))
+    else
+      # A capsule caught on the way widened or narrowed the paddle about its left edge, so its
+      # centre jumped and it may have come at the pointer from either side: it still stops
+      # within a step of it.
+      stands=$((CENTRE >= $2 - 1 && CENTRE <= $2 + 1))
+    fi
+    ((stands)) && [[ $last == "$at" ]] && break
+    last=$at
+  done
   [[ $sprite == u_* ]] || fail "no paddle to be seen"
-  width=$([[ $sprite == u_szeles ]] && echo 96 || echo 64)
-  CENTRE=$((x + width / 2))
   if [[ $sprite == "$SPRITE" ]]; then
-    want=$(paddle_stop "$2" "$1")
     ((CENTRE == want)) || fail "with the pointer at X $2 the paddle's centre is at $CENTRE ($at), not $want"
   else
-    # A capsule caught on the way widened or narrowed the paddle about its left edge, so its
-    # centre jumped and it may have come at the pointer from either side: it still stops within
-    # a step of it.
     ((CENTRE >= $2 - 1 && CENTRE <= $2 + 1)) ||
       fail "with the pointer at X $2 the paddle ($at, it was $SPRITE) has its centre at $CENTRE, more than a step away"
   fi
@@ -58,11 +69,14 @@ case_mouse() {
     focus "$WIN"
     [[ $mode == fullscreen ]] && wait_geometry "$WIN" 1920x1080+0+0
     xdotool mousemove --window "$WIN" $((left + s * 239)) $((top + s * 300))
-    sleep 2
+    DISPLAY_AT=+$left+$top wait_display_text "$s" 34 1 5 SCORE 5
     xdotool click 1
-    sleep 1
     local at
-    at=$(paddle_x_shown "$s" "$left" "$top")
+    for _ in $(seq 60); do
+      at=$(paddle_x_shown "$s" "$left" "$top")
+      [[ $at != none ]] && break
+      sleep 0.5
+    done
     [[ $at != none ]] || fail "$mode: a click on the title did not start a game"
     CENTRE=$((${at#* } + 32)) SPRITE=${at% *}
     local x
@@ -72,8 +86,11 @@ case_mouse() {
     done
     # Past the wall the paddle stops at the wall, as with the keys.
     xdotool mousemove --window "$WIN" $((left + s * 5)) $((top + s * 300))
-    sleep 2
-    at=$(paddle_x_shown "$s" "$left" "$top")
+    for _ in $(seq 60); do
+      sleep 0.5
+      at=$(paddle_x_shown "$s" "$left" "$top")
+      [[ $at == *" 31" ]] && break
+    done
     [[ $at == *" 31" ]] || fail "$mode: with the pointer beyond the left wall the paddle is at '$at', not X 31"
     # Off the window (in the window mode) the paddle stays where it is, on its way or not.
     if [[ $mode == window ]]; then
