@@ -238,6 +238,7 @@ class TWindowBackend final : public TBackend {
     }
     JustPumped = false;
     SleptSincePump = false;
+    JustPresented = false;
     Input.NewPass();
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(e);
@@ -258,6 +259,7 @@ class TWindowBackend final : public TBackend {
     if (!Window || !Presenter) return;
     Presenter->Show(picture);
     PictureShown = true;
+    JustPresented = true;
   }
 
   void WaitUntil(uint64_t untilMs) override { WaitUntilUs(untilMs * 1000); }
@@ -326,6 +328,15 @@ class TWindowBackend final : public TBackend {
   bool EventsArrived() {
     const uint64_t now = NowUs();
     if (!X11Display) return SleptSincePump || now - LastPumpUs >= PumpGapUs;
+    // No look in the pass right after a picture: it would come a fraction of a millisecond after
+    // the frame's own, and what arrives meanwhile is read after the sleep, before the next frame
+    // runs (a key let go and pressed again in between is still a press: TWindowInput::IsPress).
+    // Never two passes in a row, so that frames made up at once still look.
+    if (JustPresented && !SkippedLook) {
+      SkippedLook = true;
+      return false;
+    }
+    SkippedLook = false;
     if (X11EventsWaiting(X11Display)) {
       LastEventUs = now;
       return true;
@@ -475,6 +486,8 @@ class TWindowBackend final : public TBackend {
   // When SDL's pump last ran, and whether the frame's sleep came since.
   uint64_t LastPumpUs = 0;
   bool SleptSincePump = false;
+  // Whether a picture went out since the last pass, and whether that pass left out its look.
+  bool JustPresented = false, SkippedLook = false;
   // The client area's place in the window and the way it is shown.
   int32_t Scale = 1;
   bool Fullscreen = false;

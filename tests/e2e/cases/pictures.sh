@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What the window shows against the game's own picture: the F12 screenshot (each of 20 quick
-# presses a file of its own), and the window's display pixel for pixel at scales 1 and 2.
+# presses a file of its own, and a press let go and pressed again at once), and the window's
+# display pixel for pixel at scales 1 and 2.
 # shellcheck source=../lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh" "$@"
 
@@ -152,6 +153,22 @@ case_quick_screenshots() {
   ((files == 20)) || fail "20 quick F12 presses made $files screenshot(s)"
   lines=$(screenshot_lines)
   ((lines == 20)) || fail "standard error names $lines files, not 20"
+}
+
+# A press held past several frames, then let go and pressed again at once (the release and the
+# new press a fraction of a millisecond apart, which SDL takes for the key's auto-repeat), twice,
+# then Space: four screenshots, however late the window reads the second press of each pair.
+case_quick_repress() {
+  start_on_title
+  xdotool keydown F12 sleep 0.15 keyup --delay 0 F12 keydown --delay 0 F12 sleep 0.15 keyup F12 sleep 0.2 \
+    keydown F12 sleep 0.15 keyup --delay 0 F12 keydown --delay 0 F12 sleep 0.15 keyup F12 key space
+  wait_text 34 5 5 START 30
+  xdotool key ctrl+q
+  wait_exit 30
+  ((GAME_RC == 0)) || fail "the game ended with status $GAME_RC"
+  local files
+  files=$(screenshot_files)
+  ((files == 4)) || fail "two presses of F12, each let go and pressed again at once, made $files screenshot(s), not 4"
 }
 
 run_case
