@@ -96,6 +96,8 @@ bool CopyRow(const TPixel* s, TPixel* p, int32_t n, bool useKey, TPixel key) {
 
 }  // namespace
 
+constinit const TSurface::TTileContent TSurface::NoContent{};
+
 TSurface::TSurface(int32_t width, int32_t height) { SetSize(width, height); }
 
 TSurface::TSurface(const TSurface& other) { CopyFrom(other); }
@@ -175,10 +177,13 @@ void TSurface::BeforeChange() const {
   holders.clear();
 }
 
-void TSurface::Defer(TTile& t, const TTileContent& want, const TSurface* source) const {
+// The routines of one tile below are inlined where the tile operations call them: a frame calls
+// them for every tile it draws, and a call costs more than most of them do.
+[[gnu::always_inline]] inline void TSurface::Defer(TTile& t, const TTileContent& want,
+                                                   const TSurface* source) const {
   if (t.Content == want) {
     // The pixels hold it already.
-    t.Want = TTileContent{};
+    t.Want = NoContent;
     t.WantSource = nullptr;
     return;
   }
@@ -284,7 +289,7 @@ TPixel* TSurface::Pixels() {
   if (Indexed()) Unpack();
   Resolve();
   for (TTile& t : Tiles_) {
-    t.Content = TTileContent{};
+    t.Content = NoContent;
     t.Changed = true;
   }
   Touch();
@@ -306,7 +311,7 @@ void TSurface::ResolveTile(int32_t tx, int32_t ty) const {
   if (!t.Pending()) return;
   const TTileContent want = t.Want;
   const TSurface* from = t.WantSource;
-  t.Want = TTileContent{};
+  t.Want = NoContent;
   t.WantSource = nullptr;
   if (t.Content == want) return;
   const int32_t left = tx * TileSize, top = ty * TileSize;
@@ -332,10 +337,12 @@ void TSurface::ResolveTile(int32_t tx, int32_t ty) const {
   t.Content = want;
 }
 
-bool TSurface::UniformTile(int32_t x, int32_t y, TPixel& colour) const {
-  if (x % TileSize != 0 || y % TileSize != 0 || x + TileSize > Width_ || y + TileSize > Height_) return false;
+[[gnu::always_inline]] inline bool TSurface::UniformTile(int32_t x, int32_t y, TPixel& colour) const {
+  // x and y are pixels of the surface (never negative).
+  if (((x | y) & (TileSize - 1)) != 0 || x + TileSize > Width_ || y + TileSize > Height_) return false;
   if (Indexed()) {
-    if (!UniformTiles_[static_cast<size_t>(y / TileSize) * TilesX_ + x / TileSize]) return false;
+    const size_t tx = static_cast<uint32_t>(x) / TileSize, ty = static_cast<uint32_t>(y) / TileSize;
+    if (!UniformTiles_[ty * static_cast<size_t>(TilesX_) + tx]) return false;
     colour = Colours_[Indexes_[static_cast<size_t>(y) * Width_ + x]];
     return true;
   }
@@ -371,7 +378,7 @@ void TSurface::Resolve() const {
 
 // A whole tile filled with one colour: written only when it is read or drawn into partly, and
 // not at all when it holds the colour already.
-void TSurface::FillWholeTile(TTile& t, TPixel p) const {
+[[gnu::always_inline]] inline void TSurface::FillWholeTile(TTile& t, TPixel p) const {
   Defer(t, TTileContent{.Colour = p, .Kind = TTileContent::Uniform}, nullptr);
 }
 
@@ -391,13 +398,12 @@ void TSurface::Fill(TPixel p) {
   const size_t n = Tiles_.size();
   constexpr size_t Ahead = 64;
   bool any = false;
+  const TTileContent fill{.Colour = p, .Kind = TTileContent::Uniform};
   for (size_t i = 0; i < n; ++i) {
     if (i + Ahead < n) __builtin_prefetch(&Tiles_[i + Ahead], 1);
     TTile& t = Tiles_[i];
     const bool holds = HoldsOnly(t.Content, p);
-    t.Want = TTileContent{};
-    t.Want.Colour = holds ? 0 : p;
-    t.Want.Kind = holds ? TTileContent::Unknown : TTileContent::Uniform;
+    t.Want = holds ? NoContent : fill;
     t.WantSource = nullptr;
     any |= !holds;
   }
@@ -420,7 +426,7 @@ void TSurface::FillRect(const TRect& r, TPixel p) {
     for (int32_t y = part.Top; y < part.Bottom; ++y)
       if (FillSegment(&Pixels_[static_cast<size_t>(y) * Width_ + part.Left], part.Right - part.Left, p))
         t.Changed = true;
-    if (!HoldsOnly(t.Content, p)) t.Content = TTileContent{};
+    if (!HoldsOnly(t.Content, p)) t.Content = NoContent;
   });
 }
 
@@ -495,7 +501,7 @@ void TSurface::CopyRect(const TSurface& from, const TRect& src, int32_t x, int32
   ForEachTile(
       copy.Left, copy.Top, copy.Right, copy.Bottom, Width_, Height_, TileSize, [&](const TTilePart& part) {
         TTile& t = TileAt(part.TileX, part.TileY);
-        TTileContent after;  // what the tile holds after this copy, when that can be named
+        TTileContent after = NoContent;  // what the tile holds after this copy, when that can be named
         const bool fullSize = part.Right - part.Left == TileSize && part.Bottom - part.Top == TileSize;
         if (part.Whole && CopyWholeTile(from, copy.SourceX(part.TileLeft), copy.SourceY(part.TileTop),
                                         fullSize, useKey, key, t, after))
@@ -534,8 +540,9 @@ void TSurface::CopyRect(const TSurface& from, const TRect& src, int32_t x, int32
 // colour, a full-size copy (or keyed copy over one colour) waits to be written, and a tile that
 // already holds the very result stays as it is. Otherwise after names what the tile will hold
 // once the rows are copied (or stays Unknown when that cannot be named).
-bool TSurface::CopyWholeTile(const TSurface& from, int32_t sx, int32_t sy, bool fullSize, bool useKey,
-                             TPixel key, TTile& t, TTileContent& after) const {
+[[gnu::always_inline]] inline bool TSurface::CopyWholeTile(const TSurface& from, int32_t sx, int32_t sy,
+                                                           bool fullSize, bool useKey, TPixel key, TTile& t,
+                                                           TTileContent& after) const {
   TPixel u;
   if (!useKey && fullSize && from.UniformTile(sx, sy, u)) {
     FillWholeTile(t, u);
@@ -580,7 +587,7 @@ bool TSurface::CopyWholeTile(const TSurface& from, int32_t sx, int32_t sy, bool 
   }
   if (after.Kind != TTileContent::Unknown && t.Content == after) {
     // The pixels hold the result already.
-    t.Want = TTileContent{};
+    t.Want = NoContent;
     t.WantSource = nullptr;
     return true;
   }

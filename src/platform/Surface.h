@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // A colour as the game's colour table holds it: byte 0 red, byte 1 green, byte 2 blue.
@@ -105,9 +107,19 @@ class TSurface {
     // Mixed: known to hold more than one colour, and nothing else.
     enum EKind { Unknown, Uniform, Copy, KeyedOverUniform, KeyedPartOverUniform, Mixed };
     EKind Kind : 3 = Unknown;
-    bool operator==(const TTileContent&) const = default;
+    // The rest of the word, always 0: every bit of a content is a member's, so that two contents
+    // compare as three words.
+    uint32_t Spare : 9 = 0;
+    bool operator==(const TTileContent& other) const {
+      uint64_t a[3], b[3];
+      std::memcpy(a, this, sizeof a);
+      std::memcpy(b, &other, sizeof b);
+      return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2])) == 0;
+    }
   };
-  static_assert(sizeof(TTileContent) == 24);
+  static_assert(sizeof(TTileContent) == 24 && std::has_unique_object_representations_v<TTileContent>);
+  // Nothing known: copied as three words, where a TTileContent{} is made one bit-field at a time.
+  static const TTileContent NoContent;
   // A tile's bookkeeping is one cache line.
   struct alignas(64) TTile {
     TTileContent Content;  // what the pixels hold
