@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The cost of the running game against the floor: the least an SDL2 program costs that opens the
-# same window and changes 8 rectangles of 48 x 20 every 16 ms (bench/Floor.cpp). Game and floor
-# run interleaved, each repetition of each under an Xvfb of its own with no window manager, and
-# for every figure the script prints the game's value, the floor's, and their ratio (medians of
-# the repetitions), with the load average of the machine:
+# The cost of the running game against two floors: the least an SDL2 program costs that opens the
+# same window and changes 8 rectangles of 48 x 20 every 16 ms (bench/Floor.cpp), and the same
+# picture on plain Xlib with a shared-memory image (bench/FloorX11.cpp). Game and floors run
+# interleaved, each repetition of each under an Xvfb of its own with no window manager, and for
+# every figure the script prints the game's value, the SDL floor's and their ratio, the Xlib
+# floor's and the game's ratio to it (medians of the repetitions), with the load average of the
+# machine:
 #   - processor time in play over a phase, of the program and of the X server, as a share of one
 #     core (from /proc/PID/schedstat, summed over the program's threads);
 #   - wake-ups per frame in play (voluntary and involuntary context switches of all threads,
@@ -18,7 +20,7 @@
 #     percentile, the share over 20 ms), seen from the X server's damage reports
 #     (build/cost/zolbarix_frames) in a phase of their own right after the one of the processor
 #     time, so that the watching costs nothing there.
-# The floor runs in the C locale, as the game does.
+# The floors run in the C locale, as the game does.
 # The game plays with unlimited lives; play starts with Space 1.5 s after the start (after the
 # font has loaded).
 #
@@ -39,6 +41,7 @@ BUILD=${ZOLBARIX_BUILD:-$ROOT/build}
 SCREEN=${ZOLBARIX_COST_SCREEN:-2560x1600}
 BIN=$BUILD/run/zolbarix
 FLOOR=$BUILD/cost/zolbarix_floor
+XFLOOR=$BUILD/cost/zolbarix_floor_x11
 WATCH=$BUILD/cost/zolbarix_watch
 FRAMES=$BUILD/cost/zolbarix_frames
 COUNTER=$BUILD/cost/libzx_alloccount.so
@@ -49,10 +52,10 @@ source "$ROOT/scripts/xvfb.sh"
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || die "$tool is not installed (apt-get install xvfb xdotool)"
 done
-if [[ ! -x $BIN || ! -f $BUILD/run/ZOLBA_PC.WAD || ! -x $FLOOR || ! -x $WATCH || ! -x $FRAMES || ! -f $COUNTER ]]; then
+if [[ ! -x $BIN || ! -f $BUILD/run/ZOLBA_PC.WAD || ! -x $FLOOR || ! -x $XFLOOR || ! -x $WATCH || ! -x $FRAMES || ! -f $COUNTER ]]; then
   echo "cost: building the game and the measuring tools into $BUILD"
   cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$BUILD" --target zolbarix wad zolbarix_floor zolbarix_watch zolbarix_frames zx_alloccount -j "$(nproc)" >/dev/null
+  cmake --build "$BUILD" --target zolbarix wad zolbarix_floor zolbarix_floor_x11 zolbarix_watch zolbarix_frames zx_alloccount -j "$(nproc)" >/dev/null
 fi
 
 XVFB_PID= PROG_PID= WORK=$(mktemp -d /tmp/zolbarix-cost-XXXXXX)
@@ -88,12 +91,13 @@ allocs() {
   cat "$WORK/allocs"
 }
 
-# One run of the game or the floor; appends "figure value" lines to $WORK/<what>.
+# One run of the game, the floor or the Xlib floor; appends "figure value" lines to $WORK/<what>.
 run_one() {
   local what=$1 dir=$WORK/$1-run
   rm -rf "$dir"
   mkdir -p "$dir"
   local cmd=("$FLOOR")
+  [[ $what == xfloor ]] && cmd=("$XFLOOR")
   if [[ $what == game ]]; then
     cp "$BUILD/run/ZOLBA_PC.WAD" "$dir/"
     # Unlimited lives: with nobody playing, five lives would be gone before the phase ends.
@@ -140,18 +144,20 @@ run_one() {
 
 : >"$WORK/game"
 : >"$WORK/floor"
+: >"$WORK/xfloor"
 LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
 for rep in $(seq 1 "$REPS"); do
   echo "cost: repetition $rep of $REPS" >&2
   run_one game
   run_one floor
+  run_one xfloor
 done
 LOAD_AFTER=$(cut -d' ' -f1-3 /proc/loadavg)
 
 median() { awk -v k="$1" '$1 == k { print $2 }' "$2" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-echo "cost: game ${GAME_ARGS[*]:-(no options)} against the floor; $REPS repetitions of ${PHASE} s in play, each under its own Xvfb ${SCREEN}, no window manager"
+echo "cost: game ${GAME_ARGS[*]:-(no options)} against the floors; $REPS repetitions of ${PHASE} s in play, each under its own Xvfb ${SCREEN}, no window manager"
 echo "cost: $(nproc) processors ($(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)), load average $LOAD_BEFORE before, $LOAD_AFTER after"
-printf '%-36s %10s %10s %8s\n' figure game floor ratio
+printf '%-36s %10s %10s %8s %10s %8s\n' figure game floor ratio 'xlib floor' ratio
 for row in "cpu:CPU in play, process (% of a core)" "xcpu:CPU in play, X server (% of a core)" \
            "wakeups:wake-ups per frame in play" "allocs:allocations per frame in play" \
            "hwm:peak memory (MB)" "mapped:window mapped (ms)" "picture:first picture (ms)" \
@@ -161,10 +167,12 @@ for row in "cpu:CPU in play, process (% of a core)" "xcpu:CPU in play, X server 
   key=${row%%:*}
   g=$(median "$key" "$WORK/game")
   f=$(median "$key" "$WORK/floor")
-  ratio=$(awk -v g="$g" -v f="$f" 'BEGIN { if (f > 0) printf "%.2f", g / f; else print "-" }')
-  printf '%-36s %10s %10s %8s\n' "${row#*:}" "$g" "$f" "$ratio"
+  x=$(median "$key" "$WORK/xfloor")
+  ratio() { awk -v g="$1" -v f="$2" 'BEGIN { if (f > 0) printf "%.2f", g / f; else print "-" }'; }
+  printf '%-36s %10s %10s %8s %10s %8s\n' "${row#*:}" "$g" "$f" "$(ratio "$g" "$f")" "$x" "$(ratio "$g" "$x")"
 done
-echo "cost: every repetition (game / floor):"
+echo "cost: every repetition (game / floor / xlib floor):"
+values() { awk -v k="$1" '$1 == k { printf "%s ", $2 }' "$2"; }
 for key in cpu xcpu wakeups allocs hwm mapped picture fps median p95 p99 over20 load; do
-  echo "  $key: $(awk -v k="$key" '$1 == k { printf "%s ", $2 }' "$WORK/game")/ $(awk -v k="$key" '$1 == k { printf "%s ", $2 }' "$WORK/floor")"
+  echo "  $key: $(values "$key" "$WORK/game")/ $(values "$key" "$WORK/floor")/ $(values "$key" "$WORK/xfloor")"
 done
