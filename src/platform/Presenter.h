@@ -67,10 +67,13 @@ class TTilePresenter : public TPresenter {
 // therefore live as long as the window may be redrawn, or be followed by another Show.
 class TStagedPresenter : public TPresenter {
  public:
-  // capacity: the staging image's height in tiles at scales 1 and 2; at larger scales fewer, so
-  // that it never holds more than the pixels of 4 x capacity tiles at scale 1, or two tiles (the
-  // two halves of its ring).
+  // capacity: the staging image's height in tiles at scales 1 to 4; at larger scales fewer, so
+  // that it never holds more than the pixels of BudgetAtOne x capacity tiles at scale 1, or two
+  // tiles (the two halves of its ring). At the default, 2 MB at most: a frame's changed tiles
+  // then fit in half the ring at scale 3 and in fullscreen too, where a quarter of that made
+  // one frame in five to twelve wait for the server.
   explicit TStagedPresenter(int32_t capacity = 128) : CapacityAtOne(capacity) {}
+  static constexpr int32_t BudgetAtOne = 16;
   bool Place(const TLayout& layout) final;
   void Show(const TSurface& picture) final;
   void Redraw() final;

@@ -26,7 +26,7 @@ bool TStagedPresenter::Place(const TLayout& layout) {
   // The staging image depends on the scale alone.
   if (!HaveStaging || s != StagingScale) {
     HaveStaging = false;
-    Capacity = std::min(CapacityAtOne, std::max(2, 4 * CapacityAtOne / (s * s)));
+    Capacity = std::min(CapacityAtOne, std::max(2, BudgetAtOne * CapacityAtOne / (s * s)));
     if (!MakeStaging(tile, Capacity * tile)) return false;
     Cursor = 0;
     HalfPut[0] = HalfPut[1] = 0;

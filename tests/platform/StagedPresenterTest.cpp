@@ -155,14 +155,15 @@ TEST_P(StagedPresenterTest, TheWindowShowsExactlyThePicture) {
   server.Resize(layout.Width, layout.Height);
   ASSERT_TRUE(server.Place(layout));
   EXPECT_EQ(Difference(server, layout, nullptr), "") << "before the first picture";
-  // A column of whole tiles, never more than the capacity, nor more pixels than 4 x capacity
-  // tiles at scale 1 or two tiles.
+  // A column of whole tiles, never more than the capacity, nor more pixels than the budget of
+  // capacity tiles at scale 1 or two tiles.
   const int32_t tileRows = Tile * layout.Scale;
   EXPECT_EQ(server.StagingW, tileRows);
   EXPECT_EQ(server.StagingH % tileRows, 0);
   EXPECT_LE(server.StagingH / tileRows, c.Capacity);
   EXPECT_LE(server.StagingW * server.StagingH,
-            std::max(4 * c.Capacity, 2 * tileRows * tileRows / Tile / Tile) * Tile * Tile);
+            std::max(TStagedPresenter::BudgetAtOne * c.Capacity, 2 * tileRows * tileRows / Tile / Tile) *
+                Tile * Tile);
 
   TSurface picture(DisplayWidth, DisplayHeight);
   TPixel* p = picture.Pixels();
