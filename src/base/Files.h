@@ -65,6 +65,17 @@ void CheckName(const std::string& name);
 bool FileExists(const std::string& name);
 // True when the name, links followed, stands for anything at all (a FIFO or a directory too).
 bool NameInUse(const std::string& name);
+
+// What stands under a name and when it last changed (a folder changes as entries come and go):
+// two equal marks of one name mean nothing changed between the looks. Not There when nothing
+// stands under the name.
+struct TChangeMark {
+  bool There = false;
+  uint64_t Device = 0, Node = 0;
+  int64_t Seconds = 0, Nanoseconds = 0;
+  bool operator==(const TChangeMark&) const = default;
+};
+TChangeMark ChangeMarkOf(const std::string& name);
 // True when the file was deleted.
 bool DeleteFile(const std::string& name);
 // Makes a folder of the game's in the working directory (its runs/) unless a folder of the name

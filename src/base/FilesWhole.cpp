@@ -80,6 +80,12 @@ bool NameInUse(const std::string& name) {
   return !name.empty() && filesys::Info(name, true, info) == 0;
 }
 
+TChangeMark ChangeMarkOf(const std::string& name) {
+  filesys::TInfo info;
+  if (name.empty() || filesys::Info(name, true, info) != 0) return {};
+  return {true, info.Device, info.Node, info.ChangedSeconds, info.ChangedNanoseconds};
+}
+
 bool DeleteFile(const std::string& name) {
   ForgetWritten(name);
   return !name.empty() && filesys::Remove(name) == 0;

@@ -18,18 +18,22 @@ constexpr uint32_t QuickRepeatMs = 50;
 
 // Whether a joystick may be attached. On Linux the kernel's list of input devices tells, and
 // SDL's joystick support (the device manager's library, the watch for new devices: about a third
-// of a megabyte) starts only once the list names one; where the list cannot be read, or on other
-// systems, SDL looks itself.
-bool JoystickMayBeThere() {
+// of a megabyte) starts only once the list names one; the list is read again only when the
+// device nodes have changed (TJoystickLook). Where the list cannot be read, or on other systems,
+// SDL looks itself.
+bool JoystickMayBeThere(TJoystickLook& look) {
 #if defined(__linux__)
-  try {
-    const std::vector<uint8_t> list = ReadWholeFile(InputDeviceList, 1u << 20, true);
-    return ListsJoystick(std::string_view(reinterpret_cast<const char*>(list.data()), list.size()),
-                         KernelWordBits);
-  } catch (const std::exception&) {
-    return true;
-  }
+  return look.MayBeThere(ChangeMarkOf(InputDeviceFolder), [] {
+    try {
+      const std::vector<uint8_t> list = ReadWholeFile(InputDeviceList, 1u << 20, true);
+      return ListsJoystick(std::string_view(reinterpret_cast<const char*>(list.data()), list.size()),
+                           KernelWordBits);
+    } catch (const std::exception&) {
+      return true;
+    }
+  });
 #else
+  (void)look;
   return true;
 #endif
 }
@@ -229,7 +233,7 @@ bool TWindowInput::StartJoysticks() {
   // Started already (a test's virtual pad does): used as it is.
   if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) {
     // Once the subsystem has failed to start, the device list is not read again.
-    if (JoystickFailed || !JoystickMayBeThere()) return false;
+    if (JoystickFailed || !JoystickMayBeThere(DeviceLook)) return false;
     // A missing subsystem only means: no pad, no joystick.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
       JoystickFailed = true;

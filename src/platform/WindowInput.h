@@ -9,6 +9,7 @@
 
 #include "platform/ClientArea.h"
 #include "platform/Input.h"
+#include "platform/InputDevices.h"
 #include "platform/KeyMap.h"
 #include "platform/Pad.h"
 
@@ -92,4 +93,5 @@ class TWindowInput {
   bool JoystickUp = false, JoystickFailed = false, JoystickRead = false;
   int32_t JoystickX = 0;
   uint64_t NextJoystickLook = 0;
+  TJoystickLook DeviceLook;
 };

@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -111,5 +119,65 @@ INSTANTIATE_TEST_SUITE_P(Lists, InputDevicesTest,
                                                        true},
                                            TDeviceCase{"DamagedBitmap", Damaged.c_str(), false}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// The look once a second: the list is read when the device folder is new, changed, or not yet
+// seen unchanged twice, and never without the folder; otherwise the last answer holds.
+TEST(JoystickLook, ReadsTheListOnlyWhenTheDeviceFolderMayHaveChanged) {
+  const TChangeMark none{}, early{true, 5, 9, 100, 1}, later{true, 5, 9, 100, 2};
+  struct TStep {
+    TChangeMark Folder;
+    bool ListSays;
+    bool ExpectRead, ExpectAnswer;
+  };
+  const TStep steps[] = {
+      {none, true, false, false},   // no device nodes: nothing SDL could open, the list unread
+      {early, false, true, false},  // the folder appears: read
+      {early, true, true, true},    // unchanged once: read again, a change in the first look's tick
+      {early, false, false, true},  // unchanged twice: the answer holds, nothing read
+      {early, false, false, true},
+      {later, false, true, false},  // a device came or went
+      {later, false, true, false},
+      {later, true, false, false},  // a change the folder's time cannot show is not seen, by design
+      {none, true, false, false},   // the folder went away
+      {later, true, true, true},    // and came back: read at once
+  };
+  TJoystickLook look;
+  int step = 0;
+  for (const TStep& s : steps) {
+    bool read = false;
+    const bool answer = look.MayBeThere(s.Folder, [&] {
+      read = true;
+      return s.ListSays;
+    });
+    EXPECT_EQ(read, s.ExpectRead) << "look " << step;
+    EXPECT_EQ(answer, s.ExpectAnswer) << "look " << step;
+    ++step;
+  }
+}
+
+#if !defined(_WIN32)
+// The mark the look keeps moves when an entry comes into the folder or leaves it (the device
+// folder is looked at on Linux alone).
+TEST(JoystickLook, AFolderChangeMarkMovesWithItsEntries) {
+  char templ[] = "/tmp/zx-look-XXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  const std::string folder = templ, node = folder + "/event7";
+  EXPECT_FALSE(ChangeMarkOf(folder + "/nothing").There);
+  const TChangeMark before = ChangeMarkOf(folder);
+  ASSERT_TRUE(before.There);
+  EXPECT_EQ(ChangeMarkOf(folder), before);
+  // The folder's time moves by the clock's tick: wait past one so the change can show.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const int fd = ::open(node.c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  const TChangeMark added = ChangeMarkOf(folder);
+  EXPECT_NE(added, before);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(::unlink(node.c_str()), 0);
+  EXPECT_NE(ChangeMarkOf(folder), added);
+  ::rmdir(templ);
+}
+#endif
 
 }  // namespace
