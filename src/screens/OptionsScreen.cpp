@@ -1,29 +1,70 @@
 // The options: each command's keys and pad buttons set by pressing them, the sound and its
-// volume, fullscreen, the scale, mouse steering, the question before Escape and the kept runs,
-// each change written at once into the player's preferences file line by line (their comments
-// and other lines stay).
+// volume, fullscreen, the scale, mouse steering, the question before Escape, the kept runs, the
+// player's name and score server (typed) and the sending of the kept runs, each change written
+// at once into the player's preferences file line by line (their comments and other lines stay).
 #include <algorithm>
 #include <cstdio>
 
 #include "base/Files.h"
+#include "formats/PlayerName.h"
 #include "game/Palette.h"
 #include "game/SoundEffects.h"
 #include "screens/Screens.h"
 #include "shell/PreferencesFile.h"
+#include "shell/Submit.h"
 
 namespace {
 
 constexpr int ChosenColour = 35;
-constexpr int UpCode = 38, DownCode = 40, EnterCode = 13, FirstRow = 3;
+constexpr int UpCode = 38, DownCode = 40, EnterCode = 13, BackspaceCode = 8, FirstRow = 3;
+// The rows under the lines: what the last change did, what the keys do here, where the file is.
+constexpr int MessageRow = FirstRow + TScreens::Rows + 1, LegendRow = MessageRow + 1,
+              PreferencesRow = LegendRow + 1;
+// A typed server address: far longer than any the player needs.
+constexpr size_t MaxServerLength = 200;
 // The volume moves in steps of ten; the scale from 1 to 8, then auto.
 constexpr int VolumeStep = 10;
 
-const char* const SettingTitles[] = {"SOUND", "VOLUME",  "FULLSCREEN", "SCALE",
-                                     "MOUSE", "CONFIRM", "KEEP RUNS"};
-const char* const SettingNames[] = {"sound", "volume",       "fullscreen", "scale",
-                                    "mouse", "confirm_quit", "keep_runs"};
+const char* const SettingTitles[] = {"SOUND",   "VOLUME",    "FULLSCREEN", "SCALE",  "MOUSE",
+                                     "CONFIRM", "KEEP RUNS", "NAME",       "SERVER", "SUBMIT"};
+const char* const SettingNames[] = {"sound",        "volume",    "fullscreen", "scale",  "mouse",
+                                    "confirm_quit", "keep_runs", "name",       "server", "submit"};
+static_assert(std::size(SettingNames) == TScreens::Rows - KeyActionCount);
 
 std::string OnOff(bool on) { return on ? "on" : "off"; }
+
+bool Typed(int row) { return row == TScreens::RowName || row == TScreens::RowServer; }
+
+// The character a press types, as the keys of a US keyboard give it (0: none). Every printable
+// ASCII character can be typed; the font shows the capitals, the digits, '=' and the path's signs.
+char TypedCharacter(const TKeyPress& p) {
+  static const struct {
+    int Code;
+    char Plain, Shifted;
+  } signs[] = {{189, '-', '_'}, {187, '=', '+'},    {219, '[', '{'}, {221, ']', '}'}, {220, '\\', '|'},
+               {186, ';', ':'}, {222, '\'', '"'},   {192, '`', '~'}, {188, ',', '<'}, {190, '.', '>'},
+               {191, '/', '?'}, {106, '*', '*'},    {107, '+', '+'}, {109, '-', '-'}, {110, '.', '.'},
+               {111, '/', '/'}, {VkSpace, ' ', ' '}};
+  if (p.Ctrl) return 0;
+  if (p.Code >= 'A' && p.Code <= 'Z') return static_cast<char>(p.Shift ? p.Code : p.Code - 'A' + 'a');
+  if (p.Code >= '0' && p.Code <= '9') return p.Shift ? ")!@#$%^&*("[p.Code - '0'] : static_cast<char>(p.Code);
+  if (p.Code >= 96 && p.Code <= 105) return static_cast<char>('0' + p.Code - 96);  // the keypad's digits
+  for (const auto& sign : signs)
+    if (sign.Code == p.Code) return p.Shift ? sign.Shifted : sign.Plain;
+  return 0;
+}
+
+// Why the name cannot stand on a score server's boards, in the font's letters; empty when it can.
+std::string NameRefusal(const std::string& name) {
+  switch (PlayerNameProblem(name)) {
+    case TNameProblem::Empty:
+    case TNameProblem::TooLong: return "A NAME IS 1 TO 16 CHARACTERS";
+    case TNameProblem::NotPrintable: return "ONLY PRINTABLE ASCII IN A NAME";
+    case TNameProblem::EdgeSpace: return "NO BLANK AT A NAMES START OR END";
+    case TNameProblem::None: break;
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -35,6 +76,11 @@ void TScreens::OptionsFrame(const TKeyboard& keys) {
     // the new keys counts as held since before, not as a press.
     KeysRemapped = false;
     for (int vk = 1; vk < 256; ++vk) WasDown[vk] = keys.Keys(vk);
+  }
+  if (Editing >= 0) {
+    EditFrame(keys);
+    DrawOptions();
+    return;
   }
   if (Awaited >= 0 && PadPressed >= 0) {
     // A pad's button, whatever keys it gives now.
@@ -80,10 +126,65 @@ void TScreens::OptionsFrame(const TKeyboard& keys) {
     Settings.Book.Apply({});
     KeysRemapped = true;
     Message_ = std::string("PRESS A KEY FOR ") + CommandTitle(Row) + "  OR A PAD BUTTON";
-  } else if (Row >= KeyActionCount && (left || right || enter)) {
+  } else if (Typed(Row) && enter) {
+    if (Settings.Options.Given.count(SettingNames[Row - KeyActionCount])) {
+      Message_ = "GIVEN ON THE COMMAND LINE";
+    } else {
+      // Every key types itself, whatever command the player put on it.
+      Editing = Row;
+      Edit = Row == RowName ? Settings.Options.Name : Settings.Options.Server;
+      Settings.Book.Apply({});
+      KeysRemapped = true;
+      Message_ = Row == RowName ? "TYPE YOUR NAME  1 TO 16 CHARACTERS" : "TYPE THE SERVERS ADDRESS";
+    }
+  } else if (Row >= KeyActionCount && !Typed(Row) && (left || right || enter)) {
     ChangeSetting(left ? -1 : 1);
   }
   DrawOptions();
+}
+
+void TScreens::EditFrame(const TKeyboard& keys) {
+  // The presses in their order: a key held gives one. What the snapshot holds now counts as held
+  // once the typing ends.
+  for (int vk = 1; vk < 256; ++vk) WasDown[vk] = keys.Keys(vk);
+  const size_t longest = Editing == RowName ? MaxPlayerNameLength : MaxServerLength;
+  for (const TKeyPress& p : KeyPresses) {
+    if (p.Code == EnterCode) {
+      KeepEdit();
+    } else if (p.Code == VkEscape) {
+      Message_ = "NOT CHANGED";
+    } else if (p.Code == BackspaceCode) {
+      if (!Edit.empty()) Edit.pop_back();
+      continue;
+    } else {
+      const char c = TypedCharacter(p);
+      if (c != 0 && Edit.size() < longest) Edit += c;
+      continue;
+    }
+    Editing = -1;
+    Settings.Book.Apply(Settings.Keys);
+    KeysRemapped = true;
+    return;
+  }
+}
+
+void TScreens::KeepEdit() {
+  TOptions& o = Settings.Options;
+  const std::string refusal = [&]() -> std::string {
+    if (Editing == RowName) return NameRefusal(Edit);
+    std::string base, error;
+    // Empty would mean the default server: the player types it out.
+    return !Edit.empty() && ScoreServerBase(Edit, base, error) ? "" : "AN ADDRESS BEGINS HTTP OR HTTPS";
+  }();
+  if (!refusal.empty()) {
+    Message_ = refusal + "  NOT SAVED";
+    return;
+  }
+  const char* name = SettingNames[Editing - KeyActionCount];
+  if (!Save([&](const std::string& text) { return SetPreferenceLine(text, name, Edit); })) return;
+  (Editing == RowName ? o.Name : o.Server) = Edit;
+  // The kept runs' sender starts with the game, on the name and the server it had then.
+  Message_ = std::string(SettingTitles[Editing - KeyActionCount]) + "  AT THE NEXT START";
 }
 
 void TScreens::TakeKey(int code) {
@@ -199,11 +300,17 @@ void TScreens::ChangeSetting(int step) {
       o.KeepRuns = !o.KeepRuns;
       value = OnOff(o.KeepRuns);
       break;
+    case RowSubmit:
+      // The kept runs' sender starts with the game.
+      o.SubmitRuns = !o.SubmitRuns;
+      value = OnOff(o.SubmitRuns);
+      break;
     default: return;
   }
   if (Save([&](const std::string& text) { return SetPreferenceLine(text, name, value); }))
-    Message_ = std::string(SettingTitles[setting]) + " " + value +
-               (Row == RowScale || Row == RowKeepRuns ? "  AT THE NEXT START" : "  SAVED");
+    Message_ =
+        std::string(SettingTitles[setting]) + " " + value +
+        (Row == RowScale || Row == RowKeepRuns || Row == RowSubmit ? "  AT THE NEXT START" : "  SAVED");
 }
 
 bool TScreens::Save(const std::function<std::string(const std::string&)>& edit) {
@@ -246,14 +353,29 @@ void TScreens::DrawOptions() {
         case RowScale: value = o.Scale == 0 ? "AUTO" : std::to_string(o.Scale); break;
         case RowMouse: value = o.Mouse ? "ON" : "OFF"; break;
         case RowConfirm: value = o.ConfirmQuit ? "ON" : "OFF"; break;
-        default: value = o.KeepRuns ? "ON" : "OFF"; break;
+        case RowKeepRuns: value = o.KeepRuns ? "ON" : "OFF"; break;
+        case RowName: value = r == Editing ? Edit + "_" : o.Name.empty() ? "NONE" : o.Name; break;
+        case RowServer:
+          value = r == Editing ? Edit + "_" : o.Server.empty() ? DefaultScoreServer : o.Server;
+          break;
+        default: value = o.SubmitRuns ? "ON" : "OFF"; break;
       }
       if (o.Given.count(SettingNames[r - KeyActionCount])) value += "  COMMAND LINE";
     }
-    Text(NameColumn, row, value.substr(0, static_cast<size_t>(LineWidth - NameColumn + 1)), false);
+    if (Typed(r)) {
+      // As typed: the capitals of its letters and the signs of a path; what is being typed keeps
+      // its end in sight.
+      PathText(NameColumn, row, value, r != Editing);
+    } else {
+      Text(NameColumn, row, value.substr(0, static_cast<size_t>(LineWidth - NameColumn + 1)), false);
+    }
   }
-  if (!Message_.empty()) Text(1, 19, Message_.substr(0, static_cast<size_t>(LineWidth)), true);
-  Text(1, 21, "UP DOWN CHOOSE  ENTER SETS A KEY", false);
-  Text(1, 22, "LEFT RIGHT CHANGE  F2 OR ESCAPE CLOSE", false);
-  PreferencesLines(23, "NONE");
+  if (!Message_.empty()) Text(1, MessageRow, Message_.substr(0, static_cast<size_t>(LineWidth)), true);
+  Text(1, LegendRow,
+       Editing >= 0           ? "ENTER KEEPS  ESCAPE DROPS THE CHANGE"
+       : Row < KeyActionCount ? "ENTER SETS A KEY  F2 OR ESCAPE CLOSE"
+       : Typed(Row)           ? "ENTER TO TYPE  F2 OR ESCAPE CLOSE"
+                              : "LEFT RIGHT CHANGE  F2 OR ESCAPE CLOSE",
+       false);
+  PreferencesLines(PreferencesRow, "NONE");
 }

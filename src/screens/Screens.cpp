@@ -58,7 +58,7 @@ void TScreens::Filter(TKeyboard& keys) {
     OpenHall();
   } else if (options && !Settings.HelpAnywhere && Game.Mode() == ModeTitle) {
     Page_ = TPage::Options;
-    Awaited = -1;
+    Awaited = Editing = -1;
     Message_.clear();
   } else if (escapePressed && Settings.ConfirmQuit && Game.Mode() == ModePlay) {
     escape = false;
@@ -81,8 +81,10 @@ void TScreens::Frame() {
   // reads every press in order, and would take the Escape that closed the help for its own).
   TKeyPress press;
   PadPressed = -1;
+  KeyPresses.clear();
   while (App.Backend().TakeKeyPress(press))
-    if (press.PadButton >= 0 && PadPressed < 0) PadPressed = press.PadButton;
+    if (press.PadButton < 0) KeyPresses.push_back(press);
+    else if (PadPressed < 0) PadPressed = press.PadButton;
   switch (Page_) {
     case TPage::Help: HelpFrame(keys); break;
     case TPage::Quit: QuitFrame(keys); break;

@@ -80,6 +80,9 @@ class TScreens {
     RowMouse,
     RowConfirm,
     RowKeepRuns,
+    RowName,
+    RowServer,
+    RowSubmit,
     Rows
   };
   int OptionRow() const { return Row; }
@@ -111,6 +114,10 @@ class TScreens {
   void TakeButton(int button);
   // A change of the setting on the row: +1 or -1 (on and off both switch).
   void ChangeSetting(int step);
+  // The name's or the server's line being typed: the presses of this frame.
+  void EditFrame(const TKeyboard& keys);
+  // The typed value, checked as the rest of the game checks it: written, or refused with a message.
+  void KeepEdit();
   // Writes one change into the preferences file; false (and the message says why) when it
   // was not written.
   bool Save(const std::function<std::string(const std::string&)>& edit);
@@ -149,6 +156,11 @@ class TScreens {
   int Awaited = -1;
   // The first pad button pressed since the last frame of a screen (-1: none).
   int PadPressed = -1;
+  // The keys pressed since the last frame of a screen, in their order.
+  std::vector<TKeyPress> KeyPresses;
+  // The row whose value is being typed (-1: none), and the value so far.
+  int Editing = -1;
+  std::string Edit;
   std::string Message_;
   // The hall of fame's lines, and the first one shown.
   std::vector<std::string> HallLines;

@@ -205,7 +205,8 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
     static const std::pair<const char*, const char*> preferenceOf[] = {
         {"--scale", "scale"}, {"--fullscreen", "fullscreen"}, {"--window", "fullscreen"},
         {"--sound", "sound"}, {"--no-sound", "sound"},        {"--volume", "volume"},
-        {"--mouse", "mouse"}, {"--no-mouse", "mouse"},        {"--keep-runs", "keep_runs"}};
+        {"--mouse", "mouse"}, {"--no-mouse", "mouse"},        {"--keep-runs", "keep_runs"},
+        {"--name", "name"},   {"--server", "server"}};
     for (const auto& [option, preference] : preferenceOf)
       if (name == option) options.Given.insert(preference);
   }
@@ -323,7 +324,8 @@ std::string UsageText(const std::string& preferencesPath) {
       "                        keys, capsules, wheels, lives, levels and files)\n"
       "  F2                    on the title screen: the options (keys, pad buttons,\n"
       "                        sound, volume, fullscreen, scale, mouse, confirm_quit,\n"
-      "                        keep_runs), saved at once into the preferences file\n"
+      "                        keep_runs, name and server typed, submit), saved at\n"
+      "                        once into the preferences file\n"
       "  F3                    on the title screen: the hall of fame, as --hall\n"
       "The preferences may put the game's commands on keys of your own.\n"
       "\n"

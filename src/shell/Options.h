@@ -50,7 +50,8 @@ struct TOptions {
   std::string EditFile;
   // The paddle follows the mouse pointer and the left button fires.
   bool Mouse = false;
-  // The preferences the command line set ("sound", "volume", "scale", "fullscreen", "mouse").
+  // The preferences the command line set ("sound", "volume", "scale", "fullscreen", "mouse",
+  // "keep_runs", "name", "server").
   std::set<std::string> Given;
   // Escape in play asks Y or N first (the preferences' confirm_quit; the command line has none).
   bool ConfirmQuit = false;

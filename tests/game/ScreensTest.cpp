@@ -3,6 +3,8 @@
 // it closes, and the question before Escape gives the game its Escape only after Y.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "CaseName.h"
 #include "RulesFixture.h"
 #include "screens/Screens.h"
@@ -50,6 +52,30 @@ class ScreensTest : public RulesTest {
   // Down to a row of the options.
   void ToRow(int row) {
     while (Screens->OptionRow() != row) Press(40);
+  }
+  // Types the text as a US keyboard's keys give it: Shift for capitals and the shifted signs;
+  // '\b' is Backspace, '\n' Enter, '\x1b' Escape.
+  void Type(const std::string& text) {
+    static const std::string plain = "-=[]\\;',./`", shifted = "_+{}|:\"<>?~";
+    static const int signs[] = {189, 187, 219, 221, 220, 186, 222, 188, 190, 191, 192};
+    for (const char c : text) {
+      int vk = 0;
+      bool shift = false;
+      if (c >= 'a' && c <= 'z') vk = c - 'a' + 'A';
+      else if (c >= 'A' && c <= 'Z') vk = c, shift = true;
+      else if ((c >= '0' && c <= '9') || c == ' ') vk = c;
+      else if (const char* d = std::strchr(")!@#$%^&*(", c); d && c)
+        vk = '0' + static_cast<int>(d - ")!@#$%^&*("), shift = true;
+      else if (c == '\b') vk = 8;
+      else if (c == '\n') vk = 13;
+      else if (c == '\x1b') vk = VkEscape;
+      else if (plain.find(c) != std::string::npos) vk = signs[plain.find(c)];
+      else if (shifted.find(c) != std::string::npos) vk = signs[shifted.find(c)], shift = true;
+      ASSERT_NE(vk, 0) << "no key types '" << c << "'";
+      if (shift) Key(16, true);
+      Press(vk);
+      if (shift) Key(16, false);
+    }
   }
   std::unique_ptr<TScreens> Screens;
   int GameFrames = 0;
@@ -195,22 +221,111 @@ TEST_P(GivenSetting, IsNotWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Table, GivenSetting,
     ::testing::Values(TGivenCase{"NoMouse", "--no-mouse", TScreens::RowMouse, "mouse = on\n"},
-                      TGivenCase{"KeepRuns", "--keep-runs", TScreens::RowKeepRuns, "keep_runs = off\n"}),
+                      TGivenCase{"KeepRuns", "--keep-runs", TScreens::RowKeepRuns, "keep_runs = off\n"},
+                      TGivenCase{"Name", "--name=Ann", TScreens::RowName, "name = Bob\n"},
+                      TGivenCase{"Server", "--server=http://a", TScreens::RowServer, "server = http://b\n"}),
     ByWhat{});
 
-// Keeping the runs is written at once and counts from the next start: the run going on keeps
-// being kept, or not, as it began.
-TEST_F(ScreensTest, KeepRunsIsSavedForTheNextStart) {
+// Keeping the runs and sending them are written at once and count from the next start: the run
+// going on keeps being kept, or not, as it began.
+struct TNextStartCase {
+  const char* What;
+  int Row;
+  const char* Message;
+  const char* Line;
+};
+
+class NextStartSetting : public ScreensTest, public ::testing::WithParamInterface<TNextStartCase> {};
+
+TEST_P(NextStartSetting, IsSaved) {
+  const TNextStartCase& c = GetParam();
   PreferencesPath = (Dir.Path() / "zolbarix.conf").string();
   WriteFileBytes(PreferencesPath, "# mine\n");
   Start();
   Press(OptionsKeyCode);
-  ToRow(TScreens::RowKeepRuns);
+  ToRow(c.Row);
   Press(39);
-  EXPECT_TRUE(Screens->Current().Options.KeepRuns);
-  EXPECT_EQ(Screens->Message(), "KEEP RUNS on  AT THE NEXT START");
-  EXPECT_EQ(ReadFileBytes(PreferencesPath), "# mine\nkeep_runs = on\n");
+  EXPECT_TRUE(c.Row == TScreens::RowKeepRuns ? Screens->Current().Options.KeepRuns
+                                             : Screens->Current().Options.SubmitRuns);
+  EXPECT_EQ(Screens->Message(), c.Message);
+  EXPECT_EQ(ReadFileBytes(PreferencesPath), std::string("# mine\n") + c.Line);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, NextStartSetting,
+                         ::testing::Values(TNextStartCase{"KeepRuns", TScreens::RowKeepRuns,
+                                                          "KEEP RUNS on  AT THE NEXT START",
+                                                          "keep_runs = on\n"},
+                                           TNextStartCase{"Submit", TScreens::RowSubmit,
+                                                          "SUBMIT on  AT THE NEXT START", "submit = on\n"}),
+                         ByWhat{});
+
+// The name and the server are typed after Enter: what the score server takes is written in place
+// of the file's line, anything else is refused and the file stays as it was; Escape drops what
+// was typed. Nothing typed reaches the game, and the screen stays open after Escape.
+struct TTypedCase {
+  const char* What;
+  int Row;
+  const char* Keys;
+  const char* Message;
+  const char* Kept;  // the name or the server afterwards
+};
+
+class TypedSetting : public ScreensTest, public ::testing::WithParamInterface<TTypedCase> {};
+
+TEST_P(TypedSetting, IsCheckedBeforeItIsWritten) {
+  const TTypedCase& c = GetParam();
+  PreferencesPath = (Dir.Path() / "zolbarix.conf").string();
+  const std::string before = "# mine\nname = Bob\nvolume = 60\nserver = http://old\n";
+  WriteFileBytes(PreferencesPath, before);
+  TOptions options;
+  options.Name = "Bob";
+  options.Server = "http://old";
+  Start(false, {}, options);
+  Press(OptionsKeyCode);
+  ToRow(c.Row);
+  Press(13);
+  const int frames = GameFrames;
+  Type(c.Keys);
+  EXPECT_EQ(Screens->Message(), c.Message);
+  ASSERT_EQ(Screens->Page(), TScreens::TPage::Options);
+  const bool name = c.Row == TScreens::RowName;
+  EXPECT_EQ(name ? Screens->Current().Options.Name : Screens->Current().Options.Server, c.Kept);
+  const bool changed = std::string(c.Kept) != (name ? "Bob" : "http://old");
+  std::string want = before;
+  if (changed) {
+    const std::string old = name ? "name = Bob" : "server = http://old";
+    want.replace(want.find(old), old.size(), std::string(name ? "name = " : "server = ") + c.Kept);
+  }
+  EXPECT_EQ(ReadFileBytes(PreferencesPath), want);
+  // Up and Down move again once the typing ends; the game saw none of it.
+  Press(40);
+  EXPECT_EQ(Screens->OptionRow(), c.Row + 1);
+  EXPECT_EQ(GameFrames, frames);
+  Press(VkEscape);
+  EXPECT_EQ(Screens->Page(), TScreens::TPage::None);
+  RunFrames(3);
+  EXPECT_EQ(F().Mode(), ModeTitle) << "a typed key reached the game";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TypedSetting,
+    ::testing::Values(
+        TTypedCase{"Name", TScreens::RowName, "\b\b\bAnn Lee_2!\n", "NAME  AT THE NEXT START", "Ann Lee_2!"},
+        TTypedCase{"NameBackspace", TScreens::RowName, "x\b\n", "NAME  AT THE NEXT START", "Bob"},
+        TTypedCase{"NameOf16", TScreens::RowName, "\b\b\b0123456789abcdefXYZ\n", "NAME  AT THE NEXT START",
+                   "0123456789abcdef"},
+        TTypedCase{"EmptyName", TScreens::RowName, "\b\b\b\n", "A NAME IS 1 TO 16 CHARACTERS  NOT SAVED",
+                   "Bob"},
+        TTypedCase{"BlankAtTheEnd", TScreens::RowName, " \n", "NO BLANK AT A NAMES START OR END  NOT SAVED",
+                   "Bob"},
+        TTypedCase{"EscapeDrops", TScreens::RowName, "\b\b\bEve\x1b", "NOT CHANGED", "Bob"},
+        TTypedCase{"Server", TScreens::RowServer, "\b\b\b\b\b\b\b\b\b\bhttp://s.example:8443/~a\n",
+                   "SERVER  AT THE NEXT START", "http://s.example:8443/~a"},
+        TTypedCase{"NotHttp", TScreens::RowServer, "\b\b\b\b\b\b\b\b\b\bftp://s\n",
+                   "AN ADDRESS BEGINS HTTP OR HTTPS  NOT SAVED", "http://old"},
+        TTypedCase{"BlankInServer", TScreens::RowServer, " x\n", "AN ADDRESS BEGINS HTTP OR HTTPS  NOT SAVED",
+                   "http://old"}),
+    ByWhat{});
 
 // A pad's button pressed for a command: one another command has is refused, another is bound,
 // saved as a pad_ line and the game's at once, and the legend names it.

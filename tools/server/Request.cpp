@@ -7,11 +7,13 @@
 namespace server {
 
 std::string NameProblem(const std::string& name) {
-  if (name.empty()) return "a name is needed (1 to 16 characters)";
-  if (name.size() > MaxNameLength) return "the name is longer than 16 characters";
-  for (const char c : name)
-    if (c < 0x20 || c > 0x7E) return "the name holds a character outside printable ASCII (space to ~)";
-  if (name.front() == ' ' || name.back() == ' ') return "the name begins or ends with a space";
+  switch (PlayerNameProblem(name)) {
+    case TNameProblem::Empty: return "a name is needed (1 to 16 characters)";
+    case TNameProblem::TooLong: return "the name is longer than 16 characters";
+    case TNameProblem::NotPrintable: return "the name holds a character outside printable ASCII (space to ~)";
+    case TNameProblem::EdgeSpace: return "the name begins or ends with a space";
+    case TNameProblem::None: break;
+  }
   return {};
 }
 

@@ -6,12 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "formats/PlayerName.h"
+
 namespace server {
 
-constexpr size_t MaxNameLength = 16;
+constexpr size_t MaxNameLength = MaxPlayerNameLength;
 
-// Empty when NAME may stand on a board, else why not. A name is 1 to 16 characters, each a
-// printable ASCII character (space to '~'), neither beginning nor ending with a space.
+// Empty when NAME may stand on a board (formats/PlayerName.h), else why not.
 std::string NameProblem(const std::string& name);
 
 // A run's id as the path gives it: 1 to 18 decimal digits, no sign, no leading zero.

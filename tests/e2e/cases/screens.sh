@@ -82,20 +82,20 @@ case_options() {
   press F2
   wait_text 2 1 16 "ZOLBARIX OPTIONS" 3
   press Return
-  wait_text 1 19 20 "PRESS A KEY FOR LEFT" 3
+  wait_text 1 22 20 "PRESS A KEY FOR LEFT" 3
   # A key the player's own file put on a command is refused too, and as fire (Space) it
   # chooses a row: neither press is seen twice, once as W and once as Space.
   press w
-  wait_text 1 19 18 "W IS TAKEN BY FIRE" 3
+  wait_text 1 22 18 "W IS TAKEN BY FIRE" 3
   [[ $(cat "$conf") == $'# my own keys\nfire = W\nshine = on' ]] ||
     fail "a refused key changed the file: $(cat "$conf")"
   press w
   sleep 0.3
-  wait_text 1 19 20 "PRESS A KEY FOR LEFT" 3
+  wait_text 1 22 20 "PRESS A KEY FOR LEFT" 3
   shot
   keep options-await
   press j
-  wait_text 1 19 18 "J NOW LEFT  SAVED " 3
+  wait_text 1 22 18 "J NOW LEFT  SAVED " 3
   [[ $(read_text 12 3 10) == "J  LEFT  H" ]] || fail "left's keys read '$(read_text 12 3 10)'"
   shot
   keep options-bound
@@ -104,7 +104,7 @@ case_options() {
   [[ $(cat "$conf") == "$want" ]] || fail "the preferences file holds: $(cat "$conf")"
   press Return
   press l
-  wait_text 1 19 19 "L IS TAKEN BY RIGHT" 3
+  wait_text 1 22 19 "L IS TAKEN BY RIGHT" 3
   [[ $(cat "$conf") == "$want" ]] || fail "a refused key changed the file: $(cat "$conf")"
   press Escape
   wait_text 34 1 5 SCORE 3
@@ -127,7 +127,7 @@ case_options_sound() {
   wait_text 2 1 16 "ZOLBARIX OPTIONS" 3
   for _ in $(seq 8); do press Down; done
   press Right
-  wait_text 1 19 15 "SOUND ON  SAVED" 3
+  wait_text 1 22 15 "SOUND ON  SAVED" 3
   sleep 1
   [[ -s $TMP/audio.raw ]] || fail "the sound switched on opened no audio device"
   local loud
@@ -136,6 +136,53 @@ case_options_sound() {
   note "$loud samples of sound once it was switched on"
   [[ $(cat "$XDG_CONFIG_HOME/zolbarix/zolbarix.conf") == "sound = on" ]] ||
     fail "the preferences file holds: $(cat "$XDG_CONFIG_HOME/zolbarix/zolbarix.conf")"
+  running || fail "the program ended"
+}
+
+# The name typed in the options: Shift gives a capital, Backspace takes back, Enter writes it in
+# place of the file's line; an address that is not http:// is refused and the file stays; a name
+# given by --name is shown as such and not typed over.
+case_options_name() {
+  need_reader
+  start_xvfb
+  make_workdir
+  mkdir -p "$XDG_CONFIG_HOME/zolbarix"
+  local conf=$XDG_CONFIG_HOME/zolbarix/zolbarix.conf
+  printf '# me\nname = Bob\nvolume = 50\n' >"$conf"
+  show_title
+  press F2
+  wait_text 2 1 16 "ZOLBARIX OPTIONS" 3
+  for _ in $(seq 15); do press Down; done
+  wait_text 1 23 13 "ENTER TO TYPE" 3
+  [[ $(read_text 1 19 4) == NAME && $(read_text 12 19 3) == BOB ]] ||
+    fail "the name's line reads '$(read_text 1 19 16)'"
+  press Return
+  wait_text 1 22 13 "TYPE YOUR NAM" 3
+  for key in BackSpace BackSpace BackSpace shift+a n n x BackSpace; do press "$key"; done
+  press Return
+  wait_text 1 22 23 "NAME  AT THE NEXT START" 3
+  [[ $(read_text 12 19 4) == "ANN " ]] || fail "the name's line reads '$(read_text 12 19 4)'"
+  [[ $(cat "$conf") == $'# me\nname = Ann\nvolume = 50' ]] || fail "the preferences file holds: $(cat "$conf")"
+  shot
+  keep options-name
+  press Down
+  press Return
+  for key in f t p colon slash slash a Return; do press "$key"; done
+  wait_text 1 22 31 "AN ADDRESS BEGINS HTTP OR HTTPS" 3
+  [[ $(cat "$conf") == $'# me\nname = Ann\nvolume = 50' ]] || fail "a refused address changed the file: $(cat "$conf")"
+  press Escape
+  press Escape
+  wait_text 34 1 5 SCORE 3
+  press ctrl+q
+  wait_exit 10
+  show_title --name Zed
+  press F2
+  wait_text 2 1 16 "ZOLBARIX OPTIONS" 3
+  [[ $(read_text 12 19 17) == "ZED  COMMAND LINE" ]] || fail "the name's line reads '$(read_text 12 19 17)'"
+  for _ in $(seq 15); do press Down; done
+  press Return
+  wait_text 1 22 25 "GIVEN ON THE COMMAND LINE" 3
+  [[ $(cat "$conf") == $'# me\nname = Ann\nvolume = 50' ]] || fail "a given name changed the file: $(cat "$conf")"
   running || fail "the program ended"
 }
 
@@ -172,7 +219,10 @@ case_replay_visits() {
   wait_text 34 1 5 SCORE 3
   press F2
   wait_text 2 1 16 "ZOLBARIX OPTIONS" 3
-  press Down
+  # The rules' keys typed into the name reach the screen alone.
+  for _ in $(seq 15); do press Down; done
+  press Return
+  for key in p space Escape; do press "$key"; done
   press Escape
   wait_text 34 1 5 SCORE 3
   press space
