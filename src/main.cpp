@@ -337,6 +337,11 @@ int main(int argc, char** argv) {
   }
   // The preferences first, then the command line over them: an option given wins.
   TOptions options;
+#if defined(__EMSCRIPTEN__) && !defined(ZOLBARIX_NODE_FLAVOUR)
+  // The page plays the sound unless the player's preferences turn it off; what is heard there is
+  // still up to the page's own sound switch.
+  options.Sound = true;
+#endif
   if (probe.ReadsPreferences()) {
     std::vector<std::string> warnings;
     ReadPreferences(PreferencesPathHere(), options, ScancodeOfKeyName, warnings, NearestKeyNames);

@@ -741,7 +741,8 @@ async function start(program) {
     clearCanvas();
     // The mouse steers in the games the page starts, not in the editor or a replay.
     const steer = $('mouse').checked && !['--edit', '--play'].includes(program.args[0]) ? ['--mouse'] : [];
-    const args = ['--sound'].concat(steer, keptRunArgs(program), program.args);
+    // The game opens the sound unless the player's zolbarix.conf says sound = off.
+    const args = steer.concat(keptRunArgs(program), program.args);
     window.zolbarixStarted = performance.now();
     m.callMain(args);
   })();

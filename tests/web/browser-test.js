@@ -248,7 +248,45 @@ async function optionsCase(page) {
   await holdAt(page, HOLD);
   const level = await page.evaluate('sound.level');
   check(level === 0.7, 'the volume chosen in the options screen is the volume after a reload', String(level));
+  await soundCase(page, tap);
   await keysCase(page, tap);
+}
+
+// The page's game has its sound on unless zolbarix.conf says sound = off: the options' sound line
+// turns it off (after a reload no clip reaches the page: the game opened no sound) and on again
+// (the clips come at once, and again after a reload). The program runs on the title screen,
+// held; after, the options screen closed, the row chosen the first.
+async function soundCase(page, tap) {
+  const conf = () => page.evaluate(`new TextDecoder().decode(module.FS.readFile('/player/zolbarix.conf'))`);
+  const reload = async () => {
+    await page.evaluate('saveFolder()');
+    const reloaded = page.nextEvent('Page.loadEventFired');
+    await page.send('Page.reload', { ignoreCache: true });
+    await reloaded;
+    await holdAt(page, HOLD);
+  };
+  const soundLine = async () => {
+    await holdAt(page, 0);
+    await tap('F2', 113);
+    for (let row = 0; row < 8; ++row) await tap('ArrowDown', 40);
+    await tap('ArrowRight', 39);
+  };
+  check(await page.evaluate('sound.clips.size') > 0, 'the page\'s game opens its sound with no sound line');
+  await soundLine();
+  await sleep(1200);  // the font comes a second after the start
+  const said = await readText(page, 1, 22, 15);
+  check(said === 'SOUND OFF  SAVE' && /^sound = off$/m.test(await conf()),
+        'the options screen\'s sound line turns the page\'s sound off, as it is not given on the command line',
+        said + ' | ' + await conf());
+  await tap('F2', 113);
+  await reload();
+  check(await page.evaluate('sound.clips.size') === 0, 'after a reload with sound = off no clip reaches the page');
+  await soundLine();
+  await page.waitFor('sound.clips.size > 0', 'the sound switched on again in the options screen');
+  check(/^sound = on$/m.test(await conf()), 'the options screen writes sound = on', await conf());
+  await tap('F2', 113);
+  await reload();
+  check(await page.evaluate('sound.clips.size') > 0, 'after a reload with sound = on the page\'s game opens its sound');
 }
 
 // Whether J, held for a while in play, moves the paddle to the left. The program runs on the
