@@ -328,7 +328,11 @@ class Session {
   }
 
   setFullscreen(on) {
-    if (on !== (document.fullscreenElement === stage)) toggleFullscreen();
+    if (on !== this.isFullscreen()) toggleFullscreen();
+  }
+
+  isFullscreen() {
+    return document.fullscreenElement === stage;
   }
 
   takeScreenshotRequest() {

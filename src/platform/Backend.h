@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Input.h"
@@ -72,6 +73,10 @@ class TBackend {
   virtual void SetPad(const TPadMap& /*pad*/) {}
   // Fullscreen or the window from now on, as F11 switches them (the options screen).
   virtual void SetFullscreen(bool /*on*/) {}
+  // Whether the picture fills the screen now, where the backend alone knows it: the page, which a
+  // browser lets go fullscreen only just after a key or a click, whatever the preferences say.
+  // Empty where the game's own setting tells it.
+  virtual std::optional<bool> FullscreenNow() const { return std::nullopt; }
   // The sound device for these effects at this volume (0..100); nullptr when the backend has
   // none, as a headless one. Asked for only when the player wants sound.
   virtual std::unique_ptr<TAudio> OpenAudio(const TSoundBank& /*bank*/, int32_t /*volume*/) {

@@ -52,6 +52,7 @@ EM_JS(void, ZxPresent, (const uint8_t* rgba, const int32_t* rects, int count), {
 EM_JS(void, ZxHideCursorOverDisplay, (), { Module['zx'].hideCursorOverDisplay(); });
 // The page's fullscreen on or off, as F11 switches it.
 EM_JS(void, ZxSetFullscreen, (int on), { Module['zx'].setFullscreen(on !== 0); });
+EM_JS(int, ZxIsFullscreen, (), { return Module['zx'].isFullscreen() ? 1 : 0; });
 EM_ASYNC_JS(void, ZxWaitUntil, (double untilMs), { await Module['zx'].waitUntil(untilMs); });
 EM_ASYNC_JS(void, ZxErrorBox, (const char* caption, const char* text), {
   await Module['zx'].errorBox(UTF8ToString(caption), UTF8ToString(text));
@@ -225,6 +226,10 @@ class TWebBackend final : public TBackend {
   // which the options screen's change always follows.
   void SetFullscreen(bool on) override {
     if (Open) ZxSetFullscreen(on ? 1 : 0);
+  }
+  std::optional<bool> FullscreenNow() const override {
+    if (!Open) return std::nullopt;
+    return ZxIsFullscreen() != 0;
   }
 
   void HideCursorOverDisplay() override {

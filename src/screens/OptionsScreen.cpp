@@ -273,7 +273,8 @@ void TScreens::ChangeSetting(int step) {
       value = std::to_string(o.Volume);
       break;
     case RowFullscreen:
-      o.Fullscreen = !o.Fullscreen;
+      // From what the picture is now: the page may not be what its preferences say.
+      o.Fullscreen = !App.Backend().FullscreenNow().value_or(o.Fullscreen);
       App.Backend().SetFullscreen(o.Fullscreen);
       value = OnOff(o.Fullscreen);
       break;
@@ -349,7 +350,13 @@ void TScreens::DrawOptions() {
       switch (r) {
         case RowSound: value = o.Sound ? "ON" : "OFF"; break;
         case RowVolume: value = std::to_string(o.Volume); break;
-        case RowFullscreen: value = o.Fullscreen ? "ON" : "OFF"; break;
+        case RowFullscreen: {
+          // What the picture is; the page starts in its frame whatever the file says.
+          const std::optional<bool> now = App.Backend().FullscreenNow();
+          value = now.value_or(o.Fullscreen) ? "ON" : "OFF";
+          if (now && !*now && o.Fullscreen) value += "  THE FILE SAYS ON";
+          break;
+        }
         case RowScale: value = o.Scale == 0 ? "AUTO" : std::to_string(o.Scale); break;
         case RowMouse: value = o.Mouse ? "ON" : "OFF"; break;
         case RowConfirm: value = o.ConfirmQuit ? "ON" : "OFF"; break;

@@ -249,7 +249,35 @@ async function optionsCase(page) {
   const level = await page.evaluate('sound.level');
   check(level === 0.7, 'the volume chosen in the options screen is the volume after a reload', String(level));
   await soundCase(page, tap);
+  await fullscreenCase(page, tap);
   await keysCase(page, tap);
+}
+
+// fullscreen = on in the page's zolbarix.conf cannot make a start fullscreen (a browser allows it
+// only just after a key or a click): the options' line says the page is not, and that the file
+// says on, which stays as written; Right there goes fullscreen, and again leaves it. The program
+// runs on the title screen, held; after, its options screen closed, the row chosen the first.
+async function fullscreenCase(page, tap) {
+  await page.evaluate(`module.FS.writeFile('/player/zolbarix.conf', 'fullscreen = on\\n'); saveFolder()`);
+  const reloaded = page.nextEvent('Page.loadEventFired');
+  await page.send('Page.reload', { ignoreCache: true });
+  await reloaded;
+  await holdAt(page, HOLD);
+  await holdAt(page, 0);
+  await sleep(1200);  // the font comes a second after the start
+  await tap('F2', 113);
+  for (let row = 0; row < 10; ++row) await tap('ArrowDown', 40);
+  const shown = await readText(page, 12, 14, 21);
+  const conf = () => page.evaluate(`new TextDecoder().decode(module.FS.readFile('/player/zolbarix.conf'))`);
+  check(shown === 'OFF  THE FILE SAYS ON' && await page.evaluate('document.fullscreenElement === null') &&
+        await conf() === 'fullscreen = on\n', 'the page started out of fullscreen says so on the options\' line', shown);
+  await tap('ArrowRight', 39);
+  await page.waitFor('document.fullscreenElement !== null', 'fullscreen from the line that said off');
+  await tap('ArrowRight', 39);
+  await page.waitFor('document.fullscreenElement === null', 'the page again from the options screen');
+  check(await conf() === 'fullscreen = off\n', 'the line turned on and off writes fullscreen = off', await conf());
+  for (let row = 0; row < 10; ++row) await tap('ArrowUp', 38);
+  await tap('F2', 113);
 }
 
 // The page's game has its sound on unless zolbarix.conf says sound = off: the options' sound line
