@@ -23,9 +23,10 @@ else()
 endif()
 list(APPEND ZX_PLATFORM_SOURCES ${ZX_FILES_SOURCES})
 # HTTP for zolbarix --submit (base/HttpClient.h): libcurl on Linux, loaded at the first request;
-# no network in the Windows, the browser and the cross-compiled builds.
+# no network in the Windows, the browser and the cross-compiled builds, whose answer to every
+# request the header itself gives (ZOLBARIX_NO_NETWORK, for every target of the build).
 if(WIN32 OR EMSCRIPTEN OR CMAKE_CROSSCOMPILING)
-  list(APPEND ZX_PLATFORM_SOURCES ${ZX_SOURCE_ROOT}/src/base/HttpClientNone.cpp)
+  add_compile_definitions(ZOLBARIX_NO_NETWORK)
 else()
   list(APPEND ZX_PLATFORM_SOURCES ${ZX_SOURCE_ROOT}/src/base/HttpClientCurl.cpp)
 endif()

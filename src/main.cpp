@@ -84,7 +84,9 @@ std::unique_ptr<replay::TRunSubmitter> RunSubmitter(const TOptions& options) {
   if (!HttpAvailable) error = "this build of the game has no network";
   else if (options.Name.empty()) error = "no name = NAME in the preferences";
   else ScoreServerBase(options.Server, base, error);
-  if (!error.empty()) {
+  // (!HttpAvailable is known while compiling where there is no network: the sender is then left
+  // out of the program.)
+  if (!HttpAvailable || !error.empty()) {
     Complain("submit = on: " + error + "; no run is sent");
     return nullptr;
   }

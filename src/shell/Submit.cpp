@@ -19,8 +19,10 @@ int Fail(const std::string& what) {
 }
 
 // The server's own words for a refusal, or its status.
+// (In a build without a network every answer is no answer: HttpAvailable, known while compiling,
+// leaves the reading of answers out of such a program, here and below.)
 std::string Refusal(const THttpAnswer& a) {
-  if (a.Status == 0) return a.Error;
+  if (!HttpAvailable || a.Status == 0) return a.Error;
   const auto j = json::ParseJson(a.Body);
   const std::string said = j ? (*j)["error"].Text() : std::string();
   return "the server answered " + std::to_string(a.Status) + (said.empty() ? "" : ": " + said);
@@ -44,7 +46,7 @@ TSent SendRun(const std::string& base, const std::string& name, const std::strin
   const THttpAnswer sent =
       HttpRequest(base + "/api/runs?name=" + UrlQueryValue(name), false, bytes, timeoutSeconds);
   s.Busy = sent.Status == 0 || sent.Status == 429 || sent.Status >= 500;
-  if (sent.Status != 202) {
+  if (!HttpAvailable || sent.Status != 202) {
     s.Error = "not taken by " + base + ": " + Refusal(sent);
     return s;
   }
@@ -71,7 +73,7 @@ int SubmitRun(const std::string& file, const std::string& server, const std::str
     return Fail(file + ": " + e.what());
   }
   const TSent sent = SendRun(base, name, bytes, RequestSeconds);
-  if (sent.Run.empty()) return Fail(file + ": " + sent.Error);
+  if (!HttpAvailable || sent.Run.empty()) return Fail(file + ": " + sent.Error);
   const std::string& url = sent.Url;
   std::printf("%s: sent to %s as run %s; waiting for its verdict\n", file.c_str(), base.c_str(),
               sent.Run.c_str());
