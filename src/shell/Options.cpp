@@ -3,6 +3,9 @@
 
 #include <functional>
 
+#include "formats/PlayerName.h"
+#include "shell/Submit.h"
+
 #ifndef ZOLBARIX_VERSION
 #define ZOLBARIX_VERSION "0"
 #endif
@@ -89,13 +92,29 @@ const std::vector<TOptionRule>& Rules() {
          o.SubmitFile = v;
          return true;
        }},
-      {"--server", "URL", "with --submit: the score server (default\nhttp://127.0.0.1:8080)",
-       [](TOptions& o, const std::string& v, std::string&) {
+      {"--server", "URL",
+       "with --submit: the score server, an address beginning\nhttp:// or https:// (default "
+       "http://127.0.0.1:8080)",
+       [](TOptions& o, const std::string& v, std::string& error) {
+         std::string base;
+         if (!ScoreServerBase(v, base, error)) {
+           error = std::string("option '--server' takes ") + ScoreServerRule + ", not '" + v + "'";
+           return false;
+         }
          o.Server = v;
          return true;
        }},
-      {"--name", "NAME", "with --submit: your name on its boards (1 to 16\nprintable ASCII characters)",
-       [](TOptions& o, const std::string& v, std::string&) {
+      {"--name", "NAME",
+       "with --submit: your name on its boards (1 to 16\nprintable ASCII characters, no blank at "
+       "either end)",
+       [](TOptions& o, const std::string& v, std::string& error) {
+         const TNameProblem problem = PlayerNameProblem(v);
+         if (problem != TNameProblem::None) {
+           // The name itself is left out: it may hold what a terminal would act on.
+           error =
+               std::string("option '--name' takes ") + PlayerNameRule + ": " + PlayerNameProblemText(problem);
+           return false;
+         }
          o.Name = v;
          return true;
        }},
@@ -341,8 +360,9 @@ std::string UsageText(const std::string& preferencesPath) {
 #endif
       "comment. sound, fullscreen, mouse and keep_runs take on or off, volume 0 to\n"
       "100, scale 1 to 8 or auto, server a score server's URL and name your name on\n"
-      "its boards (for --submit); left, right, fire, pause, next_level,\n"
-      "previous_level, quit and screenshot take an SDL key name (A, Left, Space,\n"
+      "its boards (for --submit; checked as --server and --name are); left, right,\n"
+      "fire, pause, next_level, previous_level, quit and screenshot take an SDL\n"
+      "key name (A, Left, Space,\n"
 #if defined(_WIN32) || defined(__EMSCRIPTEN__)
       "Keypad 4, Page Up, F5, ..., in any case, blanks or none; the options screen,\n"
       "F2, names each key it sets), one a line, several lines for several\n"

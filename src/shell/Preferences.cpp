@@ -5,7 +5,9 @@
 #include <map>
 
 #include "base/Files.h"
+#include "formats/PlayerName.h"
 #include "formats/Strings.h"
+#include "shell/Submit.h"
 #ifdef _WIN32
 #include "base/WideText.h"
 #endif
@@ -104,8 +106,18 @@ std::string ApplyLine(const std::string& line, int number, TOptions& o, const TK
                             : o.ConfirmQuit) = on;
     return "";
   }
-  if (name == "server" || name == "name") {
-    (name == "server" ? o.Server : o.Name) = value;
+  // Checked as the command line checks them; a bad one is left out, so that no run goes to the
+  // server under it.
+  if (name == "server") {
+    std::string base, error;
+    if (!ScoreServerBase(value, base, error)) return wrong + ScoreServerRule + got;
+    o.Server = value;
+    return "";
+  }
+  if (name == "name") {
+    const TNameProblem problem = PlayerNameProblem(value);
+    if (problem != TNameProblem::None) return wrong + PlayerNameRule + ": " + PlayerNameProblemText(problem);
+    o.Name = value;
     return "";
   }
   if (name == "volume") {

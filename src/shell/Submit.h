@@ -13,6 +13,9 @@ struct TSent {
   bool Busy = false;  // not reached, or busy: later runs would fare no better now
 };
 
+// What ScoreServerBase takes, as the messages of the command line and the preferences give it.
+constexpr const char* ScoreServerRule = "an address beginning http:// or https://, with no blank in it";
+
 // SERVER (DefaultScoreServer when empty) without a trailing '/'; false, with ERROR, for an
 // address that is not http:// or https://.
 bool ScoreServerBase(const std::string& server, std::string& base, std::string& error);

@@ -61,6 +61,63 @@ TEST(Options, ValuesLandWhereTheyBelong) {
   EXPECT_FALSE(v.Help);
 }
 
+// --name and --server are checked as the score server and --submit check them: a bad one is a
+// bad command line, naming the option and the rule, and leaves nothing set.
+TEST(Options, NameAndServerFollowTheServersRules) {
+  const std::string nameRule =
+      "option '--name' takes 1 to 16 printable ASCII characters (space to ~), no blank at the start "
+      "or end: ";
+  const std::string serverRule =
+      "option '--server' takes an address beginning http:// or https://, with no "
+      "blank in it, not '";
+  struct TCase {
+    std::vector<std::string> args;
+    std::string name, server;  // what lands, when taken
+    std::string error;         // the reason, when refused
+  };
+  const TCase cases[] = {
+      {{"--name", "Ann Lee_2!"}, "Ann Lee_2!", "", ""},
+      {{"--name=~ 0123456789abc"}, "~ 0123456789abc", "", ""},
+      {{"--name", "0123456789abcdef"}, "0123456789abcdef", "", ""},
+      {{"--name", "0123456789abcdefg"}, "", "", nameRule + "the name is longer than 16 characters"},
+      {{"--name", " Ann"}, "", "", nameRule + "the name begins or ends with a space"},
+      {{"--name=Ann "}, "", "", nameRule + "the name begins or ends with a space"},
+      {{"--name", "Ann\tLee"},
+       "",
+       "",
+       nameRule + "the name holds a character outside printable ASCII (space to ~)"},
+      {{"--name", "Zo\xC3\xA9"},
+       "",
+       "",
+       nameRule + "the name holds a character outside printable ASCII (space to ~)"},
+      {{"--name", "\x1B[2J"},
+       "",
+       "",
+       nameRule + "the name holds a character outside printable ASCII (space to ~)"},
+      {{"--name="}, "", "", "option '--name' needs NAME"},
+      {{"--server", "http://127.0.0.1:8080"}, "", "http://127.0.0.1:8080", ""},
+      {{"--server=https://scores.example/"}, "", "https://scores.example/", ""},
+      {{"--server", "scores.example"}, "", "", serverRule + "scores.example'"},
+      {{"--server", "ftp://scores.example"}, "", "", serverRule + "ftp://scores.example'"},
+      {{"--server", "http://scores example"}, "", "", serverRule + "http://scores example'"},
+      {{"--server", " http://scores.example"}, "", "", serverRule + " http://scores.example'"},
+      // A bad one refuses the whole line, wherever it stands.
+      {{"--name", "Ann", "--server", "scores", "--keep-runs"}, "", "", serverRule + "scores'"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    TOptions o;
+    std::string error;
+    const bool ok = ParseOptions(c.args, o, error);
+    EXPECT_EQ(ok, c.error.empty()) << error;
+    EXPECT_EQ(error, c.error);
+    if (ok) {
+      EXPECT_EQ(o.Name, c.name);
+      EXPECT_EQ(o.Server, c.server);
+    }
+  }
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;

@@ -30,6 +30,8 @@ std::string Summary(const TOptions& o) {
                   std::to_string(o.Mouse) + (o.KeepRuns ? " keep_runs" : "") +
                   (o.SubmitRuns ? " submit" : "");
   if (o.ConfirmQuit) s += " confirm_quit";
+  if (!o.Name.empty()) s += " name=" + o.Name;
+  if (!o.Server.empty()) s += " server=" + o.Server;
   for (const TKeyChoice& k : o.Keys)
     s += std::string(" ") + KeyActionName(k.Action) + "=" + std::to_string(k.Scancode);
   for (const TPadChoice& b : o.Pad)
@@ -38,6 +40,13 @@ std::string Summary(const TOptions& o) {
 }
 
 const std::string Defaults = Summary(TOptions{});
+
+// The warnings of a bad name or server line, as the command line words its rules.
+#define NameRule \
+  "'name' takes 1 to 16 printable ASCII characters (space to ~), no blank at the start or end: "
+#define NotPrintable "the name holds a character outside printable ASCII (space to ~)"
+#define ServerWarning \
+  "line 1: 'server' takes an address beginning http:// or https://, with no blank in it, not '"
 
 struct TLineCase {
   const char* What;
@@ -129,6 +138,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 2: unknown setting '\xEF\xBB\xBFmouse'"},
         TLineCase{"a NUL in a key name", std::string("left = A\0B\n", 11), Defaults,
                   "line 1: the line holds a NUL byte"},
+        TLineCase{"a name", "name = Ann Lee_2!\n", Defaults + " name=Ann Lee_2!", ""},
+        TLineCase{"a name of 16", "NAME=0123456789abcdef\n", Defaults + " name=0123456789abcdef", ""},
+        TLineCase{"a name of 17", "name = 0123456789abcdefg\n", Defaults,
+                  "line 1: " NameRule "the name is longer than 16 characters"},
+        TLineCase{"a tab in a name", "name = Ann\tLee\n", Defaults, "line 1: " NameRule NotPrintable},
+        TLineCase{"a name outside ASCII", "name = Zo\xC3\xA9\n", Defaults, "line 1: " NameRule NotPrintable},
+        TLineCase{"a terminal's escape in a name", "name = \x1B[2J\n", Defaults,
+                  "line 1: " NameRule NotPrintable},
+        TLineCase{"a bad name leaves the good one before it", "name = Ann\nname = A\x7F\n",
+                  Defaults + " name=Ann", "line 2: " NameRule NotPrintable},
+        TLineCase{"a server", "server = https://scores.example:8080/\n",
+                  Defaults + " server=https://scores.example:8080/", ""},
+        TLineCase{"a server without http", "server = scores.example\n", Defaults,
+                  ServerWarning "scores.example'"},
+        TLineCase{"a server of another protocol", "server = ftp://scores.example\n", Defaults,
+                  ServerWarning "ftp://scores.example'"},
+        TLineCase{"a blank in a server", "server = http://scores example\n", Defaults,
+                  ServerWarning "http://scores example'"},
         TLineCase{"a NUL after an on", std::string("sound = on\0\n", 12), Defaults,
                   "line 1: the line holds a NUL byte"}),
     ByWhat{});

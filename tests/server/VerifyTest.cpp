@@ -129,7 +129,9 @@ TEST_P(VerifyTest, TheGameSubmitsARunAndPrintsItsVerdict) {
        {TCase{std::string(ZX_SOURCE_DIR) + "/tests/replay/levelfile.zxr", "Ann", 0,
               "game 1: score 9, level 1, lives-1"},
         TCase{Folder / "flipped.zxr", "Bob", 1, "rejected by " + server + ": replay diverges at frame 1800"},
-        TCase{Folder / "flipped.zxr", " Bob", 1, "the name begins or ends with a space"}}) {
+        // A name the server would refuse is refused by the game before anything is sent.
+        TCase{Folder / "flipped.zxr", " Bob", 2,
+              "option '--name' takes 1 to 16 printable ASCII characters"}}) {
     const std::string command = "XDG_CONFIG_HOME=/nonexistent '" ZX_GAME_PROGRAM "' --submit '" + c.File +
                                 "' --server " + server + " --name '" + c.Name + "' 2>&1";
     std::string out;

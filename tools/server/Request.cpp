@@ -6,16 +6,7 @@
 
 namespace server {
 
-std::string NameProblem(const std::string& name) {
-  switch (PlayerNameProblem(name)) {
-    case TNameProblem::Empty: return "a name is needed (1 to 16 characters)";
-    case TNameProblem::TooLong: return "the name is longer than 16 characters";
-    case TNameProblem::NotPrintable: return "the name holds a character outside printable ASCII (space to ~)";
-    case TNameProblem::EdgeSpace: return "the name begins or ends with a space";
-    case TNameProblem::None: break;
-  }
-  return {};
-}
+std::string NameProblem(const std::string& name) { return PlayerNameProblemText(PlayerNameProblem(name)); }
 
 std::optional<int64_t> ParseRunId(const std::string& text) {
   if (text.empty() || text.size() > 18 || text[0] == '0') return std::nullopt;

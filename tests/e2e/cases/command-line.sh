@@ -4,8 +4,8 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh" "$@"
 
 # The command line without a window: --help and --version answer on standard output with status
-# 0, an unknown option is refused on standard error with status 2; none of them needs a display
-# or touches the working directory.
+# 0, an unknown option or a bad value is refused on standard error with status 2; none of them
+# needs a display or touches the working directory.
 case_command_line() {
   make_workdir
   unset DISPLAY
@@ -40,6 +40,28 @@ case_command_line() {
     fail "an unknown option gave the message '$err'"
   run_cli --record
   ((rc == 2)) || fail "--record without its file ended with status $rc, not 2"
+
+  # A name or an address the score server would refuse is a bad command line before anything is
+  # sent; the option and its rule are named.
+  local bad
+  for bad in "--name=Ann Lee the Quick" "--name= Ann" "--server=scores.example"; do
+    run_cli --submit run.zxr "$bad"
+    ((rc == 2)) || fail "'$bad' ended with status $rc, not 2"
+    [[ $err == *"option '${bad%%=*}' takes "*"zolbarix --help"* ]] || fail "'$bad' gave the message '$err'"
+  done
+
+  # A bad name in the preferences is named with its file and line and left out: --submit then
+  # has no name, as with none, and the file stays as it was.
+  mkdir -p "$XDG_CONFIG_HOME/zolbarix"
+  local conf=$XDG_CONFIG_HOME/zolbarix/zolbarix.conf
+  printf '# mine\nname = Ann Lee the Quick\n' >"$conf"
+  run_cli --submit run.zxr
+  ((rc == 1)) || fail "--submit with a bad name in the preferences ended with status $rc, not 1"
+  [[ $err == *"$conf: line 2: 'name' takes 1 to 16 printable ASCII characters"*"longer than 16"* ]] ||
+    fail "the bad name line gave the message '$err'"
+  [[ $err == *"--submit needs your name"* ]] || fail "--submit without a good name said '$err'"
+  [[ $(cat "$conf") == $'# mine\nname = Ann Lee the Quick' ]] || fail "the preferences file became: $(cat "$conf")"
+  rm -r "$XDG_CONFIG_HOME/zolbarix"
 
   [[ $(ls "$WORK" | sort | tr '\n' ' ') == "StartUp.Ini ZOLBA_PC.WAD " ]] ||
     fail "the command line left files behind: $(ls "$WORK")"
