@@ -14,7 +14,7 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { Browser, sleep, startServer } = require('./cdp.js');
+const { Browser, sleep, startServer, until, WAIT_MS } = require('./cdp.js');
 
 const [webBuild, titleframe, screenshotFile] = process.argv.slice(2);
 if (!webBuild || !titleframe) {
@@ -89,13 +89,51 @@ function paddleCentre(picture) {
   return n ? sum / n : -1;
 }
 
-// The paddle's centre before and after the key is held for 0.4 s.
+// Waits until the program has drawn `count` pictures more than now.
+async function pictures(page, count, what) {
+  const now = await page.evaluate('window.zolbarixPresents');
+  await page.waitFor(`window.zolbarixPresents >= ${now + count}`, `${count} pictures after ${what}`);
+}
+
+// Waits until the program has taken every key pressed so far and drawn two pictures after: what
+// the keys did is on the canvas.
+async function keysTaken(page, what) {
+  await page.waitFor('session.keyPresses.length === 0', what + ' taken by the game');
+  await pictures(page, 2, what);
+}
+
+// A span of play: at least `span` ms and at least as many pictures as that makes at 60 Hz.
+function lasting(page, what, span = 400) {
+  return Promise.all([sleep(span), pictures(page, Math.round(span * 60 / 1000), what)]);
+}
+
+// Holds a key, a pad's button or a stick: down for at least 0.4 s and at least as many pictures
+// as 0.4 s makes at 60 Hz, however slow the machine; up, and the pictures after show the end.
+async function holdFor(page, down, up, what, span = 400) {
+  await down();
+  await lasting(page, what + ' held', span);
+  await up();
+  await pictures(page, 2, what + ' let go');
+}
+
+// The paddle's centre before and after the key is held (see holdFor).
 async function paddleShift(page, code, key, keyCode) {
   const before = paddleCentre(await canvasPicture(page));
-  await page.key('keyDown', code, key, keyCode);
-  await sleep(400);
-  await page.key('keyUp', code, key, keyCode);
+  await holdFor(page, () => page.key('keyDown', code, key, keyCode), () => page.key('keyUp', code, key, keyCode), code);
   return { before, after: paddleCentre(await canvasPicture(page)) };
+}
+
+// Waits for two animation frames: the resize and fullscreen events before them are handled and
+// the page laid out anew.
+async function laidOut(page, what) {
+  await page.waitFor('new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))', what);
+}
+
+// The game loads its font a second after it starts, on its own clock: once that clock is a
+// second past the run's first picture and two pictures more are drawn, its texts can be read.
+async function fontLoaded(page) {
+  await page.waitFor('session.clock >= window.zolbarixFirstPicture + 1000', 'a second of the game\'s clock');
+  await pictures(page, 2, 'the font\'s second');
 }
 
 // Presses a button of the page that starts the program anew; waits for the pictures of the new run.
@@ -116,13 +154,13 @@ async function holdAt(page, pictures) {
   await page.evaluate(`window.zolbarixHoldAt = ${pictures}`);
   if (!pictures) return;
   try {
-    await page.waitFor(`window.zolbarixPresents >= ${pictures}`, pictures + ' pictures');
+    // The program has drawn as many and waits, held: a key pressed now comes after them.
+    await page.waitFor(`window.zolbarixPresents >= ${pictures} && session.waiting !== null`, pictures + ' pictures, held');
   } catch (e) {
     throw new Error(e.message + ' (' + await page.evaluate(`[window.zolbarixRuns, window.zolbarixPresents,
       document.hasFocus(), document.activeElement && document.activeElement.id, document.visibilityState,
       session && session.finished, document.getElementById('status-text').textContent].join(', ')`) + ')');
   }
-  await sleep(100);
 }
 
 // The page's folder, and what its database keeps, as lines of path, mode, time and bytes (the
@@ -166,28 +204,24 @@ async function padGame(page) {
     navigator.getGamepads = () => [window.zolbarixPad];`);
   const button = async (index, down) => {
     await page.evaluate(`window.zolbarixPad.buttons[${index}] = { pressed: ${down}, value: ${down ? 1 : 0} }`);
-    await sleep(150);
+    await pictures(page, 3, `the pad's button ${index} ${down ? 'down' : 'up'}`);
   };
   const paddle = async () => paddleCentre(await canvasPicture(page));
   await button(0, true);  // A, the south button
   await button(0, false);
   const start = await paddle();
-  await button(15, true);  // d-pad right
-  await sleep(300);
-  await button(15, false);
+  await holdFor(page, () => button(15, true), () => button(15, false), 'the d-pad right', 300);
   const right = await paddle();
   check(start > 0 && right > start + 20, 'the pad: A starts a game and the d-pad steers right',
         `from ${start.toFixed(1)} to ${right.toFixed(1)}`);
-  await page.evaluate(`window.zolbarixPad.axes[0] = -0.9`);
-  await sleep(400);
-  await page.evaluate(`window.zolbarixPad.axes[0] = 0`);
-  await sleep(100);
+  await holdFor(page, () => page.evaluate(`window.zolbarixPad.axes[0] = -0.9`),
+                () => page.evaluate(`window.zolbarixPad.axes[0] = 0`), 'the stick left');
   const left = await paddle();
   check(left < right - 20, 'the pad\'s left stick steers left', `from ${right.toFixed(1)} to ${left.toFixed(1)}`);
   await button(9, true);  // Start
   await button(9, false);
   const pausedA = await canvasPicture(page);
-  await sleep(400);
+  await lasting(page, 'the pause by the pad');
   const still = differing(pausedA, await canvasPicture(page), 32, 16, 479, 400);
   check(still === 0, 'the pad\'s Start pauses', still + ' pixels changed');
   await button(9, true);
@@ -195,9 +229,9 @@ async function padGame(page) {
   // Gone while the d-pad is held: the paddle stops.
   await button(14, true);
   await page.evaluate(`window.zolbarixPad.connected = false`);
-  await sleep(150);
+  await pictures(page, 3, 'the pad gone');
   const gone = await paddle();
-  await sleep(400);
+  await lasting(page, 'the pad gone');
   const after = await paddle();
   check(Math.abs(after - gone) < 1, 'a pad gone mid-move leaves the paddle still', `from ${gone.toFixed(1)} to ${after.toFixed(1)}`);
   await page.evaluate(`delete navigator.getGamepads; delete window.zolbarixPad`);
@@ -222,7 +256,7 @@ const folderFiles = (page) => page.evaluate(`listFolder(module.FS).map((f) => f.
 async function optionsCase(page) {
   const tap = async (code, keyCode) => {
     await page.press(code, code, keyCode);
-    await sleep(80);
+    await keysTaken(page, code);
   };
   await holdAt(page, 0);
   await tap('F2', 113);
@@ -264,7 +298,7 @@ async function fullscreenCase(page, tap) {
   await reloaded;
   await holdAt(page, HOLD);
   await holdAt(page, 0);
-  await sleep(1200);  // the font comes a second after the start
+  await fontLoaded(page);
   await tap('F2', 113);
   for (let row = 0; row < 10; ++row) await tap('ArrowDown', 40);
   const shown = await readText(page, 12, 14, 21);
@@ -301,7 +335,7 @@ async function soundCase(page, tap) {
   };
   check(await page.evaluate('sound.clips.size') > 0, 'the page\'s game opens its sound with no sound line');
   await soundLine();
-  await sleep(1200);  // the font comes a second after the start
+  await fontLoaded(page);
   const said = await readText(page, 1, 22, 15);
   check(said === 'SOUND OFF  SAVE' && /^sound = off$/m.test(await conf()),
         'the options screen\'s sound line turns the page\'s sound off, as it is not given on the command line',
@@ -321,7 +355,7 @@ async function soundCase(page, tap) {
 // title screen; it is back on the title screen after.
 async function jSteersLeft(page) {
   await page.press('Space', ' ', 32);
-  await sleep(300);
+  await keysTaken(page, 'Space');
   const { before, after } = await paddleShift(page, 'KeyJ', 'j', 74);
   // Escape ends the game; the program with it, and the page starts it again.
   await page.press('Escape', 'Escape', 27);
@@ -349,7 +383,7 @@ async function keysCase(page, tap) {
   const seen = await page.evaluate(`window.zolbarixKeysSeen.join(' ')`);
   check(/F2:true/.test(seen) && /KeyJ:true/.test(seen), 'F2 and the key awaited are the game\'s, not the browser\'s', seen);
   // The help shows the keys as bound, and where the page keeps the player's files.
-  await sleep(1200);  // the font comes a second after the start
+  await fontLoaded(page);
   await tap('F1', 112);
   const legend = await readText(page, 12, 4, 16);
   check(legend === 'J  LEFT  H  KEYP', 'the help names J among the left\'s keys', legend);
@@ -380,17 +414,15 @@ async function keysCase(page, tap) {
   await tap('F2', 113);
   await tap('Enter', 13);
   await b(true);
-  await sleep(150);
+  await pictures(page, 3, 'the pad\'s B down');
   await b(false);
   await page.waitFor(`/^pad_left = b$/m.test(new TextDecoder().decode(module.FS.readFile('/player/zolbarix.conf')))`,
                      'pad_left = b in zolbarix.conf');
   await tap('F2', 113);
   await page.press('Space', ' ', 32);
-  await sleep(300);
+  await keysTaken(page, 'Space');
   const before = paddleCentre(await canvasPicture(page));
-  await b(true);
-  await sleep(400);
-  await b(false);
+  await holdFor(page, () => b(true), () => b(false), 'the pad\'s B');
   const after = paddleCentre(await canvasPicture(page));
   check(after < before - 20, 'the pad\'s B bound to left in the options screen steers the paddle',
         `from ${before.toFixed(1)} to ${after.toFixed(1)}`);
@@ -399,15 +431,12 @@ async function keysCase(page, tap) {
   await page.waitFor(`!document.getElementById('ended').hidden`, 'the end of the game steered with B');
   await startWith(page, 'again', 10);
   if (process.env.ZOLBARIX_WEB_KEEP_SHOTS) {
-    // The font comes a second after the start.
-    await sleep(1200);
+    await fontLoaded(page);
     await tap('F2', 113);
-    await sleep(200);
     await page.screenshot(process.env.ZOLBARIX_WEB_KEEP_SHOTS.replace(/\.png$/, '') + '-options.png');
     await tap('F2', 113);
     await tap('F1', 112);
     await tap('ArrowRight', 39);
-    await sleep(200);
     await page.screenshot(process.env.ZOLBARIX_WEB_KEEP_SHOTS.replace(/\.png$/, '') + '-help.png');
     await tap('F1', 112);
   }
@@ -420,7 +449,7 @@ async function folderCases(page) {
   await startWith(page, 'record', 10);
   await quit(page);
   await startWith(page, 'again', 10);
-  await sleep(300);
+  await pictures(page, 10, 'Start again after Record');
   const again = await page.evaluate(`[session.finished, document.getElementById('status-text').textContent].join(': ')`);
   await quit(page);
   const replays = (await folderFiles(page)).split(' ').filter((n) => /\.zxr$/.test(n));
@@ -460,7 +489,7 @@ async function folderCases(page) {
   const answer = async (accept) => {
     const dialog = page.nextEvent('Page.javascriptDialogOpening');
     const clicked = page.evaluate(`document.getElementById('reset').click(), 1`);
-    const { params } = await Promise.race([dialog, sleep(10000).then(() => {
+    const { params } = await Promise.race([dialog, sleep(WAIT_MS).then(() => {
       throw new Error('Reset the folder asked nothing');
     })]);
     await page.send('Page.handleJavaScriptDialog', { accept });
@@ -484,9 +513,9 @@ async function screenshotCase(page) {
   // In play and paused, the field stands still.
   await page.evaluate(`document.getElementById('screen').focus()`);
   await page.press('Space', ' ', 32);
-  await sleep(300);
+  await lasting(page, 'play before the screenshot', 300);
   await page.press('KeyP', 'p', 80);
-  await sleep(300);
+  await keysTaken(page, 'P');
   await page.press('F12', 'F12', 123);
   const name = await page.waitFor(`listFolder(module.FS).map((f) => f.name).find((n) => /^zolbarix-.*\.png$/.test(n))`,
                                   'the screenshot');
@@ -528,14 +557,15 @@ async function viewCases(browser, page, url) {
   await behind.send('Runtime.enable');
   await behind.send('Page.addScriptToEvaluateOnNewDocument', { source: 'document.hasFocus = () => false;' });
   await behind.navigate(url);
-  await behind.waitFor('window.zolbarixPresents >= 1', 'a picture without the focus');
-  await sleep(800);
-  const pictures = await behind.evaluate('window.zolbarixPresents');
-  const d = differing(await canvasPicture(behind), nativePicture('behind', path.join(site, 'StartUp.Ini'), pictures));
+  // Its first picture, then the program waits as an inactive window does.
+  await behind.waitFor('window.zolbarixPresents >= 1 && session.waiting !== null && !session.active()',
+                       'a picture without the focus, then the wait of an inactive window');
+  const drawn = await behind.evaluate('window.zolbarixPresents');
+  const d = differing(await canvasPicture(behind), nativePicture('behind', path.join(site, 'StartUp.Ini'), drawn));
   await sleep(500);
-  const still = (await behind.evaluate('window.zolbarixPresents')) === pictures;
+  const still = (await behind.evaluate('window.zolbarixPresents')) === drawn;
   check(d === 0 && still, 'a page opened without the focus shows the title, then waits as an inactive window',
-        `${pictures} pictures, ${d} pixels differ from the native picture`);
+        `${drawn} pictures, ${d} pixels differ from the native picture`);
   await browser.send('Target.closeTarget', { targetId: behind.targetId });
 
   const view = () => page.evaluate(`(() => {
@@ -548,7 +578,8 @@ async function viewCases(browser, page, url) {
   // (viewport height, what the scale must be)
   for (const [height, wanted] of [[420, 'below 1'], [500, 'below 1'], [700, 1], [1100, 2]]) {
     await page.send('Emulation.setDeviceMetricsOverride', { width: 1400, height, deviceScaleFactor: 1, mobile: false });
-    await sleep(300);
+    await page.waitFor(`innerHeight === ${height}`, `the viewport ${height} px high`);
+    await laidOut(page, `the page in the viewport ${height} px high`);
     const v = await view();
     if (height === 420) await page.screenshot(path.join(work, 'small.png'));
     const scaleOk = wanted === 'below 1' ? v.scale < 1 && v.smooth === 'auto' : v.scale === wanted && v.smooth !== 'auto';
@@ -597,7 +628,7 @@ async function main() {
     // and the page is back.
     await page.press('F11', 'F11', 122);
     await page.waitFor('document.fullscreenElement !== null', 'fullscreen');
-    await sleep(300);
+    await laidOut(page, 'the page in fullscreen');
     const full = await page.evaluate(`(() => {
       const f = document.getElementById('frame').getBoundingClientRect();
       return [f.width / 640, f.height / 400].join(' ');
@@ -628,7 +659,7 @@ async function main() {
 
     // Right moves the paddle.
     await holdAt(page, 0);
-    await sleep(200);
+    await pictures(page, 12, 'the hold let go');
     const { before, after } = await paddleShift(page, 'ArrowRight', 'ArrowRight', 39);
     check(after > before + 20, 'Right moves the paddle to the right', `from ${before.toFixed(1)} to ${after.toFixed(1)}`);
     // Keypad 4 has the virtual-key code of the window's keypad 4: the paddle goes left again.
@@ -640,14 +671,15 @@ async function main() {
 
     // P pauses: the field stands still; P again and it moves on.
     await page.press('KeyP', 'p', 80);
-    await sleep(300);
+    await keysTaken(page, 'P');
     const pausedA = await canvasPicture(page);
-    await sleep(400);
+    await lasting(page, 'the pause');
     const pausedB = await canvasPicture(page);
     const still = differing(pausedA, pausedB, 32, 16, 479, 400);
     check(still === 0, 'P pauses: the field does not change', still + ' pixels changed');
     await page.press('KeyP', 'p', 80);
-    await sleep(400);
+    await keysTaken(page, 'P again');
+    await lasting(page, 'play after the pause');
     const moving = differing(pausedB, await canvasPicture(page), 32, 16, 479, 400);
     check(moving > 0, 'P again resumes: the field changes', moving + ' pixels changed');
 
@@ -656,25 +688,30 @@ async function main() {
     // page with the focus is still the game's window: the frames go on; with the canvas, at most
     // one an animation frame.
     await page.evaluate(`document.hasFocus = () => false; window.dispatchEvent(new Event('blur'))`);
-    await sleep(100);
+    // The blur ended the program's wait; it has taken its step and waits again, as an inactive window.
+    await page.waitFor('session.waiting !== null', 'the program\'s wait after the blur');
     const idle0 = await page.evaluate('window.zolbarixPresents');
     await sleep(500);
     const idle = (await page.evaluate('window.zolbarixPresents')) - idle0;
     await page.evaluate(`delete document.hasFocus; window.dispatchEvent(new Event('focus'));
       document.getElementById('play').focus()`);
-    await sleep(100);
+    await page.waitFor('session.active()', 'the window active again');
     const button0 = await page.evaluate('window.zolbarixPresents');
-    await sleep(500);
+    const buttonStart = Date.now();
+    await Promise.all([sleep(500), page.waitFor(`window.zolbarixPresents > ${button0 + 10}`, 'pictures with a button focused')
+                                       .catch(() => {})]);
     const button = (await page.evaluate('window.zolbarixPresents')) - button0;
+    const buttonSpan = ((Date.now() - buttonStart) / 1000).toFixed(1);
     await page.evaluate(`document.getElementById('screen').focus(); window.zolbarixFrames = 0;
       (function count() { ++window.zolbarixFrames; requestAnimationFrame(count); })()`);
     const busy0 = await page.evaluate('[window.zolbarixPresents, window.zolbarixFrames]');
-    await sleep(1000);
+    await Promise.all([sleep(1000), page.waitFor(`window.zolbarixPresents > ${busy0[0]}`, 'a picture with the canvas')
+                                        .catch(() => {})]);
     const busy1 = await page.evaluate('[window.zolbarixPresents, window.zolbarixFrames]');
-    const pictures = busy1[0] - busy0[0], frames = busy1[1] - busy0[1];
-    check(idle === 0 && button > 10 && pictures > 0 && pictures <= frames + 1,
+    const drawn = busy1[0] - busy0[0], frames = busy1[1] - busy0[1];
+    check(idle === 0 && button > 10 && drawn > 0 && drawn <= frames + 1,
           'no frames while the window has lost the focus, frames with a button of the page focused; at most one an animation frame',
-          `${idle} pictures in 0.5 s without the focus, ${button} with a button focused, ${pictures} in ${frames} animation frames with the canvas`);
+          `${idle} pictures in 0.5 s without the focus, ${button} in ${buttonSpan} s with a button focused, ${drawn} in ${frames} animation frames with the canvas`);
 
     // Escape ends the program; the page offers to start again, without a reload.
     await page.press('Escape', 'Escape', 27);
@@ -700,8 +737,11 @@ async function main() {
       await page.mouse('mouseMoved', left.x + i, left.y, 'none', 0);
       await sleep(100);
     }
-    await sleep(600);
-    const steered = paddleCentre(await canvasPicture(page));
+    // However slowly the frames come, the paddle gets to the pointer.
+    const steered = await until(async () => {
+      const x = paddleCentre(await canvasPicture(page));
+      return x > 0 && x < 120 && x;
+    }, 'the paddle at the pointer').catch(async () => paddleCentre(await canvasPicture(page)));
     check(steered > 0 && steered < 120, 'the Mouse switch: the paddle follows the pointer to the left', steered.toFixed(1));
     await page.evaluate(`document.getElementById('mouse').click()`);
     await page.press('Escape', 'Escape', 27);
@@ -755,7 +795,7 @@ async function main() {
     await upload('#level-file', levels);
     await page.evaluate(`window.zolbarixHoldAt = ${HOLD}`);
     await startWith(page, 'play', HOLD);
-    await sleep(100);
+    await holdAt(page, HOLD);
     await page.key('keyDown', 'Space', ' ', 32);
     await holdAt(page, HOLD + 2);
     await page.key('keyUp', 'Space', ' ', 32);
@@ -775,9 +815,9 @@ async function main() {
       return { x: r.left + (32 + 32 * 1 + 16) * s, y: r.top + (48 + 8) * s };
     })()`);
     await page.mouse('mouseMoved', spot.x, spot.y, 'none', 0);
-    await sleep(100);
+    await pictures(page, 2, 'the pointer on the cell');
     await page.mouse('mousePressed', spot.x, spot.y);
-    await sleep(100);
+    await pictures(page, 2, 'the button pressed on the cell');
     await page.mouse('mouseReleased', spot.x, spot.y, 'left', 0);
     // The cell shows a brick before it is saved.
     await page.waitFor(`(() => {

@@ -125,14 +125,8 @@ class Page {
   }
 
   // Polls the expression until it is truthy; gives its value.
-  async waitFor(expression, what, timeoutMs = 20000) {
-    const until = Date.now() + timeoutMs;
-    for (;;) {
-      const value = await this.evaluate(expression);
-      if (value) return value;
-      if (Date.now() > until) throw new Error('timed out waiting for ' + what);
-      await sleep(50);
-    }
+  waitFor(expression, what, timeoutMs = WAIT_MS) {
+    return until(() => this.evaluate(expression), what, timeoutMs);
   }
 
   async navigate(url) {
@@ -188,8 +182,31 @@ function startServer(folder, port = 0) {
   });
 }
 
+// Ends a child process and waits until it has gone.
+function stop(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  const gone = new Promise((r) => child.once('exit', r));
+  child.kill();
+  return gone;
+}
+
 function sleep(ms) {
   return new Promise((r) => setTimeout(r, ms));
 }
 
-module.exports = { Browser, Page, sleep, startServer };
+// How long a wait for something the page does may take before the test fails: the bound only
+// ever decides a failure, so it is far above what a loaded two-core machine needs.
+const WAIT_MS = 30000;
+
+// Polls the (possibly async) test until it gives something truthy; gives that.
+async function until(test, what, timeoutMs = WAIT_MS) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await test();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out after ${timeoutMs / 1000} s waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+module.exports = { Browser, Page, sleep, startServer, stop, until, WAIT_MS };

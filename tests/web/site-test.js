@@ -10,7 +10,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const { Browser, sleep, startServer } = require('./cdp.js');
+const { Browser, startServer, stop, until } = require('./cdp.js');
 
 const [webBuild] = process.argv.slice(2);
 if (!webBuild) {
@@ -34,11 +34,11 @@ function watchRequests(page) {
     if (m.method === 'Network.responseReceived') {
       const headers = Object.fromEntries(Object.entries(m.params.response.headers).map(([k, v]) => [k.toLowerCase(), v]));
       urls.set(m.params.requestId, m.params.response.url);
-      seen.set(m.params.response.url, { bytes: 0, encoding: headers['content-encoding'] || '',
+      seen.set(m.params.response.url, { bytes: 0, done: false, encoding: headers['content-encoding'] || '',
                                         worker: !!m.params.response.fromServiceWorker });
     }
     if (m.method === 'Network.loadingFinished' && urls.has(m.params.requestId)) {
-      seen.get(urls.get(m.params.requestId)).bytes = m.params.encodedDataLength;
+      Object.assign(seen.get(urls.get(m.params.requestId)), { bytes: m.params.encodedDataLength, done: true });
     }
   });
   return seen;
@@ -50,10 +50,13 @@ async function plays(page, what) {
   await page.evaluate(`document.getElementById('screen').focus()`);
   await page.press('Space', ' ', 32);
   const before = await page.evaluate('window.zolbarixPresents');
-  await sleep(700);
+  const started = Date.now();
+  // However slow the machine, ten pictures come; the bound only decides that they never do.
+  await page.waitFor(`window.zolbarixPresents > ${before + 10}`, 'ten pictures after Space ' + what, 30000).catch(() => {});
   const after = await page.evaluate('window.zolbarixPresents');
   const status = await page.evaluate(`document.getElementById('status-text').textContent`);
-  return { ok: after > before + 10 && status.startsWith('Running'), detail: `${after - before} pictures in 0.7 s; ${status}` };
+  return { ok: after > before + 10 && status.startsWith('Running'),
+           detail: `${after - before} pictures in ${((Date.now() - started) / 1000).toFixed(1)} s; ${status}` };
 }
 
 async function reload(page) {
@@ -87,7 +90,9 @@ async function main() {
     const requests = watchRequests(page);
     await page.navigate(url);
     await page.waitFor('window.zolbarixFirstPicture', 'the first picture');
-    await sleep(500);
+    // Every response of the visit has come whole, the program's among them.
+    await until(() => requests.has(url + 'zolbarix-page.wasm') && [...requests.values()].every((r) => r.done),
+                'every response of the first visit loaded');
     let total = 0;
     for (const r of requests.values()) total += r.bytes;
     const wasm = requests.get(url + 'zolbarix-page.wasm') || {};
@@ -106,8 +111,7 @@ async function main() {
     check(first.names.length === 1, 'one visit keeps the whole build in one cache', first.names.join(' ') + `, ${first.files} files`);
 
     // The server gone: the page starts from what was kept, and plays.
-    server.kill();
-    await sleep(300);
+    await stop(server);
     await reload(page);
     const offline = await plays(page, 'with the server gone');
     check(offline.ok, 'with the network gone the page starts and plays', offline.detail);
@@ -129,8 +133,7 @@ async function main() {
     const second = await page.waitFor(`(async () => { const k = await ${kept};
       return k.names.join() === 'zolbarix-second' && k.files === ${files} && k; })()`, 'the new build kept', 30000);
     check(second.index.includes(marker), 'the new build replaces the kept one whole', second.names.join(' '));
-    server.kill();
-    await sleep(300);
+    await stop(server);
     await reload(page);
     const offlineAgain = await plays(page, 'of the new build with the server gone');
     const newPage = await page.evaluate(`document.querySelector('meta[name="zolbarix-test"]') !== null`);
